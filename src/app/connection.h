@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QList>
+#include <QPair>
+
+// Values bound to a statement's named parameters (":data" → date, ...).
+using SqlParams = QList<QPair<QString, QVariant>>;
+
+// One ODBC connection to the server database. All statements of the program go
+// through `exec`, which binds every value as a parameter and turns failures into
+// DbError. When the server side of the connection has gone away (a network blip,
+// a restarted server), the connection is reopened once; a statement outside a
+// transaction is then tried again, one inside a transaction is reported, since the
+// transaction's earlier work is gone with the old session.
+class Connection {
+public:
+    explicit Connection(const QString& name);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const QString& name() const { return name_; }
+    void setConnectionString(const QString& odbcString);
+
+    void open();   // throws DbError
+    void close();
+    bool isOpen() const;
+
+    // Prepares, binds and executes; returns the active query (forward only).
+    QSqlQuery exec(const QString& statement, const SqlParams& params, const QString& action);
+
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return transactionDepth_ > 0; }
+
+    QSqlDatabase database() const;
+
+private:
+    friend class Transaction;
+    bool isBroken();
+    void reopen();
+
+    QString name_;
+    int transactionDepth_ = 0;
+};
+
+// Writes that belong together: commits on `commit()`, rolls back when it goes out of
+// scope without one. Nested transactions join the outer one.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Connection& connection_;
+    bool outer_;
+    bool done_ = false;
+};

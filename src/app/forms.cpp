@@ -1,0 +1,104 @@
+#include "app/forms.h"
+
+#include "app/data_module.h"
+#include "journal/shift_journal.h"
+#include "reference/worker_editor.h"
+#include "reference/product_list.h"
+#include "reference/operation_list.h"
+#include "reference/worker_list.h"
+#include "reference/product_editor.h"
+#include "reference/operation_type_list.h"
+#include "reference/operation_type_editor.h"
+#include "reference/operation_editor.h"
+#include "journal/record_editor.h"
+#include "reports/reports_window.h"
+#include "timesheet/timesheet_window.h"
+#include "reports/detailed_products_report.h"
+#include "timesheet/timesheet_print.h"
+#include "reports/workers_report.h"
+#include "reports/products_report.h"
+#include "reports/detailed_workers_report.h"
+#include "reference/norms_window.h"
+#include "app/login_window.h"
+
+TDataModule6* DataModule6 = nullptr;
+TForm1* Form1 = nullptr;
+TForm2* Form2 = nullptr;
+TForm3* Form3 = nullptr;
+TForm4* Form4 = nullptr;
+TForm5* Form5 = nullptr;
+TForm7* Form7 = nullptr;
+TForm8* Form8 = nullptr;
+TForm9* Form9 = nullptr;
+TForm10* Form10 = nullptr;
+TForm11* Form11 = nullptr;
+TForm18* Form18 = nullptr;
+TForm19* Form19 = nullptr;
+TForm21* Form21 = nullptr;
+TForm15* Form15 = nullptr;
+TForm16* Form16 = nullptr;
+TForm17* Form17 = nullptr;
+TForm20* Form20 = nullptr;
+TForm22* Form22 = nullptr;
+TForm23* Form23 = nullptr;
+
+namespace app {
+
+void createWindows() {
+    Form2 = new TForm2;
+    Form3 = new TForm3;
+    Form4 = new TForm4;
+    Form5 = new TForm5;
+    Form7 = new TForm7;
+    Form8 = new TForm8;
+    Form9 = new TForm9;
+    Form10 = new TForm10;
+    Form11 = new TForm11;
+    Form18 = new TForm18;
+    Form19 = new TForm19;
+    Form21 = new TForm21;
+    Form15 = new TForm15;
+    Form16 = new TForm16;
+    Form17 = new TForm17;
+    Form20 = new TForm20;
+    Form22 = new TForm22;
+}
+
+void destroyWindows() {
+    delete Form22;
+    Form22 = nullptr;
+    delete Form20;
+    Form20 = nullptr;
+    delete Form17;
+    Form17 = nullptr;
+    delete Form16;
+    Form16 = nullptr;
+    delete Form15;
+    Form15 = nullptr;
+    delete Form21;
+    Form21 = nullptr;
+    delete Form19;
+    Form19 = nullptr;
+    delete Form18;
+    Form18 = nullptr;
+    delete Form11;
+    Form11 = nullptr;
+    delete Form10;
+    Form10 = nullptr;
+    delete Form9;
+    Form9 = nullptr;
+    delete Form8;
+    Form8 = nullptr;
+    delete Form7;
+    Form7 = nullptr;
+    delete Form5;
+    Form5 = nullptr;
+    delete Form4;
+    Form4 = nullptr;
+    delete Form3;
+    Form3 = nullptr;
+    delete Form2;
+    Form2 = nullptr;
+}
+
+}  // namespace app

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+// Every message box of the program goes through here, so that captions, icons and
+// buttons are the system's own and tests can see and answer the boxes.
+namespace msg {
+
+struct Shown {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// A responder answers boxes instead of a person (tests). Without one a real
+// modal box is shown.
+using Responder = std::function<QMessageBox::StandardButton(const Shown&)>;
+void setResponder(Responder responder);
+
+QMessageBox::StandardButton show(const Shown& box);
+
+// "Ошибка" (or another caption), stop icon, OK.
+void error(const QString& text, const QString& caption = QStringLiteral("Ошибка"));
+
+// A delete question: caption "Удаление", Yes and No, question icon. True on Yes.
+bool askDelete(const QString& question);
+
+// The standard error box for a failure that no handler caught: the action stops,
+// the program goes on.
+void standardError(const QString& text);
+
+}  // namespace msg

@@ -1,0 +1,66 @@
+#include "app/startup.h"
+
+#include "app/connection_string.h"
+#include "app/data_module.h"
+#include "app/db_error.h"
+#include "app/forms.h"
+#include "app/login_window.h"
+#include "app/message_box.h"
+#include "app/settings.h"
+#include "journal/shift_journal.h"
+
+namespace app {
+
+namespace {
+const char* gCompileDate = "";
+const char* gCompileTime = "";
+}  // namespace
+
+void setCompileTexts(const char* date, const char* time) {
+    gCompileDate = date;
+    gCompileTime = time;
+}
+const char* compileDate() { return gCompileDate; }
+const char* compileTime() { return gCompileTime; }
+
+bool openDataModule(const QStringList& positional) {
+    if (!DataModule6)
+        DataModule6 = new TDataModule6;
+    const ConnectionTarget target = connectionTarget(positional, settings::serverAddress());
+    try {
+        DataModule6->ADO_DB.close();
+        DataModule6->ADO_DB.setConnectionString(driverConnectionString(target, settings::databaseUser()));
+        DataModule6->ADO_DB.open();
+        return true;
+    } catch (const DbError&) {
+        // The driver's text may name the server and user; the message stays the system's own.
+        msg::show({QStringLiteral("Ошибка!"), QStringLiteral("Подключение к БД отсутсвует!!!"),
+                   QMessageBox::Critical, QMessageBox::Ok});
+        return false;
+    }
+}
+
+int run(QApplication& application, const CommandLine& commandLine) {
+    Form1 = new TForm1;
+    if (!openDataModule(commandLine.positional)) {
+        delete Form1;
+        Form1 = nullptr;
+        delete DataModule6;
+        DataModule6 = nullptr;
+        return 1;
+    }
+    Form23 = new TForm23;
+    createWindows();
+    Form23->show();
+    const int code = application.exec();
+    destroyWindows();
+    delete Form23;
+    Form23 = nullptr;
+    delete Form1;
+    Form1 = nullptr;
+    delete DataModule6;
+    DataModule6 = nullptr;
+    return code;
+}
+
+}  // namespace app

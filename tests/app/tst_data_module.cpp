@@ -1,0 +1,100 @@
+#include "app/data_module.h"
+#include "app/db_error.h"
+#include "program_fixture.h"
+
+#include <QtTest>
+
+using namespace testing;
+
+// The shared duplicate check and the dataset it runs on, against the real server.
+class DataModuleTest : public QObject {
+    Q_OBJECT
+private slots:
+    void checkDuplicate_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("result");
+        QTest::newRow("nothing counted") << 0 << "Уже есть" << 0;
+        QTest::newRow("three counted") << 3 << "Уже есть" << 1;
+        QTest::newRow("empty message") << 1 << "" << 1;
+    }
+    void checkDuplicate() {
+        QFETCH(int, rows);
+        QFETCH(QString, message);
+        QFETCH(int, result);
+        ProgramFixture program;
+        const int r = DataModule6->CheckDuplicate(
+            QStringLiteral("select count(*) as cnt from generate_series(1, :n)"), {{"n", rows}}, message);
+        QCOMPARE(r, result);
+        QCOMPARE(program.messages.shown().size(), result);
+        if (result) {
+            QCOMPARE(program.messages.last().caption, QStringLiteral("Ошибка"));
+            QCOMPARE(program.messages.last().text, message);
+            QCOMPARE(program.messages.last().icon, QMessageBox::Critical);
+        }
+        QVERIFY(!DataModule6->Control.isOpen());
+    }
+
+    // A typed value is a value: quotes and statement text in it change nothing.
+    void boundValuesAreNotStatementText() {
+        ProgramFixture program;
+        const QString hostile = QStringLiteral("x'; drop table accounts_dep.smena; --");
+        const int r = DataModule6->CheckDuplicate(
+            QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where upper(vid) = upper(:v)"),
+            {{"v", hostile}}, QStringLiteral("Такой вид уже есть"));
+        QCOMPARE(r, 0);
+        QCOMPARE(program.db.scalar("select count(*) from accounts_dep.smena").toInt(), 0);
+    }
+
+    void failedStatementLeavesControlClosed() {
+        ProgramFixture program;
+        QVERIFY_THROWS_EXCEPTION(DbError, DataModule6->CheckDuplicate(QStringLiteral("select nonsense as cnt"), "m"));
+        QVERIFY(!DataModule6->Control.isOpen());
+    }
+
+    // Row numbers, locate and a filter that survives reopening.
+    void datasetNavigation() {
+        ProgramFixture program;
+        Dataset& ds = DataModule6->Control;
+        ds.setSql(QStringLiteral("select g as id, 'n' || g as name from generate_series(1, 5) g order by g"));
+        ds.open();
+        QCOMPARE(ds.recordCount(), 5);
+        QCOMPARE(ds.recNo(), 1);
+        ds.setRecNo(9);
+        QCOMPARE(ds.recNo(), 5);
+        QVERIFY(ds.locate("id", 3));
+        QCOMPARE(ds.value("name").toString(), QStringLiteral("n3"));
+        QVERIFY(!ds.locate("id", 42));
+        QCOMPARE(ds.recNo(), 3);
+        ds.setFilter([](const RowRef& row) { return row["id"].toInt() % 2 == 1; });
+        ds.setFiltered(true);
+        QCOMPARE(ds.recordCount(), 3);
+        ds.reopen();
+        QCOMPARE(ds.recordCount(), 3);
+        ds.setFiltered(false);
+        QCOMPARE(ds.recordCount(), 5);
+        int seen = 0;
+        for (ds.first(); !ds.eof(); ds.next())
+            ++seen;
+        QCOMPARE(seen, 5);
+        ds.close();
+        QCOMPARE(ds.recNo(), 0);
+        QVERIFY(!ds.value("id").isValid());
+    }
+
+    // Parameters are bound; casts written with "::" stay casts.
+    void castsAndParameters() {
+        ProgramFixture program;
+        Dataset& ds = DataModule6->Control;
+        ds.setSql(QStringLiteral("select :a::numeric * 2 as twice, upper(:t) as up"));
+        ds.setParam("a", 21);
+        ds.setParam("t", QStringLiteral("краска"));
+        ds.open();
+        QCOMPARE(ds.value("twice").toInt(), 42);
+        QCOMPARE(ds.value("up").toString(), QStringLiteral("КРАСКА"));
+        ds.close();
+    }
+};
+
+QTEST_MAIN(DataModuleTest)
+#include "tst_data_module.moc"

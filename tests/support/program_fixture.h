@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/message_box.h"
+#include "test_database.h"
+
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+
+class QWidget;
+
+namespace testing {
+
+// Stands in for the person in front of the message boxes: records every box the
+// program shows and answers it, with queued answers first and then the box's first
+// button (OK, or Yes for a question).
+class MessageRecorder {
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+
+    void answerNext(QMessageBox::StandardButton answer) { answers_.append(answer); }
+    const QList<msg::Shown>& shown() const { return shown_; }
+    QStringList texts() const;
+    const msg::Shown& last() const { return shown_.last(); }
+    void clear() { shown_.clear(); }
+
+private:
+    QList<msg::Shown> shown_;
+    QList<QMessageBox::StandardButton> answers_;
+};
+
+// The program as a user meets it: settings in a scratch file, a Russian locale, the
+// data module connected to a fresh database, and every window created as at start.
+class ProgramFixture {
+public:
+    ProgramFixture();
+    ~ProgramFixture();
+
+    QTemporaryDir dir;
+    TestDatabase db;
+    MessageRecorder messages;
+};
+
+// Runs `act` on the next modal window that opens from now on (a window opened by a
+// click that does not return until the window closes). A window that does not
+// appear within a few seconds fails the running test.
+void whenModalOpens(std::function<void(QWidget*)> act);
+
+}  // namespace testing

@@ -1,0 +1,85 @@
+#include "test_database.h"
+
+#include "app/connection_string.h"
+#include "app/db_error.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QtGlobal>
+#include <QtTest>
+
+namespace testing {
+
+namespace {
+
+QString requiredEnv(const char* name) {
+    const QString value = qEnvironmentVariable(name);
+    if (value.isEmpty())
+        qFatal("%s is not set: run the tests through the test command, which starts the server", name);
+    return value;
+}
+
+QString uniqueSuffix() {
+    static QAtomicInt counter;
+    return QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1));
+}
+
+std::unique_ptr<Connection> connect(const QString& database, const QString& connectionName) {
+    auto connection = std::make_unique<Connection>(connectionName);
+    connection->setConnectionString(
+        app::driverConnectionString({database, serverHost()}, serverUser()));
+    try {
+        connection->open();
+    } catch (const DbError& e) {
+        qFatal("cannot connect to the test server (%s): %s", qPrintable(serverHost()), qPrintable(e.text()));
+    }
+    return connection;
+}
+
+}  // namespace
+
+QString serverHost() { return requiredEnv("PIECEWORK_PGHOST"); }
+QString serverUser() { return requiredEnv("PIECEWORK_PGUSER"); }
+
+void execOnServer(const QString& statement) {
+    static std::unique_ptr<Connection> server = connect(QStringLiteral("postgres"), QStringLiteral("test_server"));
+    server->exec(statement, {}, QStringLiteral("test server"));
+}
+
+TestDatabase::TestDatabase() {
+    const QString templateName = qEnvironmentVariable("PIECEWORK_TEST_TEMPLATE", QStringLiteral("piecework_template"));
+    name_ = QStringLiteral("t_") + uniqueSuffix();
+    try {
+        execOnServer(QStringLiteral("create database %1 template %2").arg(name_, templateName));
+    } catch (const DbError& e) {
+        qFatal("cannot create the test database: %s", qPrintable(e.text()));
+    }
+    connection_ = connect(name_, QStringLiteral("test_") + name_);
+}
+
+TestDatabase::~TestDatabase() {
+    connection_.reset();
+    try {
+        execOnServer(QStringLiteral("drop database if exists %1 with (force)").arg(name_));
+    } catch (const DbError& e) {
+        qWarning("cannot drop the test database: %s", qPrintable(e.text()));
+    }
+}
+
+void TestDatabase::exec(const QString& statement, const SqlParams& params) {
+    connection_->exec(statement, params, QStringLiteral("test fixture"));
+}
+
+QVariant TestDatabase::scalar(const QString& statement, const SqlParams& params) {
+    QSqlQuery query = connection_->exec(statement, params, QStringLiteral("test fixture"));
+    return query.next() ? query.value(0) : QVariant();
+}
+
+std::unique_ptr<Connection> TestDatabase::newConnection(const QString& connectionName) const {
+    return connect(name_, connectionName);
+}
+
+}  // namespace testing

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/connection.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace testing {
+
+// Where the test command's server is: its socket folder and user (exported by the
+// test command). A test run without them fails at once rather than skip.
+QString serverHost();
+QString serverUser();
+
+// A fresh database made from the template that holds the schema; dropped again when
+// the object goes. Each test gets its own, so tests never see each other's rows.
+class TestDatabase {
+public:
+    TestDatabase();
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    const QString& name() const { return name_; }
+
+    // A connection of the test's own (not the program's ADO_DB) for arranging rows and
+    // reading back what the program wrote.
+    Connection& sql() { return *connection_; }
+    void exec(const QString& statement, const SqlParams& params = {});
+    QVariant scalar(const QString& statement, const SqlParams& params = {});
+    // A second client: a connection of its own to the same database.
+    std::unique_ptr<Connection> newConnection(const QString& connectionName) const;
+
+private:
+    QString name_;
+    std::unique_ptr<Connection> connection_;
+};
+
+// Runs a statement on the server's maintenance database (create/drop databases).
+void execOnServer(const QString& statement);
+
+}  // namespace testing
+
+// Fails the test with the driver's message when a statement throws.
+#define QVERIFY_SQL(expression)                                              \
+    do {                                                                     \
+        try {                                                                \
+            expression;                                                      \
+        } catch (const DbError& e) {                                         \
+            QFAIL(qPrintable(QStringLiteral("%1 failed: %2").arg(QStringLiteral(#expression), e.text()))); \
+        }                                                                    \
+    } while (false)
