@@ -1,0 +1,28 @@
+#pragma once
+
+#include "reports/report_engine/report_document.h"
+
+#include <QImage>
+#include <QString>
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace report {
+
+// Draws one laid-out page with its top-left corner at the painter's origin, at
+// `dotsPerMm` device dots per millimetre. Fonts keep their point size on the device.
+void paintPage(QPainter& painter, const PlacedPage& page, double dotsPerMm);
+
+// Draws every page on a printer or a PDF writer (its page layout is set to the
+// document's A4 orientation with no margins: the margins are in the layout).
+// False when the device cannot be painted on.
+bool printDocument(const Document& document, QPagedPaintDevice& device);
+
+// Writes the document as a PDF file; false when the file cannot be written.
+bool savePdf(const Document& document, const QString& path, const QString& title = {});
+
+// One page as an image at `dpi` dots per inch, on white.
+QImage renderPage(const Document& document, int page, double dpi);
+
+}  // namespace report
