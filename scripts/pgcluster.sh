@@ -80,6 +80,10 @@ pgc_prepare_as_root() {
         chgrp "$(id -gn "$PGC_RUN_AS")" "$dir" && chmod g+x "$dir" || return 1
     fi
     if [ -z "$PGC_DETACHED" ] && ! runuser -u "$PGC_RUN_AS" -- test -x "$dir"; then
+        if [ -d "$dir/pgdata" ]; then
+            pgc_fail "the user $PGC_RUN_AS cannot reach the cluster in $dir"
+            return 1
+        fi
         PGC_DETACHED=/var/lib/piecework/clusters/$(printf '%s' "$dir" | sha256sum | cut -c1-16)
     fi
 
