@@ -1,0 +1,43 @@
+#include "reference/list_search.h"
+
+#include <QKeyEvent>
+#include <QKeySequence>
+
+namespace list_search {
+
+bool showsAll(const QString& searchText, bool blankShowsAll) {
+    return blankShowsAll ? searchText.trimmed().isEmpty() : searchText.isEmpty();
+}
+
+bool matches(const QVariant& value, const QString& searchText) {
+    return value.toString().startsWith(searchText, Qt::CaseInsensitive);
+}
+
+bool reachesTypingOnlyField(const QKeyEvent& key) {
+    switch (key.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    default:
+        break;
+    }
+    if (key.matches(QKeySequence::Paste) || key.matches(QKeySequence::Copy) || key.matches(QKeySequence::Cut)
+        || key.matches(QKeySequence::Undo))
+        return true;
+    const QString text = key.text();
+    // Control with Alt is AltGr on some keyboards, which types characters.
+    const Qt::KeyboardModifiers mods = key.modifiers();
+    const bool command = (mods & Qt::MetaModifier) || ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier));
+    if (text.isEmpty() || command)
+        return false;
+    for (const QChar c : text)
+        if (!c.isPrint())
+            return false;
+    return true;
+}
+
+}  // namespace list_search

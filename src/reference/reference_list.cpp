@@ -1,0 +1,150 @@
+#include "reference/reference_list.h"
+
+#include "app/dataset.h"
+#include "app/guard.h"
+#include "app/message_box.h"
+#include "reference/list_search.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->resize(75, 25);
+    return button;
+}
+}  // namespace
+
+ReferenceList::ReferenceList(Dataset& dataset, QWidget* parent) : Window(parent), dataset_(dataset) {
+    DBGrid1 = new DataGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Button1 = makeButton(this, "Button1", QStringLiteral("Добавить"));
+    Button2 = makeButton(this, "Button2", QStringLiteral("Изменить"));
+    Button3 = makeButton(this, "Button3", QStringLiteral("Удалить"));
+    Button4 = makeButton(this, "Button4", QStringLiteral("Выход"));
+    Button1->setDefault(true);
+
+    connect(Edit1, &QLineEdit::textChanged, this, app::slot([this] { Edit1Change(); }));
+    connect(Button1, &QPushButton::clicked, this, app::slot([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, app::slot([this] { Button2Click(); }));
+    connect(Button3, &QPushButton::clicked, this, app::slot([this] { Button3Click(); }));
+    connect(Button4, &QPushButton::clicked, this, &QDialog::reject);
+    Edit1->installEventFilter(this);
+    DBGrid1->viewport()->installEventFilter(this);
+}
+
+void ReferenceList::setColumns(const QList<GridColumn>& columns) { DBGrid1->showDataset(&dataset_, columns); }
+
+void ReferenceList::layOutSearchBelowGrid(int width, int height) {
+    resize(width, height);
+    const int buttonsTop = height - 30;
+    const int searchTop = buttonsTop - 22;
+    DBGrid1->setGeometry(0, 0, width, searchTop - 1);
+    Edit1->setGeometry(0, searchTop, width, 21);
+    Button1->move(2, buttonsTop);
+    Button2->move(79, buttonsTop);
+    Button3->move(156, buttonsTop);
+    Button4->move(width - Button4->width() - 2, buttonsTop);
+}
+
+void ReferenceList::FormActivate() {
+    if (Edit1->isVisibleTo(this))
+        Edit1->setFocus();
+}
+
+void ReferenceList::Edit1Change() {
+    const QString text = Edit1->text();
+    if (list_search::showsAll(text, blankSearchShowsAll_)) {
+        dataset_.setFiltered(false);
+        return;
+    }
+    dataset_.setFilter([field = searchColumn_, text](const RowRef& row) { return list_search::matches(row[field], text); });
+    dataset_.setFiltered(true);
+}
+
+bool ReferenceList::Edit1KeyDown(QKeyEvent* key) {
+    if (key->key() == Qt::Key_Up) {
+        if (dataset_.recNo() > 1)
+            dataset_.setRecNo(dataset_.recNo() - 1);
+        return true;
+    }
+    if (key->key() == Qt::Key_Down) {
+        if (dataset_.recNo() < dataset_.recordCount())
+            dataset_.setRecNo(dataset_.recNo() + 1);
+        return true;
+    }
+    return searchKeys_ == SearchKeys::TypingOnly && !list_search::reachesTypingOnlyField(*key);
+}
+
+void ReferenceList::Button1Click() { addRow(); }
+
+void ReferenceList::Button2Click() {
+    if (pickMode()) {
+        if (!dataset_.isEmpty())
+            pickRow();
+        reject();
+        return;
+    }
+    if (!dataset_.isEmpty())
+        changeRow();
+}
+
+void ReferenceList::Button3Click() {
+    if (dataset_.isEmpty() || !msg::askDelete(deleteQuestion_))
+        return;
+    deleteRow();
+}
+
+void ReferenceList::DBGrid1DblClick() { Button2Click(); }
+
+void ReferenceList::reopenAtRow(int recNo) {
+    dataset_.reopen();
+    returnToRow(recNo);
+}
+
+void ReferenceList::reopenAtFirstRow() { dataset_.reopen(); }
+
+void ReferenceList::returnToRow(int recNo) {
+    if (!dataset_.isEmpty())
+        dataset_.setRecNo(recNo);
+}
+
+int ReferenceList::showEditor(QDialog* editor) {
+    const int result = editor->exec();
+    FormActivate();
+    return result;
+}
+
+bool ReferenceList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        bool consumed = false;
+        app::guarded([&] { consumed = Edit1KeyDown(static_cast<QKeyEvent*>(event)); });
+        return consumed;
+    }
+    if (watched == DBGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        app::guarded([this] { DBGrid1DblClick(); });
+        return true;
+    }
+    return Window::eventFilter(watched, event);
+}
+
+void ReferenceList::showEvent(QShowEvent* event) {
+    // Making "Выбрать" the default takes that role from "Добавить"; once an opener
+    // takes it back from "Выбрать", "Добавить" is the default again, as designed.
+    if (!Button2->isDefault())
+        Button1->setDefault(true);
+    Window::showEvent(event);
+    FormActivate();
+}
+
+bool ReferenceList::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return Window::event(event);
+}
