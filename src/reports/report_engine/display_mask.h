@@ -20,9 +20,13 @@ namespace report {
 // zero on the exact decimal value. An empty mask gives the plain form.
 QString formatMasked(const Decimal& value, const QString& mask, const QLocale& locale = QLocale());
 
-// The plain form of a value (no mask): numbers without trailing zeros and with the
-// locale's decimal separator ("12.5000" -> "12,5"), whole doubles without a point,
-// dates in the locale's short date format, text as it is, null as "".
+// A number without trailing zeros, with the locale's decimal separator ("12,5", "3").
+QString plainNumber(const Decimal& value, const QLocale& locale = QLocale());
+
+// The plain form of a value (no mask): integers and doubles as plain numbers (a
+// double in up to 15 significant digits, locale separator), dates in the locale's
+// short date format, text as it is (numeric columns arrive as text: see
+// Item::asNumber), null as "".
 QString plainText(const QVariant& value, const QLocale& locale = QLocale());
 
 // A value through a mask: numbers (numeric text, integers, doubles) are formatted

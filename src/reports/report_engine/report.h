@@ -19,7 +19,9 @@
 //
 //   Item::label(rect, "Итого:")              fixed text (its `text` may be changed
 //                                            before preparing: report.item("QRLabel1"))
-//   Item::field(rect, "summa", "#0.00")      the row's value, masked or plain
+//   Item::field(rect, "summa", "#0.00")      the row's value through a mask; without a
+//                                            mask as it is, or with .asNumber() in the
+//                                            plain number form ("10.000000" -> "10")
 //   Item::computed(rect, [](const Row& r) {  any text computed from the row
 //       return r.integer("naimen") == 0 ? "Готовая продукция" : "Заготовки"; })
 //   Item::sum(rect, "summa", "#0.00")        exact decimal sum of the field over the
@@ -110,8 +112,9 @@ struct Item {
     QString name;          // to find the item (report.item) and in the placed page
     QRectF rect;           // mm, in the band
     QString text;          // Label: the text; PageNumber: the format
-    QString field;         // Field, Sum
+    QString fieldName;     // Field, Sum
     QString mask;          // Field, Sum (display_mask.h); empty = plain form
+    bool numeric = false;  // Field without mask: numeric text in the plain number form
     TextFn compute;        // Computed
     AmountFn amount;       // Sum over a computed amount (sumOf)
     QLineF line;           // Line, mm in the band
@@ -131,6 +134,7 @@ struct Item {
     static Item lineItem(const QLineF& line, const Pen& pen = Pen());
 
     Item& named(const QString& n) { name = n; return *this; }
+    Item& asNumber() { numeric = true; return *this; }
     Item& withFont(const QFont& f) { itemFont = f; return *this; }
     Item& aligned(Qt::Alignment a) { alignment = a; return *this; }
     Item& withColor(const QColor& c) { color = c; return *this; }

@@ -39,6 +39,9 @@ public:
     // The zoomed page as the view shows it.
     QImage shownImage() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refresh();
 

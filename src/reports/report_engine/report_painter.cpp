@@ -1,0 +1,118 @@
+#include "reports/report_engine/report_painter.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+namespace report {
+
+namespace {
+
+// Text keeps a little air from a frame on its aligned side.
+constexpr double kTextPaddingMm = 0.5;
+
+QPen penFor(const Pen& pen, double dotsPerMm) {
+    QPen qpen(pen.color);
+    qpen.setWidthF(std::max(1.0, pen.width * dotsPerMm));
+    qpen.setStyle(pen.style == Pen::Dotted ? Qt::DotLine : Qt::SolidLine);
+    qpen.setCapStyle(Qt::FlatCap);
+    return qpen;
+}
+
+QRectF scaled(const QRectF& rect, double k) {
+    return QRectF(rect.x() * k, rect.y() * k, rect.width() * k, rect.height() * k);
+}
+
+void drawFrame(QPainter& painter, const QRectF& r, const Frame& frame, double k) {
+    if (!frame.edges)
+        return;
+    painter.setPen(penFor(frame.pen, k));
+    if (frame.edges & Qt::TopEdge)
+        painter.drawLine(r.topLeft(), r.topRight());
+    if (frame.edges & Qt::BottomEdge)
+        painter.drawLine(r.bottomLeft(), r.bottomRight());
+    if (frame.edges & Qt::LeftEdge)
+        painter.drawLine(r.topLeft(), r.bottomLeft());
+    if (frame.edges & Qt::RightEdge)
+        painter.drawLine(r.topRight(), r.bottomRight());
+}
+
+QPageLayout a4(const Document& document) {
+    return QPageLayout(QPageSize(QPageSize::A4),
+                       document.orientation == Orientation::Landscape ? QPageLayout::Landscape
+                                                                      : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+}  // namespace
+
+void paintPage(QPainter& painter, const PlacedPage& page, double k) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const PlacedItem& item : page.items) {
+        if (item.kind == PlacedItem::Kind::Line) {
+            painter.setPen(penFor(item.pen, k));
+            painter.drawLine(QLineF(item.line.p1() * k, item.line.p2() * k));
+            continue;
+        }
+        const QRectF r = scaled(item.rect, k);
+        if (item.background.isValid())
+            painter.fillRect(r, item.background);
+        if (item.kind == PlacedItem::Kind::Text && !item.text.isEmpty()) {
+            painter.setFont(item.font);
+            painter.setPen(item.color);
+            const double pad = kTextPaddingMm * k;
+            const QRectF textRect = r.adjusted(pad, 0, -pad, 0);
+            painter.save();
+            painter.setClipRect(r);
+            painter.drawText(textRect, static_cast<int>(item.alignment) | Qt::TextSingleLine, item.text);
+            painter.restore();
+        }
+        drawFrame(painter, r, item.frame, k);
+    }
+    painter.restore();
+}
+
+bool printDocument(const Document& document, QPagedPaintDevice& device) {
+    if (auto* printer = dynamic_cast<QPrinter*>(&device))
+        printer->setFullPage(true);
+    device.setPageLayout(a4(document));
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const double k = device.logicalDpiX() / 25.4;
+    for (int i = 0; i < document.pages.size(); ++i) {
+        if (i > 0 && !device.newPage())
+            return false;
+        paintPage(painter, document.pages[i], k);
+    }
+    // An empty document still gives one blank page: a printer needs a page to end.
+    return painter.end();
+}
+
+bool savePdf(const Document& document, const QString& path, const QString& title) {
+    QPdfWriter writer(path);
+    writer.setResolution(300);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Piecework"));
+    return printDocument(document, writer);
+}
+
+QImage renderPage(const Document& document, int page, double dpi) {
+    const double k = dpi / 25.4;
+    QImage image(qMax(1, qRound(document.pageSize.width() * k)), qMax(1, qRound(document.pageSize.height() * k)),
+                 QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    image.fill(Qt::white);
+    if (page >= 0 && page < document.pages.size()) {
+        QPainter painter(&image);
+        paintPage(painter, document.pages[page], k);
+    }
+    return image;
+}
+
+}  // namespace report
