@@ -1,6 +1,7 @@
 // Piecework: the client of the piece-work accounts department.
 #include "app/command_line.h"
 #include "app/message_box.h"
+#include "app/set_code_command.h"
 #include "app/settings.h"
 #include "app/startup.h"
 
@@ -10,7 +11,35 @@
 const char* pieceworkCompileDate();
 const char* pieceworkCompileTime();
 
+namespace {
+
+QStringList argumentsAfterProgram(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+bool asksToSetCode(const app::CommandLine& commandLine) {
+    for (const QString& option : commandLine.options)
+        if (option == QLatin1String("--set-code") || option.startsWith(QLatin1String("--set-code=")))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    // Setting an access code needs neither a display nor the database: it is done
+    // before any window or connection exists.
+    if (const app::CommandLine commandLine = app::parseCommandLine(argumentsAfterProgram(argc, argv));
+        asksToSetCode(commandLine)) {
+        QCoreApplication core(argc, argv);
+        if (!commandLine.settingsFile.isEmpty())
+            app::settings::useFile(commandLine.settingsFile);
+        return app::setCodeCommand(commandLine.setCodeRole);
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("piecework"));
     QApplication::setApplicationDisplayName(QStringLiteral("Табель"));

@@ -9,6 +9,8 @@
 #include "app/settings.h"
 #include "journal/shift_journal.h"
 
+#include <QTimer>
+
 namespace app {
 
 namespace {
@@ -51,7 +53,9 @@ int run(QApplication& application, const CommandLine& commandLine) {
     }
     Form23 = new TForm23;
     createWindows();
-    Form23->show();
+    // The login window's appearance runs the version gate, which may end the program:
+    // it appears once the event loop runs, so that such an end is not lost before it.
+    QTimer::singleShot(0, Form23, [] { Form23->show(); });
     const int code = application.exec();
     destroyWindows();
     delete Form23;

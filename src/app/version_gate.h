@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/build_stamp.h"
+
+class Connection;
+
+// All clients of one database run the same build. The version row
+// (accounts_dep.ver) holds the stamp of the newest build that has connected: a
+// newer client writes its own stamp there, a client older than the stored stamp
+// tells the user and ends.
+namespace app {
+
+// Writes `own` into the version row when it is newer than the stamp stored there,
+// or inserts it when the table is empty, and returns the stored stamp read back
+// afterwards. The write is made under a lock of the table, so two newer clients
+// registering at once cannot interleave and the newest one ends stored. Throws
+// DbError.
+BuildStamp registerBuild(Connection& db, const BuildStamp& own);
+
+// The gate, run when the login window appears and on the journal's 30-second
+// timer: registers this program's build on `ADO_DB`; for an outdated build starts
+// the login window's 5-second termination timer, shows "Версия программы не
+// соответсвует БД! Запустите программу через 5 мин." and ends the program. A
+// failure to read or write the version row shows the standard error box; the next
+// tick tries again. A tick that comes while the gate's own message is open is left
+// out.
+void versionGate();
+
+// Ends the program now, also from inside modal windows and message boxes: every
+// window is hidden and every event loop left.
+void terminateApplication();
+
+}  // namespace app
