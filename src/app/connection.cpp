@@ -1,6 +1,7 @@
 #include "app/connection.h"
 
 #include "app/db_error.h"
+#include "app/odbc_diagnostics.h"
 
 #include <QSqlError>
 
@@ -82,6 +83,7 @@ void Connection::reopen() {
 }
 
 QSqlQuery Connection::exec(const QString& statement, const SqlParams& params, const QString& action) {
+    QString failureState;
     auto attempt = [&](QSqlError& failure) -> std::optional<QSqlQuery> {
         QSqlQuery query(database());
         query.setForwardOnly(true);
@@ -100,6 +102,7 @@ QSqlQuery Connection::exec(const QString& statement, const SqlParams& params, co
         if (ok)
             return query;
         failure = query.lastError();
+        failureState = odbc::sqlState(query);
         return std::nullopt;
     };
 
@@ -116,7 +119,7 @@ QSqlQuery Connection::exec(const QString& statement, const SqlParams& params, co
             failure = second;
         }
     }
-    throw DbError(action, driverText(failure));
+    throw DbError(action, driverText(failure), failureState);
 }
 
 void Connection::begin() {

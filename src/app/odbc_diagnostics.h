@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class QSqlQuery;
+
+namespace odbc {
+
+// The SQLSTATE of the statement that just failed on `query` ("23505", "22003", ...),
+// read from the ODBC statement's diagnostics, which Qt's driver does not pass on.
+// Empty when there is none or the query does not run on ODBC.
+QString sqlState(const QSqlQuery& query);
+
+}  // namespace odbc
