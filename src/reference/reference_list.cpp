@@ -43,14 +43,16 @@ void ReferenceList::setColumns(const QList<GridColumn>& columns) { DBGrid1->show
 
 void ReferenceList::layOutSearchBelowGrid(int width, int height) {
     resize(width, height);
-    const int buttonsTop = height - 30;
-    const int searchTop = buttonsTop - 22;
-    DBGrid1->setGeometry(0, 0, width, searchTop - 1);
+    const int searchTop = height - 46;
+    const int buttonsTop = height - 24;
+    DBGrid1->setGeometry(0, 0, width, searchTop);
     Edit1->setGeometry(0, searchTop, width, 21);
+    for (QPushButton* button : {Button1, Button2, Button3, Button4})
+        button->resize(75, 23);
     Button1->move(2, buttonsTop);
     Button2->move(79, buttonsTop);
     Button3->move(156, buttonsTop);
-    Button4->move(width - Button4->width() - 2, buttonsTop);
+    Button4->move(width - 77, buttonsTop);
 }
 
 void ReferenceList::FormActivate() {

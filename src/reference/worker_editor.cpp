@@ -1,6 +1,200 @@
 #include "reference/worker_editor.h"
 
-TForm2::TForm2(QWidget* parent) : Window(parent) {
+#include "app/data_module.h"
+#include "app/forms.h"
+#include "app/guard.h"
+#include "app/message_box.h"
+#include "reference/lookup_combo.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWheelEvent>
+
+namespace {
+
+const QString kInsertPerson =
+    QStringLiteral("insert into accounts_dep.person (fio, s_staffpos_hl) values (:fio, :s_staffpos_hl)");
+const QString kUpdatePerson =
+    QStringLiteral("update accounts_dep.person set fio = :fio, s_staffpos_hl = :s_staffpos_hl where id = :id");
+const QString kDeletePerson = QStringLiteral("delete from accounts_dep.person where id = :id");
+
+// accounts_dep.person.fio and s_staffpos_hl are varchar(254).
+constexpr int kNameLength = 254;
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    label->move(x, y);
+    return label;
+}
+
+}  // namespace
+
+TForm2::TForm2(QWidget* parent)
+    : Window(parent),
+      department(DataModule6->ADO_DB, QStringLiteral("department"), this),
+      staffpos(DataModule6->ADO_DB, QStringLiteral("staffpos"), this),
+      roles(DataModule6->ADO_DB, QStringLiteral("roles"), this),
+      cmd_person(DataModule6->ADO_DB, QStringLiteral("cmd_person")) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Работники"));
+    setFixedSize(418, 192);
+
+    department.setSql(QStringLiteral("select * from cmn_department.department order by s_caption, id"));
+    department.setAction(QStringLiteral("Загрузка подразделений"));
+    staffpos.setSql(QStringLiteral("select * from hrms_staffpos.staffpos order by s_caption, id"));
+    staffpos.setAction(QStringLiteral("Загрузка должностей"));
+    roles.setSql(QStringLiteral("select * from adm_role.roles order by s_caption, id"));
+    roles.setAction(QStringLiteral("Загрузка ролей"));
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Данные о работнике"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(0, 0, 418, 163);
+    QFont bold = GroupBox1->font();
+    bold.setBold(true);
+    GroupBox1->setFont(bold);
+    // The caption alone is bold; the fields keep the window's font.
+    auto* box = new QWidget(GroupBox1);
+    box->setGeometry(0, 0, 418, 163);
+    QFont plain = font();
+    plain.setBold(false);
+    box->setFont(plain);
+
+    Label1 = makeLabel(box, "Label1", QStringLiteral("ФИО"), 8, 16);
+    Edit1 = new QLineEdit(box);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(8, 30, 358, 21);
+    Label2 = makeLabel(box, "Label2", QStringLiteral("Подразделение"), 8, 53);
+    LCB_department = new LookupCombo(department, QStringLiteral("id"), QStringLiteral("s_caption"), box);
+    LCB_department->setObjectName(QStringLiteral("LCB_department"));
+    LCB_department->setGeometry(8, 67, 358, 21);
+    Label3 = makeLabel(box, "Label3", QStringLiteral("Должность"), 8, 90);
+    LCB_staffpos = new LookupCombo(staffpos, QStringLiteral("id"), QStringLiteral("s_caption"), box);
+    LCB_staffpos->setObjectName(QStringLiteral("LCB_staffpos"));
+    LCB_staffpos->setGeometry(8, 104, 358, 21);
+    Label4 = makeLabel(box, "Label4", QStringLiteral("Роль"), 8, 127);
+    LCB_roles = new LookupCombo(roles, QStringLiteral("id"), QStringLiteral("s_caption"), box);
+    LCB_roles->setObjectName(QStringLiteral("LCB_roles"));
+    LCB_roles->setGeometry(8, 141, 358, 21);
+
+    Button1 = new QPushButton(QStringLiteral("Записать"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(8, 165, 75, 25);
+    Button1->setDefault(true);
+    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(335, 165, 75, 25);
+
+    setTabOrder(Edit1, LCB_staffpos);
+    setTabOrder(LCB_staffpos, LCB_department);
+    setTabOrder(LCB_department, LCB_roles);
+    setTabOrder(LCB_roles, Button1);
+    setTabOrder(Button1, Button2);
+
+    // The wheel moves only the lookup that has the focus, through the window's handlers;
+    // a lookup under the pointer does not turn by itself.
+    for (LookupCombo* lookup : {LCB_department, LCB_staffpos, LCB_roles}) {
+        lookup->setFocusPolicy(Qt::StrongFocus);
+        lookup->installEventFilter(this);
+    }
+
+    connect(Button1, &QPushButton::clicked, this, app::slot([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TForm2::reloadLookups() {
+    LCB_staffpos->reload();
+    LCB_roles->reload();
+    LCB_department->reload();
+}
+
+void TForm2::deletePerson(const QVariant& id) {
+    cmd_person.setSql(kDeletePerson);
+    cmd_person.setParam(QStringLiteral("id"), id.toInt());
+    cmd_person.execute(QStringLiteral("Удаление работника"));
+}
+
+void TForm2::FormActivate() { Edit1->setFocus(); }
+
+void TForm2::Button1Click() {
+    const QString name = Edit1->text().trimmed();
+    if (name.isEmpty()) {
+        msg::error(QStringLiteral("ФИО нужно заполнить!"));
+        return;
+    }
+    if (name.size() > kNameLength) {
+        msg::error(QStringLiteral("ФИО не может быть длиннее %1 символов!").arg(kNameLength));
+        return;
+    }
+    const QString position = LCB_department->currentText();
+    if (Tag == 1) {
+        cmd_person.setSql(kInsertPerson);
+    } else {
+        cmd_person.setSql(kUpdatePerson);
+        cmd_person.setParam(QStringLiteral("id"), PersonId);
+    }
+    cmd_person.setParam(QStringLiteral("fio"), name);
+    cmd_person.setParam(QStringLiteral("s_staffpos_hl"), position);
+    cmd_person.execute(Tag == 1 ? QStringLiteral("Добавление работника") : QStringLiteral("Изменение работника"));
+    accept();
+}
+
+void TForm2::FormMouseWheelDown() { sendKeyToFocusedLookup(Qt::Key_Down); }
+
+void TForm2::FormMouseWheelUp() { sendKeyToFocusedLookup(Qt::Key_Up); }
+
+void TForm2::sendKeyToFocusedLookup(int key) {
+    for (LookupCombo* lookup : {LCB_roles, LCB_staffpos, LCB_department}) {
+        // The window's focus child, which has the focus whenever the window is active.
+        if (lookup == focusWidget()) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(lookup, &press);
+        }
+    }
+}
+
+// One handler call per wheel step (120 units); finer wheels add up to whole steps.
+void TForm2::turnWheel(QWheelEvent* event) {
+    wheelRemainder_ += event->angleDelta().y();
+    app::guarded([this] {
+        while (wheelRemainder_ <= -120) {
+            wheelRemainder_ += 120;
+            FormMouseWheelDown();
+        }
+        while (wheelRemainder_ >= 120) {
+            wheelRemainder_ -= 120;
+            FormMouseWheelUp();
+        }
+    });
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && qobject_cast<LookupCombo*>(watched)) {
+        turnWheel(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return Window::eventFilter(watched, event);
+}
+
+void TForm2::wheelEvent(QWheelEvent* event) {
+    turnWheel(event);
+    Window::wheelEvent(event);
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+    Window::showEvent(event);
+    FormActivate();
+}
+
+bool TForm2::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return Window::event(event);
 }
