@@ -69,6 +69,11 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size())
         return QAbstractTableModel::headerData(section, orientation, role);
+    if (headerStyle_ && role != Qt::DisplayRole) {
+        QVariant styled = headerStyle_(*this, section, columns_[section].field, role);
+        if (styled.isValid())
+            return styled;
+    }
     if (role == Qt::DisplayRole)
         return columns_[section].title;
     return {};

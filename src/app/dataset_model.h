@@ -31,6 +31,9 @@ public:
     void setColumns(const QList<GridColumn>& columns);
     const QList<GridColumn>& columns() const { return columns_; }
     void setCellStyle(CellStyle style) { style_ = std::move(style); }
+    // The same for the column titles (role ForegroundRole, FontRole, ...).
+    using HeaderStyle = std::function<QVariant(const DatasetModel&, int column, const QString& field, int role)>;
+    void setHeaderStyle(HeaderStyle style) { headerStyle_ = std::move(style); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -45,4 +48,5 @@ private:
     Dataset* dataset_;
     QList<GridColumn> columns_;
     CellStyle style_;
+    HeaderStyle headerStyle_;
 };
