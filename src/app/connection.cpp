@@ -18,8 +18,8 @@ QString driverText(const QSqlError& error) {
 
 // SQLSTATE class 08 is "connection exception"; 57P01..57P03 are the server going
 // away (terminated backend, shutdown). psqlODBC reports a lost socket as 08S01.
-bool looksLikeLostConnection(const QSqlError& error) {
-    const QString state = error.nativeErrorCode();
+bool looksLikeLostConnection(const QSqlError& error, const QString& sqlState) {
+    const QString state = sqlState.isEmpty() ? error.nativeErrorCode() : sqlState;
     const QString text = error.text();
     return state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"))
         || text.contains(QLatin1String("terminating connection"))
@@ -109,7 +109,7 @@ QSqlQuery Connection::exec(const QString& statement, const SqlParams& params, co
     QSqlError failure;
     if (auto query = attempt(failure))
         return std::move(*query);
-    if (looksLikeLostConnection(failure) || isBroken()) {
+    if (looksLikeLostConnection(failure, failureState) || isBroken()) {
         const bool wasInTransaction = inTransaction();
         reopen();
         if (!wasInTransaction && isOpen()) {
