@@ -109,7 +109,9 @@ QSqlQuery Connection::exec(const QString& statement, const SqlParams& params, co
     QSqlError failure;
     if (auto query = attempt(failure))
         return std::move(*query);
-    if (looksLikeLostConnection(failure, failureState) || isBroken()) {
+    // Inside a transaction any failure aborts it, so a probe would fail there too; only
+    // the error itself can tell a lost session apart.
+    if (looksLikeLostConnection(failure, failureState) || (!inTransaction() && isBroken())) {
         const bool wasInTransaction = inTransaction();
         reopen();
         if (!wasInTransaction && isOpen()) {
