@@ -1,6 +1,537 @@
 #include "journal/shift_journal.h"
 
+#include "app/data_grid.h"
+#include "app/data_module.h"
+#include "app/forms.h"
+#include "app/guard.h"
+#include "app/message_box.h"
+#include "journal/day_hours.h"
+#include "journal/journal_rules.h"
+#include "journal/operation_text.h"
+#include "journal/prices.h"
+#include "journal/record_editor.h"
+#include "reference/operation_list.h"
+#include "reference/operation_type_list.h"
+#include "reference/product_list.h"
+#include "reference/worker_list.h"
+#include "reports/reports_window.h"
+#include "timesheet/timesheet_window.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kDeleteRecord = QStringLiteral("delete from accounts_dep.smena where id = :id");
+const QString kUpdateMark = QStringLiteral("update accounts_dep.smena set ok=:ok where id=:id");
+
+// The colours of the shift buttons and the day-off box.
+const QColor kChosenShift(0x00, 0x80, 0x00);   // clGreen
+const QColor kDayOff(0xFF, 0x00, 0x00);        // clRed
+const QColor kAccepted(0x00, 0x80, 0x00);      // clGreen
+const QColor kNotAccepted(0xFF, 0x00, 0x00);   // clRed
+
+QColor buttonFace() { return QApplication::palette().color(QPalette::Button); }
+
+// The whole client area below the menu, as the window was laid out.
+constexpr int kClientWidth = 1281;
+constexpr int kClientHeight = 585;
+
+const Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
+const Qt::Alignment kCentre = Qt::AlignCenter;
+// Numbers stand at the right of their cells, as a grid shows numbers by default.
+const Qt::Alignment kNumber = Qt::AlignRight | Qt::AlignVCenter;
+
+const QList<GridColumn>& recordColumns() {
+    static const QList<GridColumn> columns = {
+        {QStringLiteral("fio"), QStringLiteral("Фамилия И.О."), 250, kLeft, true},
+        {QStringLiteral("marka"), QStringLiteral("Марка изделия"), 260, kLeft, true},
+        {QStringLiteral("vid"), QStringLiteral("Операция"), 155, kLeft, true},
+        {QStringLiteral("nmn"), QStringLiteral("Вид"), 157, kLeft, true},
+        {QStringLiteral("color"), QStringLiteral("Цвет"), 64, kCentre, true},
+        {QStringLiteral("time"), QStringLiteral("Часы"), 64, kNumber, true},
+        {QStringLiteral("kol_vo"), QStringLiteral("Кол-во"), 57, kNumber, true},
+        {QStringLiteral("brak"), QStringLiteral("Брак"), 49, kNumber, true},
+        {QStringLiteral("summa"), QStringLiteral("Итого (р.)"), 78, kNumber, true},
+        {QStringLiteral("prize"), QStringLiteral("Премия (%)"), 64, kNumber, false},
+        {QStringLiteral("ok"), QStringLiteral("OK"), 37, kCentre, true},
+        {QStringLiteral("vvod"), QStringLiteral("Заведен"), 72, kCentre, true},
+    };
+    return columns;
+}
+
+// The hourglass while the journal reloads, restored also when the reload fails.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+void setBackground(QWidget* widget, const QColor& colour) {
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, colour);
+    widget->setPalette(p);
+    widget->setAutoFillBackground(true);
+}
+
+void setBold(QWidget* widget, bool bold) {
+    QFont f = widget->font();
+    f.setBold(bold);
+    widget->setFont(f);
+}
+
+template <class Widget>
+Widget* makeControl(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* widget = new Widget(parent);
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
+    auto* button = makeControl<QPushButton>(parent, name, geometry);
+    button->setText(caption);
+    // The journal has no default button: Enter belongs to the date picker.
+    button->setAutoDefault(false);
+    return button;
+}
+
+QAction* makeItem(QObject* parent, const char* name, const QString& caption) {
+    auto* item = new QAction(caption, parent);
+    item->setObjectName(QLatin1String(name));
+    return item;
+}
+
+}  // namespace
+
 TForm1::TForm1(QWidget* parent) : Window(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Табель"));
+    buildControls();
+    buildMenu();
+    connectHandlers();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(30000);
+    connect(Timer1, &QTimer::timeout, this, app::slot([this] { Timer1Timer(); }));
+    Timer1->start();
+}
+
+void TForm1::buildControls() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    client->setFixedSize(kClientWidth, kClientHeight);
+    layout->addWidget(client);
+
+    // Created in tab order: the date first, then the day-off box.
+    DateT = makeControl<QDateEdit>(client, "DateT", QRect(408, 8, 105, 22));
+    DateT->setCalendarPopup(true);
+    DateT->setDate(today());
+    CBox1 = makeControl<QCheckBox>(client, "CBox1", QRect(526, 8, 96, 22));
+    CBox1->setText(QStringLiteral("Выходной"));
+
+    DBGrid2 = makeControl<DataGrid>(client, "DBGrid2", QRect(8, 38, 1265, 504));
+
+    RadioButton1 = makeControl<QRadioButton>(client, "RadioButton1", QRect(8, 8, 90, 22));
+    RadioButton1->setText(QStringLiteral("Смена №1"));
+    RadioButton2 = makeControl<QRadioButton>(client, "RadioButton2", QRect(102, 8, 90, 22));
+    RadioButton2->setText(QStringLiteral("Смена №2"));
+    RadioButton3 = makeControl<QRadioButton>(client, "RadioButton3", QRect(196, 8, 90, 22));
+    RadioButton3->setText(QStringLiteral("Смена №3"));
+    RadioButton4 = makeControl<QRadioButton>(client, "RadioButton4", QRect(290, 8, 104, 22));
+    RadioButton4->setText(QStringLiteral("Переработка"));
+    RadioButton1->setChecked(true);
+
+    Button1 = makeButton(client, "Button1", QStringLiteral("Добавить"), QRect(8, 552, 100, 25));
+    Button2 = makeButton(client, "Button2", QStringLiteral("Изменить"), QRect(116, 552, 100, 25));
+    Button3 = makeButton(client, "Button3", QStringLiteral("Удалить"), QRect(224, 552, 100, 25));
+    Button8 = makeButton(client, "Button8", QStringLiteral("Обновить"), QRect(332, 552, 100, 25));
+    Button4 = makeButton(client, "Button4", QStringLiteral("Выход"), QRect(1173, 552, 100, 25));
+
+    for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3, RadioButton4})
+        setBackground(button, buttonFace());
+    setBackground(RadioButton1, kChosenShift);
+    setBold(RadioButton1, true);
+    CBox1Click();
+}
+
+void TForm1::buildMenu() {
+    MainMenu = new QMenuBar(this);
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+    MainMenu->setNativeMenuBar(false);
+    layout()->setMenuBar(MainMenu);
+
+    QMenu* references = MainMenu->addMenu(QStringLiteral("Справочники"));
+    references->setObjectName(QStringLiteral("N2Menu"));
+    N2 = references->menuAction();
+    N2->setObjectName(QStringLiteral("N2"));
+    N1 = makeItem(references, "N1", QStringLiteral("Рабочие"));
+    N3 = makeItem(references, "N3", QStringLiteral("Изделия"));
+    N4 = makeItem(references, "N4", QStringLiteral("Цены"));
+    N6 = makeItem(references, "N6", QStringLiteral("Операции"));
+    N8 = makeItem(references, "N8", QStringLiteral("Внеурочное"));
+    references->addActions({N1, N3, N4, N6, N8});
+
+    N11 = makeItem(MainMenu, "N11", QStringLiteral("Табель по времени"));
+    MainMenu->addAction(N11);
+
+    QMenu* reports = MainMenu->addMenu(QStringLiteral("Отчеты"));
+    reports->setObjectName(QStringLiteral("N7Menu"));
+    N7 = reports->menuAction();
+    N7->setObjectName(QStringLiteral("N7"));
+    N10 = makeItem(reports, "N10", QStringLiteral("Сводные отчеты"));
+    reports->addAction(N10);
+
+    N5 = makeItem(MainMenu, "N5", QStringLiteral("Выход"));
+    MainMenu->addAction(N5);
+}
+
+void TForm1::connectHandlers() {
+    // The calendar's popup closing is the date change; so is Enter in the picker.
+    calendarPopup_ = DateT->calendarWidget()->window();
+    calendarPopup_->installEventFilter(this);
+    DateT->installEventFilter(this);
+    connect(CBox1, &QCheckBox::toggled, this, [this] { CBox1Click(); });
+
+    const std::pair<QRadioButton*, void (TForm1::*)()> shiftButtons[] = {
+        {RadioButton1, &TForm1::RadioButton1Click},
+        {RadioButton2, &TForm1::RadioButton2Click},
+        {RadioButton3, &TForm1::RadioButton3Click},
+        {RadioButton4, &TForm1::RadioButton4Click},
+    };
+    for (const auto& [button, handler] : shiftButtons)
+        connect(button, &QRadioButton::toggled, this, [this, handler = handler](bool checked) {
+            if (checked)
+                (this->*handler)();
+        });
+
+    connect(Button1, &QPushButton::clicked, this, app::slot([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, app::slot([this] { Button2Click(); }));
+    connect(Button3, &QPushButton::clicked, this, app::slot([this] { Button3Click(); }));
+    connect(Button8, &QPushButton::clicked, this, app::slot([this] { Button8Click(); }));
+    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    connect(DBGrid2, &QAbstractItemView::doubleClicked, this, app::slot([this] { DBGrid2DblClick(); }));
+
+    connect(N1, &QAction::triggered, this, app::slot([this] { N1Click(); }));
+    connect(N3, &QAction::triggered, this, app::slot([this] { N3Click(); }));
+    connect(N4, &QAction::triggered, this, app::slot([this] { N4Click(); }));
+    connect(N6, &QAction::triggered, this, app::slot([this] { N6Click(); }));
+    connect(N11, &QAction::triggered, this, app::slot([this] { N11Click(); }));
+    connect(N10, &QAction::triggered, this, app::slot([this] { N10Click(); }));
+    connect(N5, &QAction::triggered, this, [this] { N5Click(); });
+}
+
+// The journal becomes active when it is shown and each time a window opened from it
+// closes (see showFromJournal). Message boxes do not count, nor does switching to
+// another program, so the platform's activation events are not used.
+void TForm1::showEvent(QShowEvent* event) {
+    Window::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (!DBGrid2->dataset())
+        showShiftDataset();
+    app::guarded([this] { FormActivate(); });
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DateT && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            app::guarded([this] { DateTKeyPress(QChar(13)); });
+            return true;
+        }
+    } else if (watched == calendarPopup_ && event->type() == QEvent::Hide) {
+        app::guarded([this] { DateTChange(); });
+    }
+    return Window::eventFilter(watched, event);
+}
+
+void TForm1::FormActivate() {
+    const QDate day = today();
+    DateT->setDate(day);
+    if (journal::isWeekend(day))
+        CBox1->setChecked(true);
+    reloadShiftDatasets();
+}
+
+void TForm1::reloadShiftDatasets() {
+    TDataModule6& dm = *DataModule6;
+    for (int shift = 1; shift <= 4; ++shift)
+        dm.shiftDataset(shift).close();
+    for (int shift = 1; shift <= 4; ++shift) {
+        Dataset& dataset = dm.shiftDataset(shift);
+        dataset.setParam(QStringLiteral("data"), DateT->date());
+        dataset.open();
+    }
+}
+
+void TForm1::DateTChange() {
+    {
+        WaitCursor wait;
+        reloadShiftDatasets();
+        markDayOff(journal::isWeekend(DateT->date()));
+    }
+    DBGrid2->setFocus();
+}
+
+void TForm1::DateTKeyPress(QChar key) {
+    if (key != QChar(13))
+        return;
+    DateT->interpretText();
+    DateTChange();
+}
+
+void TForm1::markDayOff(bool dayOff) { CBox1->setChecked(dayOff); }
+
+void TForm1::CBox1Click() {
+    const bool dayOff = CBox1->isChecked();
+    setBackground(CBox1, dayOff ? kDayOff : buttonFace());
+    setBold(CBox1, dayOff);
+}
+
+void TForm1::RadioButton1Click() {
+    if (RadioButton1->isChecked())
+        shiftChosen(RadioButton1, 1);
+}
+void TForm1::RadioButton2Click() {
+    if (RadioButton2->isChecked())
+        shiftChosen(RadioButton2, 2);
+}
+void TForm1::RadioButton3Click() {
+    if (RadioButton3->isChecked())
+        shiftChosen(RadioButton3, 3);
+}
+void TForm1::RadioButton4Click() {
+    if (RadioButton4->isChecked())
+        shiftChosen(RadioButton4, 4);
+}
+
+// Switching shows another of the four open datasets; nothing is read again.
+void TForm1::shiftChosen(QRadioButton* chosen, int shift) {
+    for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
+        setBackground(button, button == chosen ? kChosenShift : buttonFace());
+        setBold(button, button == chosen);
+    }
+    ShiftNumber = shift;
+    showShiftDataset();
+}
+
+void TForm1::showShiftDataset() {
+    DatasetModel* model = DBGrid2->showDataset(&DataModule6->shiftDataset(ShiftNumber), recordColumns());
+    model->setCellStyle([this](const DatasetModel& m, int row, const QString& field, int role) {
+        return DBGrid2DrawColumnCell(m, row, field, role);
+    });
+}
+
+QVariant TForm1::DBGrid2DrawColumnCell(const DatasetModel& model, int row, const QString& field, int role) const {
+    if (field != QLatin1String("ok"))
+        return {};
+    if (role == Qt::FontRole) {
+        QFont font = DBGrid2->font();
+        font.setBold(true);
+        return font;
+    }
+    if (role == Qt::ForegroundRole) {
+        const QString mark = model.dataset()->valueAt(row, QStringLiteral("ok")).toString();
+        return QBrush(journal::isAcceptedMark(mark) ? kAccepted : kNotAccepted);
+    }
+    return {};
+}
+
+void TForm1::showFromJournal(Window* window) {
+    window->exec();
+    FormActivate();
+}
+
+void TForm1::Button1Click() {
+    CurrentShiftDataset = &DataModule6->shiftDataset(ShiftNumber);
+    TForm11& editor = *Form11;
+    editor.setWindowTitle(QStringLiteral("Заведение новой позиции"));
+    editor.Tag = 1;
+    editor.DTimeP->setDate(DateT->date());
+    editor.Edit1->clear();
+    editor.Edit2->clear();
+    editor.Edit3->clear();
+    editor.Edit4->setText(QStringLiteral("0"));
+    editor.Edit5->clear();
+    editor.Edit6->setText(QStringLiteral("0"));
+    showFromJournal(&editor);
+}
+
+void TForm1::Button2Click() {
+    CurrentShiftDataset = &DataModule6->shiftDataset(ShiftNumber);
+    Dataset& records = *CurrentShiftDataset;
+    const int row = records.recNo();
+    if (records.isEmpty())
+        return;
+
+    auto text = [&records](const char* field) { return records.value(QLatin1String(field)).toString().trimmed(); };
+    TForm11& editor = *Form11;
+    editor.setWindowTitle(QStringLiteral("Изменение данных о позиции"));
+    editor.Tag = 2;
+    editor.DTimeP->setDate(records.value(QStringLiteral("data")).toDate());
+    editor.Edit1->setText(text("fio"));
+    editor.Edit2->setText(operation_text::compose(text("marka"), text("vid"),
+                                                  records.value(QStringLiteral("naimen")).toInt()));
+    editor.Edit3->setText(text("kol_vo"));
+    editor.Edit4->setText(text("brak"));
+    const bool paint = operation_text::isPaintOperation(text("vid"));
+    editor.Edit5->setEnabled(paint);
+    editor.Label6->setEnabled(paint);
+    editor.Edit5->setText(paint ? text("color") : QString());
+    editor.Edit6->setText(QString::number(records.value(QStringLiteral("time")).toInt()));
+    const double price = records.value(QStringLiteral("cena")).toDouble();
+    const double quantity = records.value(QStringLiteral("kol_vo")).toDouble();
+    editor.Edit7->setText(prices::priceText(price));
+    editor.Edit9->setText(prices::priceText(quantity * price));
+    editor.WorkerId = records.value(QStringLiteral("w_id")).toInt();
+    editor.ProductId = records.value(QStringLiteral("i_id")).toInt();
+    editor.OperationId = records.value(QStringLiteral("o_id")).toInt();
+    editor.FinalPrice = price;
+
+    // The editor finds the operations dataset closed and unfiltered.
+    Dataset& operations = DataModule6->Oper;
+    const int operationId = editor.OperationId;
+    operations.setFilter([operationId](const RowRef& r) { return r[QStringLiteral("id")].toInt() == operationId; });
+    operations.setFiltered(true);
+    operations.open();
+    operations.setFiltered(false);
+    operations.close();
+
+    showFromJournal(&editor);
+    records.setRecNo(row);
+}
+
+// The deletion and the worker's day cell commit together: a failure between them
+// leaves both as they were. The cell recomputed is the one of the record's own date
+// and shift, whatever the date picker shows meanwhile.
+void TForm1::Button3Click() {
+    Dataset& records = DataModule6->shiftDataset(ShiftNumber);
+    const QVariant id = records.value(QStringLiteral("id"));
+    if (id.isNull())
+        return;
+    if (msg::askDelete(QStringLiteral("Удалить позицию из списка?"))) {
+        const int workerId = records.value(QStringLiteral("w_id")).toInt();
+        const int shift = records.value(QStringLiteral("smena")).toInt();
+        const QDate date = records.value(QStringLiteral("data")).toDate();
+        Transaction transaction(DataModule6->ADO_DB);
+        Command& command = DataModule6->DelSmena;
+        command.setSql(kDeleteRecord);
+        command.setParam(QStringLiteral("id"), id.toInt());
+        command.execute(QStringLiteral("Удаление записи"));
+        day_hours::recompute(*DataModule6, workerId, shift, date, day_hours::MissingRow::LeaveAlone);
+        transaction.commit();
+    }
+    records.reopen();
+}
+
+void TForm1::Button8Click() {
+    WaitCursor wait;
+    TDataModule6& dm = *DataModule6;
+    for (int shift = 1; shift <= 4; ++shift)
+        dm.shiftDataset(shift).close();
+    for (int shift = 1; shift <= 4; ++shift)
+        dm.shiftDataset(shift).open();
+}
+
+void TForm1::Button4Click() { reject(); }
+
+void TForm1::DBGrid2DblClick() {
+    if (foremanRole_)
+        return;
+    CurrentShiftDataset = &DataModule6->shiftDataset(ShiftNumber);
+    Dataset& records = *CurrentShiftDataset;
+    if (records.isEmpty())
+        return;
+    Command updtOK(DataModule6->ADO_DB, QStringLiteral("updtOK"));
+    updtOK.setSql(kUpdateMark);
+    updtOK.setParam(QStringLiteral("ok"), journal::toggledMark(records.value(QStringLiteral("ok")).toString()));
+    updtOK.setParam(QStringLiteral("id"), records.value(QStringLiteral("id")).toInt());
+    updtOK.execute(QStringLiteral("Отметка о приемке"));
+    const int row = records.recNo();
+    records.reopen();
+    records.setRecNo(row);
+}
+
+// A list opened from the menu maintains its data: browse mode, "Изменить" not the
+// default button, and for most lists the add and delete buttons shown.
+void TForm1::openReferenceList(Window* list, Dataset& dataset, bool showAddAndDelete) {
+    list->Tag = 0;
+    dataset.open();
+    if (auto* change = list->findChild<QPushButton*>(QStringLiteral("Button2"))) {
+        change->setDefault(false);
+        change->setText(QStringLiteral("Изменить"));
+    }
+    if (showAddAndDelete) {
+        for (const char* name : {"Button1", "Button3"})
+            if (auto* button = list->findChild<QPushButton*>(QLatin1String(name)))
+                button->setVisible(true);
+    }
+    showFromJournal(list);
+    dataset.close();
+}
+
+void TForm1::N1Click() { openReferenceList(Form5, DataModule6->Workers, true); }
+void TForm1::N3Click() { openReferenceList(Form3, DataModule6->Izdel, false); }
+void TForm1::N4Click() { openReferenceList(Form4, DataModule6->Oper, true); }
+void TForm1::N6Click() { openReferenceList(Form8, DataModule6->Vid_oper, true); }
+
+void TForm1::N11Click() {
+    const QDate date = DateT->date();
+    auto* months = Form19->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    auto* years = Form19->findChild<QComboBox*>(QStringLiteral("ComboBox2"));
+    if (months && years) {
+        // Selecting by program is not a change of the user's: the month is loaded once, below.
+        const QSignalBlocker blockMonths(months);
+        const QSignalBlocker blockYears(years);
+        months->setCurrentIndex(date.month() - 1);
+        QStringList entries;
+        for (int i = 0; i < years->count(); ++i)
+            entries.append(years->itemText(i));
+        years->setCurrentIndex(entries.isEmpty() ? -1 : 0);
+        const int entry = journal::yearEntry(entries, date.year());
+        if (entry >= 0)
+            years->setCurrentIndex(entry);
+    }
+    QMetaObject::invokeMethod(Form19, "ComboBox1Change");
+    showFromJournal(Form19);
+    DataModule6->H_Tabel_1.close();
+    DataModule6->H_Tabel_2.close();
+    DataModule6->H_Tabel_3.close();
+}
+
+void TForm1::N10Click() {
+    const journal::Period period = journal::previousMonth(today());
+    if (auto* from = Form18->findChild<QDateEdit*>(QStringLiteral("DTPicker1")))
+        from->setDate(period.from);
+    if (auto* to = Form18->findChild<QDateEdit*>(QStringLiteral("DTPicker2")))
+        to->setDate(period.to);
+    showFromJournal(Form18);
+}
+
+void TForm1::N5Click() { reject(); }
+
+void TForm1::Timer1Timer() {
+    if (versionGate)
+        versionGate();
 }
