@@ -1,0 +1,202 @@
+#include "reports/excel_export.h"
+
+#include "app/message_box.h"
+#include "app/settings.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <memory>
+
+namespace excel {
+
+namespace {
+
+const QString writeFailedCaption = QStringLiteral("Ошибка Microsoft Excel");
+const QString noSheetCaption = QStringLiteral("Ошибочный номер листа Microsoft Excel");
+
+// The running "application": where it saves, and the workbook it holds.
+struct Application {
+    QString folder;
+    std::unique_ptr<Workbook> workbook;
+    QString title;
+    QString fileName;   // the name asked for when opening; empty = made up at the first save
+    QString savedFile;  // where it was last saved
+    bool changed = false;
+    bool visible = false;
+};
+
+std::unique_ptr<Application>& application() {
+    static std::unique_ptr<Application> app;
+    return app;
+}
+
+// The application can start when its folder exists and takes new files (tried with
+// a real file, since permissions alone do not tell, e.g. for the superuser or on a
+// read-only mount).
+std::unique_ptr<Application> start() {
+    auto app = std::make_unique<Application>();
+    app->folder = exportFolder();
+    if (app->folder.isEmpty() || !QDir().mkpath(app->folder))
+        return nullptr;
+    QTemporaryFile probe(app->folder + QStringLiteral("/.~probe-XXXXXX"));
+    if (!probe.open())
+        return nullptr;
+    return app;
+}
+
+bool openWorkbook(Application& app, const QString& fileName) {
+    if (!fileName.isEmpty()) {
+        const QFileInfo file(QDir(app.folder), fileName);
+        if (file.exists() || !file.absoluteDir().exists())
+            return false;
+        app.fileName = file.absoluteFilePath();
+    }
+    app.workbook = std::make_unique<Workbook>();
+    return true;
+}
+
+// "<title> 2026-12-20 10-15-03.xlsx", with " (2)" and so on when two exports share a second.
+QString newFileName(const Application& app) {
+    QString title = app.title.isEmpty() ? QStringLiteral("Книга") : app.title;
+    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+    for (QChar& c : title)
+        if (forbidden.contains(c) || c.unicode() < 0x20)
+            c = u'_';
+    const QString base = title + u' ' + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    const QDir folder(app.folder);
+    QString name = base + QStringLiteral(".xlsx");
+    for (int n = 2; folder.exists(name); ++n)
+        name = QStringLiteral("%1 (%2).xlsx").arg(base).arg(n);
+    return folder.absoluteFilePath(name);
+}
+
+QString writeFailure(int sheet, int column, int row) {
+    return QStringLiteral("Ошибка при записи: лист %1, столбец %2, строка %3").arg(sheet).arg(column).arg(row);
+}
+
+// The sheet a write goes to, or nullptr after showing the message.
+Sheet* sheetToWrite(int sheet, int column, int row) {
+    Application* app = application().get();
+    Sheet* target = app && app->workbook ? app->workbook->sheet(sheet) : nullptr;
+    if (!target)
+        msg::error(writeFailure(sheet, column, row), noSheetCaption);
+    return target;
+}
+
+bool refuseCell(int sheet, int column, int row) {
+    if (Sheet::isCell(row, column))
+        return false;
+    msg::error(writeFailure(sheet, column, row), writeFailedCaption);
+    return true;
+}
+
+bool refuseValue(int sheet, int column, int row, const QString& text) {
+    if (text.size() <= maxCellText)
+        return false;
+    msg::error(writeFailure(sheet, column, row), writeFailedCaption);
+    return true;
+}
+
+}  // namespace
+
+QString exportFolder() {
+    QString folder = app::settings::exportFolder();
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return folder;
+}
+
+const Workbook* activeWorkbook() {
+    const Application* app = application().get();
+    return app ? app->workbook.get() : nullptr;
+}
+
+bool isVisible() {
+    const Application* app = application().get();
+    return app && app->visible;
+}
+
+QString savedFile() {
+    const Application* app = application().get();
+    return app ? app->savedFile : QString();
+}
+
+void release() { application().reset(); }
+
+}  // namespace excel
+
+using namespace excel;
+
+int ExcelOpen(const QString& fileName, const QString& title) {
+    application() = start();
+    if (!application())
+        msg::error(QStringLiteral("Невозможно открыть Microsoft Excel."));
+    Application* app = application().get();
+    if (!app || !openWorkbook(*app, fileName)) {
+        application().reset();
+        msg::error(QStringLiteral("Ошибка открытия файла Microsoft Excel."));
+        return -1;
+    }
+    app->title = title;
+    return 1;
+}
+
+int ExcelSetVisible(bool visible) {
+    Application* app = application().get();
+    if (!app)
+        return 1;
+    if (visible && app->workbook && (app->changed || app->savedFile.isEmpty())) {
+        const bool firstSave = app->savedFile.isEmpty();
+        QString file = app->savedFile;
+        if (file.isEmpty())
+            file = app->fileName.isEmpty() ? newFileName(*app) : app->fileName;
+        app->workbook->save(file);  // throws SaveError
+        app->savedFile = file;
+        app->changed = false;
+        if (firstSave && app::settings::openExports())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    }
+    app->visible = visible;
+    return 1;
+}
+
+int ExcelWriteCell(int sheet, int column, int row, const QString& text) {
+    if (text.isEmpty())
+        return 1;
+    Sheet* target = sheetToWrite(sheet, column, row);
+    if (!target)
+        return -1;
+    if (refuseCell(sheet, column, row) || refuseValue(sheet, column, row, text))
+        return -1;
+    target->cell(row, column).text = text;
+    application()->changed = true;
+    return 1;
+}
+
+int ExcelWriteCellFormatted(int sheet, int column, int row, const QString& text, bool asText, bool autoFit,
+                            bool bold) {
+    if (text.isEmpty())
+        return 1;
+    Sheet* target = sheetToWrite(sheet, column, row);
+    if (!target)
+        return -1;
+    if (refuseCell(sheet, column, row))
+        return -1;
+    Cell& cell = target->cell(row, column);
+    application()->changed = true;
+    if (asText)
+        cell.textFormat = true;
+    if (refuseValue(sheet, column, row, text))
+        return -1;
+    cell.text = text;
+    if (autoFit)
+        target->autoFitColumn(column);
+    cell.bold = bold;
+    return 1;
+}

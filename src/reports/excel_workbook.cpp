@@ -1,0 +1,183 @@
+#include "reports/excel_workbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace excel {
+
+// ---------------------------------------------------------------------------
+// Texts and numbers
+
+QString numberText(double value) {
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 15);
+}
+
+bool readsAsNumber(const QString& text, double* value) {
+    if (text.isEmpty())
+        return false;
+    bool ok = false;
+    const double number = QLocale().toDouble(text, &ok);
+    if (!ok || numberText(number) != text)
+        return false;
+    if (value)
+        *value = number;
+    return true;
+}
+
+double textWidth(const QString& text, bool bold) {
+    qsizetype longest = 0;
+    for (const auto line : QStringView(text).split(u'\n'))
+        longest = std::max(longest, line.size());
+    // A bold face is about a tenth wider; the margin keeps the text clear of the grid line.
+    const double width = static_cast<double>(longest) * (bold ? 1.1 : 1.0) + 1.0;
+    return std::min(width, 255.0);  // the widest column a sheet allows
+}
+
+// ---------------------------------------------------------------------------
+// Sheets and workbooks
+
+const Cell* Sheet::findCell(int row, int column) const {
+    const auto it = cells_.find({row, column});
+    return it == cells_.end() ? nullptr : &it->second;
+}
+
+void Sheet::autoFitColumn(int column) {
+    double width = 0;
+    for (const auto& [address, cell] : cells_)
+        if (address.second == column && !cell.text.isEmpty())
+            width = std::max(width, textWidth(cell.text, cell.bold));
+    if (width > 0)
+        widths_[column] = width;
+}
+
+double Sheet::columnWidth(int column) const {
+    const auto it = widths_.find(column);
+    return it == widths_.end() ? 0.0 : it->second;
+}
+
+Workbook::Workbook() { addSheet(); }
+
+Sheet* Workbook::sheet(int number) {
+    return number >= 1 && number <= sheetCount() ? sheets_[number - 1].get() : nullptr;
+}
+
+const Sheet* Workbook::sheet(int number) const {
+    return number >= 1 && number <= sheetCount() ? sheets_[number - 1].get() : nullptr;
+}
+
+Sheet& Workbook::addSheet(const QString& name) {
+    const QString sheetName = name.isEmpty() ? QStringLiteral("Лист%1").arg(sheetCount() + 1) : name;
+    sheets_.push_back(std::make_unique<Sheet>(sheetName));
+    return *sheets_.back();
+}
+
+namespace {
+
+QString saveFailure(const QString& path, const QString& reason) {
+    return QStringLiteral("Не удалось сохранить книгу Excel \"%1\": %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+// The four cell looks a sheet can have, made once per saved workbook.
+class Formats {
+public:
+    explicit Formats(lxw_workbook* book) : book_(book) {}
+    lxw_format* of(const Cell& cell) {
+        const int key = (cell.bold ? 1 : 0) | (cell.textFormat ? 2 : 0);
+        if (key == 0)
+            return nullptr;
+        if (!formats_[key]) {
+            lxw_format* format = workbook_add_format(book_);
+            if (cell.bold)
+                format_set_bold(format);
+            if (cell.textFormat)
+                format_set_num_format(format, "@");
+            formats_[key] = format;
+        }
+        return formats_[key];
+    }
+
+private:
+    lxw_workbook* book_;
+    lxw_format* formats_[4] = {};
+};
+
+// Writes the workbook's parts into `file`; returns the library's error.
+lxw_error writeXlsx(const std::vector<const Sheet*>& sheets, const QByteArray& file) {
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_FALSE;
+    lxw_workbook* book = workbook_new_opt(file.constData(), &options);
+    if (!book)
+        return LXW_ERROR_CREATING_XLSX_FILE;
+    Formats formats(book);
+    for (const Sheet* sheet : sheets) {
+        const QByteArray name = sheet->name().toUtf8();
+        const lxw_error nameRefused = workbook_validate_sheet_name(book, name.constData());
+        if (nameRefused != LXW_NO_ERROR) {
+            workbook_close(book);
+            return nameRefused;
+        }
+        lxw_worksheet* worksheet = workbook_add_worksheet(book, name.constData());
+        for (const auto& [column, width] : sheet->columnWidths())
+            worksheet_set_column(worksheet, static_cast<lxw_col_t>(column - 1), static_cast<lxw_col_t>(column - 1),
+                                 width, nullptr);
+        for (const auto& [address, cell] : sheet->cells()) {
+            const auto row = static_cast<lxw_row_t>(address.first - 1);
+            const auto column = static_cast<lxw_col_t>(address.second - 1);
+            lxw_format* format = formats.of(cell);
+            double number = 0;
+            lxw_error written;
+            if (cell.text.isEmpty())
+                written = worksheet_write_blank(worksheet, row, column, format);
+            else if (!cell.textFormat && readsAsNumber(cell.text, &number))
+                written = worksheet_write_number(worksheet, row, column, number, format);
+            else
+                written = worksheet_write_string(worksheet, row, column, cell.text.toUtf8().constData(), format);
+            if (written != LXW_NO_ERROR) {
+                workbook_close(book);
+                return written;
+            }
+        }
+    }
+    return workbook_close(book);
+}
+
+}  // namespace
+
+void Workbook::save(const QString& path) const {
+    const QFileInfo target(path);
+    QTemporaryFile part(target.absolutePath() + QStringLiteral("/.~") + target.completeBaseName() +
+                        QStringLiteral("-XXXXXX.part"));
+    if (!part.open())
+        throw SaveError(saveFailure(path, part.errorString()));
+    const QString partPath = part.fileName();
+    part.close();  // the library opens the file itself; the name stays reserved until removed
+
+    std::vector<const Sheet*> sheets;
+    for (const auto& s : sheets_)
+        sheets.push_back(s.get());
+    const lxw_error written = writeXlsx(sheets, QFile::encodeName(partPath));
+    if (written != LXW_NO_ERROR)
+        throw SaveError(saveFailure(path, QString::fromUtf8(lxw_strerror(written))));
+
+    // The rename replaces an older file of the name in one step, so a reader never
+    // meets a half-written workbook.
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(partPath.toStdU16String()),
+                            std::filesystem::path(target.absoluteFilePath().toStdU16String()), error);
+    if (error)
+        throw SaveError(saveFailure(path, QString::fromLocal8Bit(error.message())));
+    part.setAutoRemove(false);
+}
+
+}  // namespace excel

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+// An in-memory spreadsheet workbook as the exports fill it, written out as an .xlsx
+// file. It holds what a spreadsheet application would hold after the same calls:
+// sheets of cells addressed by row and column, both 1-based as in Excel, each cell
+// with its value, its "@" (text) number format and its bold font, and column widths
+// set by auto-fit.
+namespace excel {
+
+// The largest sheet a spreadsheet application accepts, and the longest cell text.
+constexpr int maxRows = 1048576;
+constexpr int maxColumns = 16384;
+constexpr int maxCellText = 32767;
+
+// A save that did not produce its file; the text says which file and why.
+class SaveError : public std::runtime_error {
+public:
+    explicit SaveError(const QString& text) : std::runtime_error(text.toLocal8Bit().toStdString()), text_(text) {}
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+struct Cell {
+    QString text;             // as written
+    bool textFormat = false;  // number format "@": the value stays text even when it reads as a number
+    bool bold = false;
+};
+
+class Sheet {
+public:
+    explicit Sheet(QString name) : name_(std::move(name)) {}
+
+    const QString& name() const { return name_; }
+
+    // Whether row and column lie within a sheet.
+    static bool isCell(int row, int column) {
+        return row >= 1 && row <= maxRows && column >= 1 && column <= maxColumns;
+    }
+
+    // The cell at row and column, made on first use. The address must be a cell.
+    Cell& cell(int row, int column) { return cells_[{row, column}]; }
+    // The cell if anything was ever set on it.
+    const Cell* findCell(int row, int column) const;
+
+    // Fits the column's width to the longest text it holds now, as a spreadsheet's
+    // auto-fit does: later, longer texts do not widen it again by themselves.
+    void autoFitColumn(int column);
+    // Width in characters of the standard font; 0 = the sheet's default width.
+    double columnWidth(int column) const;
+
+    const std::map<std::pair<int, int>, Cell>& cells() const { return cells_; }
+    const std::map<int, double>& columnWidths() const { return widths_; }
+
+private:
+    QString name_;
+    std::map<std::pair<int, int>, Cell> cells_;  // (row, column)
+    std::map<int, double> widths_;
+};
+
+class Workbook {
+public:
+    // A new workbook has one sheet, "Лист1", as a new workbook of a spreadsheet application.
+    Workbook();
+
+    int sheetCount() const { return static_cast<int>(sheets_.size()); }
+    // Sheet by its 1-based number; nullptr when there is no such sheet.
+    Sheet* sheet(int number);
+    const Sheet* sheet(int number) const;
+    // Appends a sheet; an empty name gives "Лист<n>".
+    Sheet& addSheet(const QString& name = QString());
+
+    // Writes the workbook as an .xlsx file at `path`, replacing a file of that name
+    // only when the whole workbook has been written: it goes into a temporary file in
+    // the same folder first, which is renamed at the end and removed on failure.
+    // Throws SaveError.
+    void save(const QString& path) const;
+
+private:
+    std::vector<std::unique_ptr<Sheet>> sheets_;
+};
+
+// The display width, in characters of the standard font, that a text needs.
+double textWidth(const QString& text, bool bold);
+
+// The text a number is written as: the general format with up to 15 significant
+// digits, the user's decimal separator and no group separators ("4,8", "0", "12,125").
+QString numberText(double value);
+
+// Whether a spreadsheet would read this text, typed into a cell without the "@"
+// format, as a number, and which. Only the text a number is written as in the
+// user's locale counts (for example "4,8" in a Russian locale): "007", "1e5" or
+// "1 000" stay text, so marks and codes keep their leading zeros.
+bool readsAsNumber(const QString& text, double* value = nullptr);
+
+}  // namespace excel

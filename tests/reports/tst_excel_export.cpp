@@ -1,0 +1,313 @@
+#include "app/guard.h"
+#include "app/settings.h"
+#include "program_fixture.h"
+#include "reports/excel_export.h"
+#include "xlsx_reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// What the exports need and nothing more: settings with an export folder in a
+// scratch directory, a Russian locale, and a recorder for the message boxes.
+struct ExportScene {
+    QTemporaryDir dir;
+    testing::MessageRecorder messages;
+
+    explicit ExportScene(const QString& folderName = QStringLiteral("exports")) {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        app::settings::useFile(dir.filePath(QStringLiteral("piecework.conf")));
+        setFolder(dir.filePath(folderName));
+        app::settings::store().setValue(QStringLiteral("export/open"), false);
+        excel::release();
+    }
+    ~ExportScene() { excel::release(); }
+
+    void setFolder(const QString& path) { app::settings::store().setValue(QStringLiteral("export/folder"), path); }
+    QString folder() const { return app::settings::exportFolder(); }
+    QStringList files() const {
+        return QDir(folder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+};
+
+class TestExcelExport : public QObject {
+    Q_OBJECT
+private slots:
+    void numberTexts_data();
+    void numberTexts();
+    void workbookReadsBack();
+    void hiddenWhileFilledSavedWhenShown();
+    void refusedWrites_data();
+    void refusedWrites();
+    void emptyTextWritesNothing();
+    void openFails_data();
+    void openFails();
+    void namedWorkbook();
+    void failedSaveLeavesNoFile_data();
+    void failedSaveLeavesNoFile();
+};
+
+void TestExcelExport::numberTexts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("number");
+    QTest::addColumn<double>("value");
+    QTest::newRow("decimal comma") << "4,8" << true << 4.8;
+    QTest::newRow("integer") << "12" << true << 12.0;
+    QTest::newRow("negative") << "-3,25" << true << -3.25;
+    QTest::newRow("zero") << "0" << true << 0.0;
+    QTest::newRow("no group separator") << "1234567,5" << true << 1234567.5;
+    QTest::newRow("three decimals") << "12,125" << true << 12.125;
+    QTest::newRow("leading zeros stay text") << "007" << false << 0.0;
+    QTest::newRow("trailing zero stays text") << "0,50" << false << 0.0;
+    QTest::newRow("decimal point is not the user's") << "4.8" << false << 0.0;
+    QTest::newRow("group separator") << "1 000" << false << 0.0;
+    QTest::newRow("sixteen digits lose precision") << "1234567890123456" << false << 0.0;
+    QTest::newRow("mark") << "КР-12" << false << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+}
+
+void TestExcelExport::numberTexts() {
+    ExportScene scene;
+    QFETCH(QString, text);
+    QFETCH(bool, number);
+    QFETCH(double, value);
+    double read = 0;
+    QCOMPARE(excel::readsAsNumber(text, &read), number);
+    if (number) {
+        QCOMPARE(read, value);
+        QCOMPARE(excel::numberText(value), text);
+    }
+}
+
+void TestExcelExport::workbookReadsBack() {
+    ExportScene scene;
+    QCOMPARE(ExcelOpen(QString(), QStringLiteral("Прайс-лист")), 1);
+    QCOMPARE(ExcelWriteCell(1, 1, 1, QStringLiteral("Марка")), 1);
+    QCOMPARE(ExcelWriteCell(1, 2, 1, QStringLiteral("4,8")), 1);
+    QCOMPARE(ExcelWriteCell(1, 3, 1, QStringLiteral("007")), 1);
+    QCOMPARE(ExcelWriteCellFormatted(1, 1, 2, QStringLiteral("4,8"), true, false, false), 1);
+    QCOMPARE(ExcelWriteCellFormatted(1, 2, 2, QStringLiteral("Итого"), false, false, true), 1);
+    // Auto-fit takes the longest text the column holds at that moment.
+    QCOMPARE(ExcelWriteCellFormatted(1, 4, 1, QStringLiteral("Иванов Иван"), true, true, false), 1);
+    QCOMPARE(ExcelWriteCell(1, 4, 2, QStringLiteral("Константинопольский Константин")), 1);
+    // A later write keeps the cell's look.
+    QCOMPARE(ExcelWriteCell(1, 2, 2, QStringLiteral("Всего")), 1);
+    QCOMPARE(ExcelSetVisible(true), 1);
+    QVERIFY(scene.messages.shown().isEmpty());
+
+    const QString file = excel::savedFile();
+    QCOMPARE(scene.files(), QStringList{QFileInfo(file).fileName()});
+    QVERIFY2(QRegularExpression(QStringLiteral("^Прайс-лист \\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d\\.xlsx$"))
+                 .match(QFileInfo(file).fileName())
+                 .hasMatch(),
+             qPrintable(file));
+
+    const testing::XlsxBook book(file);
+    QVERIFY2(book.ok(), qPrintable(book.error()));
+    QCOMPARE(book.sheetNames(), QStringList{QStringLiteral("Лист1")});
+    QCOMPARE(book.text(1, 1, 1), QStringLiteral("Марка"));
+    QVERIFY(!book.cell(1, 1, 1).number);
+    QVERIFY(book.cell(1, 1, 2).number);
+    QCOMPARE(book.text(1, 1, 2), QStringLiteral("4.8"));
+    QVERIFY(!book.cell(1, 1, 3).number);
+    QCOMPARE(book.text(1, 1, 3), QStringLiteral("007"));
+    const testing::XlsxCell asText = book.cell(1, 2, 1);
+    QVERIFY(asText.textFormat);
+    QVERIFY(!asText.number);
+    QCOMPARE(asText.text, QStringLiteral("4,8"));
+    const testing::XlsxCell bold = book.cell(1, 2, 2);
+    QVERIFY(bold.bold);
+    QCOMPARE(bold.text, QStringLiteral("Всего"));
+    QVERIFY(!book.cell(1, 1, 1).bold);
+    QCOMPARE(book.columnWidth(1, 4), excel::textWidth(QStringLiteral("Иванов Иван"), false));
+    QCOMPARE(book.columnWidth(1, 1), 0.0);
+    QCOMPARE(book.lastRow(1), 2);
+    QCOMPARE(book.lastColumn(1), 4);
+}
+
+void TestExcelExport::hiddenWhileFilledSavedWhenShown() {
+    ExportScene scene;
+    QCOMPARE(ExcelOpen(QString(), QStringLiteral("Табель")), 1);
+    QCOMPARE(ExcelSetVisible(false), 1);
+    ExcelWriteCell(1, 1, 1, QStringLiteral("8"));
+    QVERIFY(scene.files().isEmpty());
+    QCOMPARE(ExcelSetVisible(true), 1);
+    QVERIFY(excel::isVisible());
+    const QString file = excel::savedFile();
+    QCOMPARE(scene.files().size(), 1);
+
+    // Shown again without a change: no second file. A change shown again rewrites the same file.
+    ExcelSetVisible(true);
+    QCOMPARE(scene.files().size(), 1);
+    ExcelWriteCell(1, 1, 2, QStringLiteral("Смена"));
+    ExcelSetVisible(true);
+    QCOMPARE(excel::savedFile(), file);
+    QCOMPARE(scene.files().size(), 1);
+    QCOMPARE(testing::XlsxBook(file).text(1, 2, 1), QStringLiteral("Смена"));
+}
+
+void TestExcelExport::refusedWrites_data() {
+    QTest::addColumn<bool>("formatted");
+    QTest::addColumn<int>("sheet");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("caption");
+    const QString noSheet = QStringLiteral("Ошибочный номер листа Microsoft Excel");
+    const QString refused = QStringLiteral("Ошибка Microsoft Excel");
+    for (bool formatted : {false, true}) {
+        const char* kind = formatted ? "formatted, " : "plain, ";
+        QTest::addRow("%ssheet 0", kind) << formatted << 0 << 1 << 1 << 5 << noSheet;
+        QTest::addRow("%ssheet 2 of one", kind) << formatted << 2 << 1 << 1 << 5 << noSheet;
+        QTest::addRow("%snegative sheet", kind) << formatted << -1 << 1 << 1 << 5 << noSheet;
+        QTest::addRow("%srow 0", kind) << formatted << 1 << 1 << 0 << 5 << refused;
+        QTest::addRow("%scolumn 0", kind) << formatted << 1 << 0 << 1 << 5 << refused;
+        QTest::addRow("%srow past the sheet", kind) << formatted << 1 << 1 << excel::maxRows + 1 << 5 << refused;
+        QTest::addRow("%scolumn past the sheet", kind) << formatted << 1 << excel::maxColumns + 1 << 1 << 5 << refused;
+        QTest::addRow("%stext too long", kind) << formatted << 1 << 3 << 4 << excel::maxCellText + 1 << refused;
+    }
+}
+
+void TestExcelExport::refusedWrites() {
+    QFETCH(bool, formatted);
+    QFETCH(int, sheet);
+    QFETCH(int, column);
+    QFETCH(int, row);
+    QFETCH(int, length);
+    QFETCH(QString, caption);
+    ExportScene scene;
+    QCOMPARE(ExcelOpen(QString()), 1);
+    const QString text(length, u'Ж');
+    const int result = formatted ? ExcelWriteCellFormatted(sheet, column, row, text, false, true, true)
+                                 : ExcelWriteCell(sheet, column, row, text);
+    QCOMPARE(result, -1);
+    QCOMPARE(scene.messages.shown().size(), 1);
+    QCOMPARE(scene.messages.last().caption, caption);
+    QCOMPARE(scene.messages.last().icon, QMessageBox::Critical);
+    QCOMPARE(scene.messages.last().text,
+             QStringLiteral("Ошибка при записи: лист %1, столбец %2, строка %3").arg(sheet).arg(column).arg(row));
+    const excel::Sheet* first = excel::activeWorkbook()->sheet(1);
+    const excel::Cell* cell = first->findCell(row, column);
+    QVERIFY(!cell || cell->text.isEmpty());
+    QVERIFY(!cell || !cell->bold);
+}
+
+void TestExcelExport::emptyTextWritesNothing() {
+    ExportScene scene;
+    // Even a write that could not be placed succeeds when there is nothing to write.
+    QCOMPARE(ExcelWriteCell(7, 0, 0, QString()), 1);
+    QCOMPARE(ExcelWriteCellFormatted(7, 0, 0, QString(), true, true, true), 1);
+    QVERIFY(scene.messages.shown().isEmpty());
+
+    // Without an application there is no sheet to write to.
+    QCOMPARE(ExcelWriteCell(1, 1, 1, QStringLiteral("x")), -1);
+    QCOMPARE(scene.messages.last().caption, QStringLiteral("Ошибочный номер листа Microsoft Excel"));
+    QCOMPARE(ExcelSetVisible(true), 1);
+    QVERIFY(!excel::isVisible());
+}
+
+void TestExcelExport::openFails_data() {
+    QTest::addColumn<QString>("blocker");
+    // A folder that cannot be made because a file stands where one of its parents should be.
+    QTest::newRow("file in the way of the folder") << QStringLiteral("exports");
+    QTest::newRow("file in the way of a parent") << QStringLiteral("base");
+}
+
+void TestExcelExport::openFails() {
+    QFETCH(QString, blocker);
+    ExportScene scene;
+    QFile file(scene.dir.filePath(blocker));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a folder");
+    file.close();
+    scene.setFolder(blocker == u"base" ? scene.dir.filePath(QStringLiteral("base/exports")) : file.fileName());
+
+    QCOMPARE(ExcelOpen(QString(), QStringLiteral("Прайс-лист")), -1);
+    QCOMPARE(scene.messages.texts(),
+             (QStringList{QStringLiteral("Невозможно открыть Microsoft Excel."),
+                          QStringLiteral("Ошибка открытия файла Microsoft Excel.")}));
+    for (const auto& box : scene.messages.shown()) {
+        QCOMPARE(box.caption, QStringLiteral("Ошибка"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+    QVERIFY(!excel::activeWorkbook());
+    QCOMPARE(ExcelSetVisible(true), 1);
+    QCOMPARE(QDir(scene.dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{blocker, QStringLiteral("piecework.conf")}));
+}
+
+void TestExcelExport::namedWorkbook() {
+    ExportScene scene;
+    QVERIFY(QDir().mkpath(scene.folder()));
+    QCOMPARE(ExcelOpen(QStringLiteral("Отчёт.xlsx")), 1);
+    ExcelWriteCell(1, 1, 1, QStringLiteral("Изделие"));
+    ExcelSetVisible(true);
+    const QString file = QDir(scene.folder()).filePath(QStringLiteral("Отчёт.xlsx"));
+    QCOMPARE(excel::savedFile(), file);
+    QCOMPARE(testing::XlsxBook(file).text(1, 1, 1), QStringLiteral("Изделие"));
+
+    // The writer cannot read a workbook in, so an existing one is not opened over.
+    const QByteArray before = [&] {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    QCOMPARE(ExcelOpen(file), -1);
+    QCOMPARE(scene.messages.texts(), QStringList{QStringLiteral("Ошибка открытия файла Microsoft Excel.")});
+    QFile after(file);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+}
+
+void TestExcelExport::failedSaveLeavesNoFile_data() {
+    QTest::addColumn<bool>("folderGone");
+    QTest::newRow("folder replaced by a file") << true;
+    QTest::newRow("a folder where the workbook should go") << false;
+}
+
+void TestExcelExport::failedSaveLeavesNoFile() {
+    QFETCH(bool, folderGone);
+    ExportScene scene;
+    QCOMPARE(ExcelOpen(QStringLiteral("Табель.xlsx")), 1);
+    ExcelWriteCell(1, 1, 1, QStringLiteral("Иванов"));
+    const QString target = QDir(scene.folder()).filePath(QStringLiteral("Табель.xlsx"));
+    if (folderGone) {
+        QVERIFY(QDir(scene.folder()).removeRecursively());
+        QFile blocker(scene.folder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QDir().mkpath(target));
+    }
+
+    // The failure reaches the program's error boundary with the file's name and the reason.
+    app::guarded([] { ExcelSetVisible(true); });
+    QCOMPARE(scene.messages.shown().size(), 1);
+    QVERIFY2(scene.messages.last().text.startsWith(QStringLiteral("Не удалось сохранить книгу Excel \"%1\": ")
+                                                       .arg(QDir::toNativeSeparators(target))),
+             qPrintable(scene.messages.last().text));
+    QVERIFY(!excel::isVisible());
+    QVERIFY(excel::savedFile().isEmpty());
+    if (folderGone)
+        QVERIFY(QFileInfo(scene.folder()).isFile());
+    else
+        QCOMPARE(scene.files(), QStringList{QStringLiteral("Табель.xlsx")});  // only the blocking folder
+    QVERIFY(QFileInfo(target).isDir() || !QFileInfo::exists(target));
+
+    // Once the way is clear, the same workbook saves whole.
+    if (folderGone)
+        QVERIFY(QFile::remove(scene.folder()));
+    else
+        QVERIFY(QDir(target).removeRecursively());
+    QVERIFY(QDir().mkpath(scene.folder()));
+    ExcelSetVisible(true);
+    QCOMPARE(testing::XlsxBook(target).text(1, 1, 1), QStringLiteral("Иванов"));
+}
+
+QTEST_MAIN(TestExcelExport)
+#include "tst_excel_export.moc"
