@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/report_engine/report.h"
+#include "reports/report_engine/report_style.h"
 
 #include <QFont>
 #include <QList>
