@@ -20,10 +20,30 @@ void configureOperationTypeDatasets(TDataModule6& dm) {
     dm.Vid_oper.setAction(QStringLiteral("Загрузка видов операций"));
 }
 
+// Operations: the list of priced operations (every operation with at least one norm,
+// its number of norms and its lowest norm price) and the commands of the operation editor.
+void configureOperationDatasets(TDataModule6& dm) {
+    dm.Oper.setSql(QStringLiteral(
+        "select izdel.MARKA, vid_oper.VID, oper.NAIMEN,"
+        " case when oper.naimen = 0 then 'Готовая продукция' else 'Заготовки' end as nmn,"
+        " count(o_id) as norma, min(price)::numeric as cena, oper.id, oper.i_id, oper.VID as oper_vid"
+        " from accounts_dep.norm, accounts_dep.oper, accounts_dep.izdel, accounts_dep.vid_oper"
+        " where OPER.i_id=IZDEL.id and norm.o_id=oper.id and oper.vid=vid_oper.id"
+        " group by izdel.MARKA, vid_oper.VID, oper.NAIMEN, oper.id, oper.i_id, oper.VID"
+        " order by izdel.marka, vid_oper.vid, oper.naimen"));
+    dm.Oper.setAction(QStringLiteral("Загрузка списка операций"));
+    dm.Oper_ins.setSql(QStringLiteral(
+        "insert into accounts_dep.oper (vid, naimen, i_id, cena_new) values (:vid, :naimen, :i_id, 0)"));
+    dm.Oper_ed.setSql(QStringLiteral(
+        "update accounts_dep.oper set vid = :vid, naimen = :naimen, i_id = :i_id where id = :id"));
+    dm.Oper_del.setSql(QStringLiteral("delete from accounts_dep.oper where id=:id"));
+}
+
 }  // namespace
 
 void configureReferenceDatasets(TDataModule6& dm) {
     configureWorkerDatasets(dm);
     configureProductDatasets(dm);
     configureOperationTypeDatasets(dm);
+    configureOperationDatasets(dm);
 }
