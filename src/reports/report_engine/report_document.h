@@ -3,6 +3,7 @@
 #include "reports/report_engine/report_style.h"
 
 #include <QFont>
+#include <QLineF>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
