@@ -31,6 +31,7 @@ const QString kStoredStamp = QStringLiteral(
     "select coalesce(d, 0) as d, coalesce(t, 0) as t from accounts_dep.ver "
     "order by 1 desc, 2 desc limit 1");
 
+const QString kAction = QStringLiteral("Проверка версии программы");
 const QString kOutdated = QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин.");
 
 bool gGateRunning = false;
@@ -41,12 +42,12 @@ BuildStamp registerBuild(Connection& db, const BuildStamp& own) {
     const SqlParams stamp{{QStringLiteral("d"), own.date}, {QStringLiteral("t"), own.time}};
     {
         Transaction tx(db);
-        db.exec(kLockVersionRow, {}, QStringLiteral("Блокировка версии программы в БД"));
-        db.exec(kRegisterNewer, stamp, QStringLiteral("Запись версии программы в БД"));
-        db.exec(kInsertIntoEmpty, stamp, QStringLiteral("Запись версии программы в БД"));
+        db.exec(kLockVersionRow, {}, kAction);
+        db.exec(kRegisterNewer, stamp, kAction);
+        db.exec(kInsertIntoEmpty, stamp, kAction);
         tx.commit();
     }
-    QSqlQuery stored = db.exec(kStoredStamp, {}, QStringLiteral("Чтение версии программы из БД"));
+    QSqlQuery stored = db.exec(kStoredStamp, {}, kAction);
     if (!stored.next())
         return {};
     return {stored.value(0).toInt(), stored.value(1).toInt()};
