@@ -22,8 +22,6 @@ enum RoleBit : unsigned {
     administrator = 1u << static_cast<int>(Role::Administrator),
 };
 
-enum class RoleWindow { Journal, Reports };
-
 struct Restriction {
     RoleWindow window;
     const char* control;
@@ -94,10 +92,29 @@ void disable(QObject* control) {
     }
 }
 
+unsigned bitOf(Role role) { return 1u << static_cast<int>(role); }
+
+const Restriction* restrictionOf(RoleWindow window, const QString& control) {
+    for (const Restriction& r : kRoleMatrix)
+        if (r.window == window && control == QLatin1String(r.control))
+            return &r;
+    return nullptr;
+}
+
 }  // namespace
 
+bool roleMayUse(Role role, RoleWindow window, const QString& control) {
+    const Restriction* r = restrictionOf(window, control);
+    return !r || !(r->offFor & bitOf(role));
+}
+
+int fixedEntry(Role role, RoleWindow window, const QString& control) {
+    const Restriction* r = restrictionOf(window, control);
+    return r && (r->offFor & bitOf(role)) ? r->entryBeforeOff : -1;
+}
+
 void applyRole(Role role) {
-    const unsigned bit = 1u << static_cast<int>(role);
+    const unsigned bit = bitOf(role);
     for (const Restriction& r : kRoleMatrix) {
         if (!(r.offFor & bit))
             continue;

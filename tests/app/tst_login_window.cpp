@@ -88,30 +88,34 @@ private slots:
         QTest::addColumn<QStringList>("disabled");
         QTest::addColumn<bool>("foreman");
         QTest::addColumn<int>("productKind");   // entry of the reports' "Вид продукции"
+        QTest::addColumn<int>("role");
 
         QTest::newRow("economist") << "econom"
             << QStringList{"Form1.Button1", "Form1.Button2", "Form1.Button3", "Form1.Button8",
                            "Form1.RadioButton1", "Form1.RadioButton2", "Form1.RadioButton3",
                            "Form1.RadioButton4", "Form1.CBox1", "Form1.DateT", "Form1.DBGrid2",
                            "Form1.N2", "Form1.N11"}
-            << false << 0;
+            << false << 0 << int(app::Role::Economist);
         QTest::newRow("foreman") << "foreman"
             << QStringList{"Form1.Button2", "Form1.Button3", "Form1.N2", "Form1.N11", "Form18.Button1",
                            "Form18.Button2", "Form18.Button4", "Form18.Button6"}
-            << true << 0;
+            << true << 0 << int(app::Role::Foreman);
         QTest::newRow("warehouse") << "sklad"
             << QStringList{"Form1.Button1", "Form1.Button2", "Form1.Button3", "Form1.N2", "Form1.N11",
                            "Form18.Button1", "Form18.Button2", "Form18.Button4", "Form18.Button6",
                            "Form18.RadioGroup1"}
-            << false << 1;
-        QTest::newRow("first administrator, blanks around") << "  12345678 " << QStringList{} << false << 0;
-        QTest::newRow("second administrator") << "2468" << QStringList{} << false << 0;
+            << false << 1 << int(app::Role::Warehouse);
+        QTest::newRow("first administrator, blanks around") << "  12345678 " << QStringList{} << false << 0
+                                                    << int(app::Role::Administrator);
+        QTest::newRow("second administrator") << "2468" << QStringList{} << false << 0
+                                         << int(app::Role::Administrator);
     }
     void roleRestrictsWindows() {
         QFETCH(QString, code);
         QFETCH(QStringList, disabled);
         QFETCH(bool, foreman);
         QFETCH(int, productKind);
+        QFETCH(int, role);
         ProgramFixture program;
         storeDemoCodes();
         DataModule6->Smena3.setParam("ok", "no");
@@ -137,8 +141,13 @@ private slots:
             QVERIFY2(found, qPrintable(control + " does not exist"));
             QVERIFY2(isUsable == !disabled.contains(control),
                      qPrintable(control + (isUsable ? " is usable" : " is disabled")));
+            // Code acting for the role without the windows is told the same.
+            const auto roleWindow = window == Form1 ? app::RoleWindow::Journal : app::RoleWindow::Reports;
+            QCOMPARE(app::roleMayUse(app::Role(role), roleWindow, control.section('.', 1)), isUsable);
         }
         QCOMPARE(selectedEntry(Form18->findChild<QWidget*>("RadioGroup1")), productKind);
+        QCOMPARE(app::fixedEntry(app::Role(role), app::RoleWindow::Reports, "RadioGroup1"),
+                 productKind ? productKind : -1);
         // The journal closed: so does the login window, which ends the program.
         QVERIFY(!Form23->isVisible());
         QVERIFY(!Form1->isVisible());
