@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -81,6 +82,24 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
+
+// A number the server sends as exact decimal text ("12.50"), as the user reads it:
+// the locale's decimal separator and no trailing zeros ("12,5").
+QString plainNumber(const QVariant& value) {
+    QString text = value.toString();
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    text.replace(u'.', QLocale().decimalPoint());
+    return text;
+}
+
+bool isExactNumber(const QString& field) {
+    return field == QLatin1String("summa") || field == QLatin1String("kol_vo");
+}
 
 void setBackground(QWidget* widget, const QColor& colour) {
     QPalette p = widget->palette();
@@ -338,7 +357,9 @@ void TForm1::shiftChosen(QRadioButton* chosen, int shift) {
 
 void TForm1::showShiftDataset() {
     DatasetModel* model = DBGrid2->showDataset(&DataModule6->shiftDataset(ShiftNumber), recordColumns());
-    model->setCellStyle([this](const DatasetModel& m, int row, const QString& field, int role) {
+    model->setCellStyle([this](const DatasetModel& m, int row, const QString& field, int role) -> QVariant {
+        if (role == Qt::DisplayRole && isExactNumber(field))
+            return plainNumber(m.dataset()->valueAt(row, field));
         return DBGrid2DrawColumnCell(m, row, field, role);
     });
 }
