@@ -1,7 +1,5 @@
 #include "journal/journal_rules.h"
 
-#include <cstdlib>
-
 namespace journal {
 
 bool isWeekend(const QDate& date) {
@@ -15,27 +13,6 @@ bool isAcceptedMark(const QString& mark) {
 
 QString toggledMark(const QString& mark) {
     return isAcceptedMark(mark) ? QStringLiteral("no") : QStringLiteral("ok");
-}
-
-int yearEntry(const QStringList& entries, int year) {
-    int best = -1;
-    int bestYear = 0;
-    int bestDistance = 0;
-    for (int i = 0; i < entries.size(); ++i) {
-        bool isNumber = false;
-        const int entryYear = entries[i].trimmed().toInt(&isNumber);
-        if (!isNumber)
-            continue;
-        const int distance = std::abs(entryYear - year);
-        if (best < 0 || distance < bestDistance || (distance == bestDistance && entryYear < bestYear)) {
-            best = i;
-            bestYear = entryYear;
-            bestDistance = distance;
-        }
-        if (distance == 0)
-            break;
-    }
-    return best;
 }
 
 Period previousMonth(const QDate& today) {

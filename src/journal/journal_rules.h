@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QString>
-#include <QStringList>
 
 // The journal's rules that need no window and no server.
 namespace journal {
@@ -17,11 +16,6 @@ bool isAcceptedMark(const QString& mark);
 // The mark a double click gives: an accepted record goes back to "no", any other
 // becomes "ok".
 QString toggledMark(const QString& mark);
-
-// The entry of a year list to select for `year`: the entry whose text is the year,
-// or, when the list lacks it, the entry of the nearest year (the earlier one of two
-// equally near). -1 for a list without any year.
-int yearEntry(const QStringList& entries, int year);
 
 // The summary reports' default period for a day: from the first day of the previous
 // month to the first day of the day's month.

@@ -517,25 +517,16 @@ void TForm1::N3Click() { openReferenceList(Form3, DataModule6->Izdel, false); }
 void TForm1::N4Click() { openReferenceList(Form4, DataModule6->Oper, true); }
 void TForm1::N6Click() { openReferenceList(Form8, DataModule6->Vid_oper, true); }
 
+// The time sheet opens on the month and year of the journal's date; a year its list
+// does not hold gives the nearest listed year.
 void TForm1::N11Click() {
     const QDate date = DateT->date();
-    auto* months = Form19->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
-    auto* years = Form19->findChild<QComboBox*>(QStringLiteral("ComboBox2"));
-    if (months && years) {
-        // Selecting by program is not a change of the user's: the month is loaded once, below.
-        const QSignalBlocker blockMonths(months);
-        const QSignalBlocker blockYears(years);
-        months->setCurrentIndex(date.month() - 1);
-        QStringList entries;
-        for (int i = 0; i < years->count(); ++i)
-            entries.append(years->itemText(i));
-        years->setCurrentIndex(entries.isEmpty() ? -1 : 0);
-        const int entry = journal::yearEntry(entries, date.year());
-        if (entry >= 0)
-            years->setCurrentIndex(entry);
-    }
-    QMetaObject::invokeMethod(Form19, "ComboBox1Change");
-    showFromJournal(Form19);
+    TForm19& sheet = *Form19;
+    sheet.ComboBox1->setCurrentIndex(date.month() - 1);
+    sheet.ComboBox2->setCurrentIndex(sheet.ComboBox2->count() > 0 ? 0 : -1);
+    sheet.selectYear(date.year());
+    sheet.ComboBox1Change();
+    showFromJournal(&sheet);
     DataModule6->H_Tabel_1.close();
     DataModule6->H_Tabel_2.close();
     DataModule6->H_Tabel_3.close();

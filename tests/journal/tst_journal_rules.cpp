@@ -40,29 +40,6 @@ private slots:
         QCOMPARE(journal::toggledMark(mark), toggled);
     }
 
-    void yearEntry_data() {
-        QTest::addColumn<QStringList>("entries");
-        QTest::addColumn<int>("year");
-        QTest::addColumn<int>("entry");
-        const QStringList years = {"2007", "2008", "2009", "2010"};
-        QTest::newRow("first") << years << 2007 << 0;
-        QTest::newRow("inside") << years << 2009 << 2;
-        QTest::newRow("last") << years << 2010 << 3;
-        QTest::newRow("later than the list") << years << 2026 << 3;
-        QTest::newRow("earlier than the list") << years << 1999 << 0;
-        QTest::newRow("gap, nearer the later") << QStringList{"2007", "2010"} << 2009 << 1;
-        QTest::newRow("gap, tie takes the earlier") << QStringList{"2010", "2006"} << 2008 << 1;
-        QTest::newRow("text entries skipped") << QStringList{"все", "2020"} << 2020 << 1;
-        QTest::newRow("empty list") << QStringList{} << 2020 << -1;
-        QTest::newRow("no year at all") << QStringList{"все"} << 2020 << -1;
-    }
-    void yearEntry() {
-        QFETCH(QStringList, entries);
-        QFETCH(int, year);
-        QFETCH(int, entry);
-        QCOMPARE(journal::yearEntry(entries, year), entry);
-    }
-
     void previousMonth_data() {
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QDate>("from");

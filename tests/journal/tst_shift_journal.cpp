@@ -727,28 +727,41 @@ private slots:
         }
     }
 
-    // "Табель по времени" opens the time sheet on the month and year of the journal's date.
+    // "Табель по времени" opens the time sheet on the month and year of the journal's
+    // date, or on the nearest year its list holds.
+    void timeSheetMenu_data() {
+        QTest::addColumn<int>("yearsBack");
+        QTest::newRow("listed year") << 0;
+        QTest::newRow("year before the list") << 40;
+    }
     void timeSheetMenu() {
+        QFETCH(int, yearsBack);
         ProgramFixture program;
         openJournal(kWednesday);
         QCalendarWidget* calendar = openCalendar();
         QVERIFY(calendar);
         chooseInCalendar(calendar, 0, -1);   // a month back: November
-        auto* months = Form19->findChild<QComboBox*>("ComboBox1");
-        auto* years = Form19->findChild<QComboBox*>("ComboBox2");
-        if (!months || !years)
-            QSKIP("the time sheet window has no month and year lists yet");
+        Form1->DateT->setCurrentSection(QDateTimeEdit::YearSection);
+        for (int i = 0; i < yearsBack; ++i)
+            QTest::keyClick(Form1->DateT, Qt::Key_Down);
+        const int wantedYear = 2026 - yearsBack;
+        QCOMPARE(Form1->DateT->date(), QDate(wantedYear, 11, 16));
 
         int month = -1;
         QString year;
+        bool loaded = false;
         whenModalOpens([&](QWidget* sheet) {
-            month = months->currentIndex();
-            year = years->currentText();
+            month = Form19->ComboBox1->currentIndex();
+            year = Form19->ComboBox2->currentText();
+            loaded = DataModule6->H_Tabel_1.isOpen() && DataModule6->H_Tabel_3.isOpen();
             closeModal(sheet);
         });
         chooseMenu(Form1->N11);
         QCOMPARE(month, 10);
-        QCOMPARE(year, years->findText("2026") >= 0 ? QString("2026") : years->itemText(years->count() - 1));
+        const int listed = Form19->ComboBox2->findText(QString::number(wantedYear));
+        QCOMPARE(year, listed >= 0 ? QString::number(wantedYear) : Form19->ComboBox2->itemText(0));
+        QVERIFY(loaded);
+        QCOMPARE(DataModule6->H_Tabel_1.param("mnth").toInt(), 11);
         QVERIFY(!DataModule6->H_Tabel_1.isOpen());
         QVERIFY(!DataModule6->H_Tabel_2.isOpen());
         QVERIFY(!DataModule6->H_Tabel_3.isOpen());
