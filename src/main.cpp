@@ -4,6 +4,7 @@
 #include "app/set_code_command.h"
 #include "app/settings.h"
 #include "app/startup.h"
+#include "reports/headless_report.h"
 
 #include <QApplication>
 #include <exception>
@@ -39,6 +40,9 @@ int main(int argc, char* argv[]) {
             app::settings::useFile(commandLine.settingsFile);
         return app::setCodeCommand(commandLine.setCodeRole);
     }
+
+    if (reports::isHeadlessReport(argc, argv))
+        return reports::runHeadlessReport(argc, argv, pieceworkCompileDate(), pieceworkCompileTime());
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("piecework"));

@@ -1,6 +1,206 @@
 #include "reports/reports_window.h"
 
-TForm18::TForm18(QWidget* parent) : Window(parent) {
+#include "app/data_module.h"
+#include "app/guard.h"
+#include "journal/journal_rules.h"
+#include "journal/shift_journal.h"
+#include "reports/detailed_products_report.h"
+#include "reports/detailed_workers_report.h"
+#include "reports/excel_export.h"
+#include "reports/period_reports.h"
+#include "reports/product_sheet.h"
+#include "reports/products_report.h"
+#include "reports/report_engine/report.h"
+#include "reports/report_engine/report_preview.h"
+#include "reports/report_texts.h"
+#include "reports/workers_report.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { restore(); }
+    void restore() {
+        if (active_)
+            QApplication::restoreOverrideCursor();
+        active_ = false;
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool active_ = true;
+};
+
+// A group box whose caption is bold while its contents keep the window's font.
+QGroupBox* boldGroup(const QString& title, const QString& name, QWidget* parent) {
+    auto* box = new QGroupBox(title, parent);
+    box->setObjectName(name);
+    box->setStyleSheet(QStringLiteral("QGroupBox#%1 { font-weight: bold; }").arg(name));
+    return box;
+}
+
+QPushButton* button(const QString& caption, const QString& name, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QDateEdit* datePicker(const QString& name, QWidget* parent) {
+    auto* picker = new QDateEdit(parent);
+    picker->setObjectName(name);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    return picker;
+}
+
+}  // namespace
+
+TForm18::TForm18(QWidget* parent) : Window(parent), XLS_Rep(DataModule6->ADO_DB, QStringLiteral("XLS_Rep")) {
     setObjectName(QStringLiteral("Form18"));
     setWindowTitle(QStringLiteral("Отчеты"));
+    XLS_Rep.setSql(reports::kProductSheetQuery);
+    XLS_Rep.setAction(QStringLiteral("Отчет по продукции в Excel"));
+
+    RadioGroup1 = boldGroup(QStringLiteral("Вид продукции"), QStringLiteral("RadioGroup1"), this);
+    kindEntries_ = new QButtonGroup(this);
+    auto* kinds = new QVBoxLayout(RadioGroup1);
+    const QStringList entries{QStringLiteral("Все"), QStringLiteral("Готовая продукция"), QStringLiteral("Заготовки")};
+    for (int i = 0; i < entries.size(); ++i) {
+        auto* entry = new QRadioButton(entries[i], RadioGroup1);
+        entry->setObjectName(QStringLiteral("RadioGroup1Item%1").arg(i));
+        kindEntries_->addButton(entry, i);
+        kinds->addWidget(entry);
+    }
+    kindEntries_->button(0)->setChecked(true);
+
+    GroupBox1 = boldGroup(QStringLiteral("Период отбора"), QStringLiteral("GroupBox1"), this);
+    auto* period = new QGridLayout(GroupBox1);
+    Label1 = new QLabel(QStringLiteral("с"), GroupBox1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    DTPicker1 = datePicker(QStringLiteral("DTPicker1"), GroupBox1);
+    Label2 = new QLabel(QStringLiteral("по"), GroupBox1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    DTPicker2 = datePicker(QStringLiteral("DTPicker2"), GroupBox1);
+    period->addWidget(Label1, 0, 0);
+    period->addWidget(DTPicker1, 0, 1);
+    period->addWidget(Label2, 1, 0);
+    period->addWidget(DTPicker2, 1, 1);
+
+    Button4 = button(QStringLiteral("Отчет по рабочим"), QStringLiteral("Button4"), this);
+    Button2 = button(QStringLiteral("Отчет по продукции"), QStringLiteral("Button2"), this);
+    Button1 = button(QStringLiteral("Детальный отчет по рабочим"), QStringLiteral("Button1"), this);
+    Button3 = button(QStringLiteral("Детальный отчет по продукции"), QStringLiteral("Button3"), this);
+    Button6 = button(reports::excelProgressCaption(0, 0), QStringLiteral("Button6"), this);
+    Button5 = button(QStringLiteral("Выход"), QStringLiteral("Button5"), this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    column->addWidget(RadioGroup1);
+    column->addWidget(GroupBox1);
+    for (QPushButton* b : {Button4, Button2, Button1, Button3, Button6})
+        column->addWidget(b);
+    column->addStretch();
+    column->addWidget(Button5);
+    setMinimumSize(180, 338);
+
+    // The previous month until the journal sets the period before each showing.
+    const journal::Period lastMonth = journal::previousMonth(QDate::currentDate());
+    DTPicker1->setDate(lastMonth.from);
+    DTPicker2->setDate(lastMonth.to);
+
+    connect(Button4, &QPushButton::clicked, this, app::slot([this] { Button4Click(); }));
+    connect(Button2, &QPushButton::clicked, this, app::slot([this] { Button2Click(); }));
+    connect(Button1, &QPushButton::clicked, this, app::slot([this] { Button1Click(); }));
+    connect(Button3, &QPushButton::clicked, this, app::slot([this] { Button3Click(); }));
+    connect(Button6, &QPushButton::clicked, this, app::slot([this] { Button6Click(); }));
+    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+}
+
+reports::ProductKind TForm18::productKind() const {
+    switch (kindEntries_->checkedId()) {
+    case 1:
+        return reports::ProductKind::Finished;
+    case 2:
+        return reports::ProductKind::Blanks;
+    default:
+        return reports::ProductKind::All;
+    }
+}
+
+void TForm18::runPrintedReport(Dataset& query, report::Report& layout, const QString& titleText) {
+    query.close();
+    const reports::QueryCloser closer(query);
+    WaitCursor wait;
+    reports::setReportPeriod(query, DTPicker1->date(), DTPicker2->date());
+    reports::applyProductKind(query, productKind());
+    query.open();
+    layout.item(QStringLiteral("QRLabel1"))->text =
+        reports::reportTitle(titleText, DTPicker1->date(), DTPicker2->date());
+    layout.setDataset(&query);
+    const report::Document document = layout.prepare();
+    wait.restore();
+    report::showPreview(document, this, titleText.trimmed());
+    layout.setDataset(nullptr);
+}
+
+void TForm18::Button4Click() {
+    runPrintedReport(Form16->t_Report, Form16->QuickRep1, reports::titleText(reports::PeriodReport::Workers));
+}
+
+void TForm18::Button2Click() {
+    runPrintedReport(Form17->t_Report, Form17->QuickRep1, reports::titleText(reports::PeriodReport::Products));
+}
+
+void TForm18::Button1Click() {
+    runPrintedReport(Form20->w_Report, Form20->QuickRep1,
+                     reports::titleText(reports::PeriodReport::DetailedWorkers));
+}
+
+void TForm18::Button3Click() {
+    runPrintedReport(Form21->i_Report, Form21->QuickRep1,
+                     reports::titleText(reports::PeriodReport::DetailedProducts));
+}
+
+void TForm18::Button5Click() { close(); }
+
+void TForm18::Button6Click() {
+    XLS_Rep.close();
+    const reports::QueryCloser closer(XLS_Rep);
+    WaitCursor wait;
+    reports::setReportPeriod(XLS_Rep, DTPicker1->date(), DTPicker2->date());
+    reports::applyProductKind(XLS_Rep, productKind());
+    XLS_Rep.open();
+    if (ExcelOpen(QString(), QStringLiteral("Отчет по продукции")) == -1)
+        return;
+    Button6->setText(reports::excelProgressCaption(0, XLS_Rep.recordCount()));
+    // The spreadsheet is filled without serving the event loop; the caption is
+    // repainted at once so that the progress shows.
+    Button6->repaint();
+    reports::fillProductSheet(
+        XLS_Rep, [](int column, int row, const QString& text) { ExcelWriteCell(1, column, row, text); },
+        [this](int written, int total) {
+            Button6->setText(reports::excelProgressCaption(written, total));
+            Button6->repaint();
+        });
+    ExcelSetVisible(true);
+}
+
+void TForm18::showEvent(QShowEvent* event) {
+    Window::showEvent(event);
+    if (!event->spontaneous() && Form1 && Form1->isVisible())
+        move(Form1->frameGeometry().center() - rect().center());
 }

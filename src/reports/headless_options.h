@@ -1,0 +1,42 @@
+#pragma once
+
+#include "reports/report_access.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The options of the headless report command:
+//   --report=workers|products|detailed-workers|detailed-products|excel-products
+//   --from=YYYY-MM-DD --to=YYYY-MM-DD   (both or neither; neither: the previous month)
+//   --kind=all|finished|blanks          (default: all, or the role's fixed kind)
+//   --out=FILE
+// beside --settings=FILE and the positional database name and server.
+namespace reports {
+
+struct HeadlessRequest {
+    ReportAction report = ReportAction::Workers;
+    QDate from;
+    QDate to;
+    std::optional<ProductKind> kind;   // as asked; nothing when not given
+    QString out;
+};
+
+struct ParsedRequest {
+    std::optional<HeadlessRequest> request;
+    QString error;   // the refusal, in the system's words, when there is no request
+};
+
+// Whether the options ask for a headless report (any --report option).
+bool asksForHeadlessReport(const QStringList& options);
+
+// The request of the options; `today` gives the default period.
+ParsedRequest parseHeadlessRequest(const QStringList& options, const QDate& today);
+
+// The product kind a role gets for a request: the role's fixed kind when it has one
+// (a request for another kind is refused with `error`), else the kind asked for,
+// else all.
+std::optional<ProductKind> effectiveKind(app::Role role, const std::optional<ProductKind>& asked, QString* error);
+
+}  // namespace reports

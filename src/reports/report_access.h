@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/roles.h"
+#include "reports/report_query.h"
+
+#include <QString>
+#include <optional>
+
+// What each role may run of the reports window, for the callers that run reports
+// without the window (the headless report command). The window itself is restricted
+// by the login, control by control; this says the same per report.
+namespace reports {
+
+enum class ReportAction { Workers, Products, DetailedWorkers, DetailedProducts, ExcelProducts };
+
+// The objectName of the reports window's button that runs the report ("Button4", ...).
+QString buttonOf(ReportAction action);
+
+// The report's name as the window's button shows it ("Отчет по рабочим"; "Excel" for
+// the spreadsheet report).
+QString nameOf(ReportAction action);
+
+// Whether the role may run the report: the foreman and the warehouse only the
+// detailed report by products, the economist and the administrator every report.
+bool roleMayRun(app::Role role, ReportAction action);
+
+// The product kind a role is held to: finished goods for the warehouse; nothing for
+// the roles that choose freely.
+std::optional<ProductKind> fixedKindOf(app::Role role);
+
+}  // namespace reports
