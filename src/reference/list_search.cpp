@@ -1,7 +1,6 @@
 #include "reference/list_search.h"
 
 #include <QKeyEvent>
-#include <QKeySequence>
 
 namespace list_search {
 
@@ -25,8 +24,10 @@ bool reachesTypingOnlyField(const QKeyEvent& key) {
     default:
         break;
     }
-    if (key.matches(QKeySequence::Paste) || key.matches(QKeySequence::Copy) || key.matches(QKeySequence::Cut)
-        || key.matches(QKeySequence::Undo))
+    // Control with V, C, X or Z types the control character an edit field takes as
+    // paste, copy, cut or undo.
+    const bool control = key.modifiers() == Qt::ControlModifier;
+    if (control && (key.key() == Qt::Key_V || key.key() == Qt::Key_C || key.key() == Qt::Key_X || key.key() == Qt::Key_Z))
         return true;
     const QString text = key.text();
     // Control with Alt is AltGr on some keyboards, which types characters.

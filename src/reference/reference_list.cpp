@@ -141,6 +141,10 @@ void ReferenceList::showEvent(QShowEvent* event) {
     // takes it back from "Выбрать", "Добавить" is the default again, as designed.
     if (!Button2->isDefault())
         Button1->setDefault(true);
+    // A search field that is hidden filters nothing: otherwise a list opened after a
+    // pick would show part of its rows with no sign why and no way to see the rest.
+    if (!Edit1->isVisibleTo(this) && !Edit1->text().isEmpty())
+        Edit1->clear();
     Window::showEvent(event);
     FormActivate();
 }
