@@ -1,5 +1,13 @@
 #include "reference/operation_editor.h"
 
+#include "app/data_module.h"
+#include "app/forms.h"
+#include "app/guard.h"
+#include "app/message_box.h"
+#include "reference/norm_values.h"
+#include "reference/operation_type_list.h"
+#include "reference/product_list.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -11,6 +19,30 @@
 #include <QVBoxLayout>
 
 namespace {
+
+const QString sameOperationCount = QStringLiteral(
+    "select count(*) as cnt from accounts_dep.oper where vid = :vid and naimen = :naimen and i_id = :i_id");
+const QString sameOperationCountBesides = sameOperationCount + QStringLiteral(" and id <> :id");
+const QString operationByKey = QStringLiteral(
+    "select id from accounts_dep.oper where vid = :vid and naimen = :naimen and i_id = :i_id");
+const QString insertFirstNorm = QStringLiteral("insert into accounts_dep.norm (o_id, price) values (:o_id, :price)");
+
+// Opens a list in pick mode for this editor, and undoes the pick-mode settings the
+// editor does not want to leave behind.
+void pickFrom(ReferenceList* list, Dataset& rows) {
+    list->Tag = 1;
+    rows.open();
+    list->Button2->setText(QStringLiteral("Выбрать"));
+    list->Button1->setVisible(false);
+    list->Button3->setVisible(false);
+    list->Button2->setDefault(true);
+    list->Edit1->setVisible(true);
+    list->Edit1->clear();
+    list->exec();
+    list->Button2->setDefault(false);
+    list->Edit1->setVisible(false);
+    rows.close();
+}
 
 QLabel* label(const QString& name, const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
@@ -35,7 +67,8 @@ QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
 
 }  // namespace
 
-TForm10::TForm10(QWidget* parent) : Window(parent) {
+TForm10::TForm10(QWidget* parent) : Window(parent), norm_ins(DataModule6->ADO_DB, QStringLiteral("norm_ins")) {
+    norm_ins.setSql(insertFirstNorm);
     setObjectName(QStringLiteral("Form10"));
     setWindowTitle(QString());
     setSizeGripEnabled(true);
@@ -103,18 +136,101 @@ TForm10::TForm10(QWidget* parent) : Window(parent) {
     setTabOrder(Button4, ComboBox1);
     setTabOrder(ComboBox1, Edit3);
 
+    connect(Button1, &QPushButton::clicked, this, app::slot([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Button3, &QPushButton::clicked, this, app::slot([this] { Button3Click(); }));
+    connect(Button4, &QPushButton::clicked, this, app::slot([this] { Button4Click(); }));
 }
 
 void TForm10::FormActivate() {
     Button3->setFocus();
 }
 
-void TForm10::Button1Click() {}
-void TForm10::Button3Click() {}
-void TForm10::Button4Click() {}
+void TForm10::Button3Click() {
+    pickFrom(Form3, DataModule6->Izdel);
+    FormActivate();
+}
+
+void TForm10::Button4Click() {
+    pickFrom(Form8, DataModule6->Vid_oper);
+    FormActivate();
+}
+
+void TForm10::Button1Click() {
+    const bool adding = Tag == 1;
+    if (Edit1->text().trimmed().isEmpty() || Edit2->text().trimmed().isEmpty() ||
+        (adding && Edit3->text().trimmed().isEmpty())) {
+        msg::error(QStringLiteral("Все поля должны быть заполнены!"));
+        return;
+    }
+    QVariant firstPrice;
+    if (adding) {
+        const norm_values::Typed price =
+            norm_values::parse(norm_values::Column::Price, Edit3->text(), QLocale(), QStringLiteral("min Цена"));
+        if (!price.ok()) {
+            msg::error(price.error);
+            return;
+        }
+        firstPrice = price.value;
+    }
+    const int kind = ComboBox1->currentIndex();
+    const SqlParams key{{QStringLiteral("vid"), OperTypeId},
+                        {QStringLiteral("naimen"), kind},
+                        {QStringLiteral("i_id"), ProductId}};
+    Dataset& operations = DataModule6->Oper;
+    const QVariant currentId = operations.value(QStringLiteral("id"));
+    SqlParams checked = key;
+    if (!adding)
+        checked.append({QStringLiteral("id"), currentId});
+    if (DataModule6->CheckDuplicate(adding ? sameOperationCount : sameOperationCountBesides, checked,
+                                    QStringLiteral("Операция с такими параметрами уже заведена!")))
+        return;
+
+    if (adding)
+        insertOperation(key, firstPrice);
+    else
+        updateOperation(key, currentId);
+    operations.reopen();
+    accept();
+}
+
+void TForm10::insertOperation(const SqlParams& key, const QVariant& firstPrice) {
+    // The operation and its first norm go in together, so the new operation is priced
+    // and listed from the start, or not there at all.
+    Transaction tx(DataModule6->ADO_DB);
+    Command& insert = DataModule6->Oper_ins;
+    for (const auto& [name, value] : key)
+        insert.setParam(name, value);
+    insert.execute(QStringLiteral("Запись новой операции"));
+
+    Dataset& control = DataModule6->Control;
+    control.close();
+    control.setSql(operationByKey);
+    for (const auto& [name, value] : key)
+        control.setParam(name, value);
+    control.setAction(QStringLiteral("Чтение новой операции"));
+    control.open();
+    const QVariant operationId = control.value(QStringLiteral("id"));
+    control.close();
+
+    norm_ins.setParam(QStringLiteral("o_id"), operationId);
+    norm_ins.setParam(QStringLiteral("price"), firstPrice);
+    norm_ins.execute(QStringLiteral("Запись первого норматива операции"));
+    tx.commit();
+}
+
+void TForm10::updateOperation(const SqlParams& key, const QVariant& operationId) {
+    Command& update = DataModule6->Oper_ed;
+    for (const auto& [name, value] : key)
+        update.setParam(name, value);
+    update.setParam(QStringLiteral("id"), operationId);
+    update.execute(QStringLiteral("Изменение операции"));
+}
 
 void TForm10::showEvent(QShowEvent* e) {
+    // The first norm's price is asked only when the operation is created.
+    Label4->setVisible(Tag == 1);
+    Edit3->setVisible(Tag == 1);
     Window::showEvent(e);
     FormActivate();
 }

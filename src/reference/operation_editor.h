@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dataset.h"
 #include "app/window.h"
 
 class QComboBox;
@@ -36,6 +37,9 @@ public:
     int ProductId = 0;
     int OperTypeId = 0;
 
+    // Stores the first norm of a new operation.
+    Command norm_ins;
+
     void FormActivate();
     void Button1Click();   // save
     void Button3Click();   // pick the product
@@ -44,4 +48,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+
+private:
+    void insertOperation(const SqlParams& key, const QVariant& firstPrice);
+    void updateOperation(const SqlParams& key, const QVariant& operationId);
 };

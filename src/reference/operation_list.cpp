@@ -1,6 +1,214 @@
 #include "reference/operation_list.h"
 
-TForm4::TForm4(QWidget* parent) : Window(parent) {
+#include "app/data_module.h"
+#include "app/forms.h"
+#include "app/guard.h"
+#include "journal/operation_text.h"
+#include "journal/prices.h"
+#include "journal/record_editor.h"
+#include "journal/shift_journal.h"
+#include "reference/norms_window.h"
+#include "reference/operation_editor.h"
+#include "reports/excel_export.h"
+#include "reports/export_progress.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Every operation, priced or not, for the price list; `cena` is the operation's own
+// price column, not a norm price.
+const QString allOperations = QStringLiteral(
+    "select izdel.MARKA, vid_oper.VID, oper.NAIMEN,"
+    " case when oper.naimen = 0 then 'Готовая продукция' else 'Заготовки' end as nmn,"
+    " oper.CENA_new as cena, oper.id, oper.i_id, oper.VID as oper_vid"
+    " from accounts_dep.OPER, accounts_dep.IZDEL, accounts_dep.VID_OPER"
+    " where OPER.i_id=IZDEL.id and oper.vid=vid_oper.id"
+    " order by izdel.marka, vid_oper.vid, oper.naimen");
+
+const QString productMark = QStringLiteral("select marka from accounts_dep.izdel where id = :id");
+
+// Closes a dataset when the work that opened it ends, also by an error.
+class OpenWhileInScope {
+public:
+    explicit OpenWhileInScope(Dataset& dataset) : dataset_(dataset) { dataset_.open(); }
+    ~OpenWhileInScope() { dataset_.close(); }
+    OpenWhileInScope(const OpenWhileInScope&) = delete;
+    OpenWhileInScope& operator=(const OpenWhileInScope&) = delete;
+
+private:
+    Dataset& dataset_;
+};
+
+}  // namespace
+
+TForm4::TForm4(QWidget* parent)
+    : ReferenceList(DataModule6->Oper, parent), XLS_Rep(DataModule6->ADO_DB, QStringLiteral("XLS_Rep"), this) {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Операции"));
+    XLS_Rep.setSql(allOperations);
+    XLS_Rep.setAction(QStringLiteral("Загрузка прайс-листа"));
+
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    setColumns({{QStringLiteral("marka"), QStringLiteral("Марка"), 64},
+                {QStringLiteral("vid"), QStringLiteral("Опреция"), 243},
+                {QStringLiteral("cena"), QStringLiteral("Цена (min)"), 74, right},
+                {QStringLiteral("nmn"), QStringLiteral("Вид"), 139},
+                {QStringLiteral("id"), QString(), 0, left, false},
+                {QStringLiteral("i_id"), QString(), 0, left, false},
+                {QStringLiteral("oper_vid"), QString(), 0, left, false},
+                {QStringLiteral("norma"), QStringLiteral("Нормы (шт.)"), 76, right}});
+    // The lowest price reads as every price does: rounded to 4 decimals, the user's separator.
+    DBGrid1->datasetModel()->setCellStyle([](const DatasetModel& model, int row, const QString& field, int role) {
+        if (field != u"cena" || role != Qt::DisplayRole)
+            return QVariant();
+        const QVariant price = model.dataset()->valueAt(row, field);
+        return price.isNull() ? QVariant(QString()) : QVariant(prices::priceText(price.toDouble()));
+    });
+    setSearchColumn(QStringLiteral("marka"));
+    setSearchKeys(SearchKeys::TypingOnly);
+    setBlankSearchShowsAll(true);
+    setDeleteQuestion(QStringLiteral("Удалить операцию?"));
+
+    Button5 = new QPushButton(QStringLiteral("Excel"), this);
+    Button5->setObjectName(QStringLiteral("Button5"));
+    Button5->setMinimumWidth(42);
+    Button5->setAutoDefault(false);
+    CheckBox1 = new QCheckBox(QStringLiteral("Цены"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    QFont bold = CheckBox1->font();
+    bold.setBold(true);
+    CheckBox1->setFont(bold);
+    CheckBox1->setChecked(false);
+    for (QPushButton* b : {Button1, Button2, Button3, Button4})
+        b->setAutoDefault(false);
+    Edit1->setFixedWidth(321);
+
+    // The grid on top; below it, from the left: add, change, delete, Excel, "Цены",
+    // the search field, and "Выход" at the right edge. The row is laid out so that
+    // "Excel" can widen while it shows its progress.
+    resize(865, 478);
+    DBGrid1->setMinimumSize(865, 447);
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(2, 3, 2, 3);
+    bottom->setSpacing(2);
+    for (QWidget* w : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2),
+                       static_cast<QWidget*>(Button3), static_cast<QWidget*>(Button5)})
+        bottom->addWidget(w);
+    bottom->addSpacing(8);
+    bottom->addWidget(CheckBox1);
+    bottom->addSpacing(8);
+    bottom->addWidget(Edit1);
+    bottom->addStretch();
+    bottom->addWidget(Button4);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(DBGrid1, 1);
+    layout->addLayout(bottom);
+
+    setTabOrder(Edit1, DBGrid1);
+    setTabOrder(DBGrid1, Button1);
+    setTabOrder(Button1, Button2);
+    setTabOrder(Button2, Button3);
+    setTabOrder(Button3, Button4);
+    setTabOrder(Button4, Button5);
+    setTabOrder(Button5, CheckBox1);
+
+    connect(Button5, &QPushButton::clicked, this, app::slot([this] { Button5Click(); }));
+}
+
+void TForm4::addRow() {
+    Form10->Edit1->clear();
+    Form10->Edit2->clear();
+    Form10->Edit3->clear();
+    Form10->ComboBox1->setCurrentIndex(0);
+    Form10->setWindowTitle(QStringLiteral("Заведение новой цены за операцию"));
+    Form10->Tag = 1;
+    showEditor(Form10);
+}
+
+void TForm4::changeRow() {
+    const Dataset& oper = dataset();
+    Form10->setWindowTitle(QStringLiteral("Изменение данных о цене за операцию"));
+    Form10->Tag = 2;
+    Form10->Edit1->setText(oper.value(QStringLiteral("marka")).toString().trimmed());
+    Form10->Edit2->setText(oper.value(QStringLiteral("vid")).toString().trimmed());
+    Form10->ComboBox1->setCurrentIndex(oper.value(QStringLiteral("naimen")).toInt());
+    Form10->ProductId = oper.value(QStringLiteral("i_id")).toInt();
+    Form10->OperTypeId = oper.value(QStringLiteral("oper_vid")).toInt();
+    showEditor(Form10);
+}
+
+void TForm4::pickRow() {
+    const Dataset& oper = dataset();
+    const int kind = oper.value(QStringLiteral("naimen")).toInt();
+    Form11->ProductId = oper.value(QStringLiteral("i_id")).toInt();
+    Form11->OperationId = oper.value(QStringLiteral("id")).toInt();
+    Form11->ProductKind = kind;
+    Form11->FinalPrice = prices::finalPrice(oper.value(QStringLiteral("cena")).toDouble(), Form1->CBox1->isChecked(),
+                                            Form1->ShiftNumber);
+
+    Dataset& control = DataModule6->Control;
+    control.close();
+    control.setSql(productMark);
+    control.setParam(QStringLiteral("id"), Form11->ProductId);
+    control.setAction(QStringLiteral("Чтение марки изделия"));
+    QString mark;
+    {
+        OpenWhileInScope open(control);
+        mark = control.value(QStringLiteral("marka")).toString();
+    }
+    Form11->Edit2->setText(operation_text::compose(mark, oper.value(QStringLiteral("vid")).toString(), kind));
+}
+
+void TForm4::deleteRow() {
+    DataModule6->Oper_del.setParam(QStringLiteral("id"), dataset().value(QStringLiteral("id")));
+    DataModule6->Oper_del.execute(QStringLiteral("Удаление операции"));
+    reopenAtFirstRow();
+}
+
+void TForm4::DBGrid1DblClick() {
+    if (!pickMode() && CheckBox1->isChecked())
+        openNorms();
+    else
+        Button2Click();
+}
+
+void TForm4::openNorms() {
+    if (dataset().isEmpty())
+        return;
+    Form22->norm.close();
+    Form22->norm.setParam(QStringLiteral("o_id"), dataset().value(QStringLiteral("id")));
+    Form22->norm.open();
+    showEditor(Form22);
+}
+
+void TForm4::Button5Click() {
+    ExportProgress progress(Button5);
+    OpenWhileInScope open(XLS_Rep);
+    if (ExcelOpen(QString(), QStringLiteral("Прайс-лист")) != 1)
+        return;
+    const QStringList headings{QStringLiteral("Марка"), QStringLiteral("Операция"), QStringLiteral("Цена"),
+                               QStringLiteral("Вид")};
+    for (int column = 1; column <= headings.size(); ++column)
+        ExcelWriteCell(1, column, 1, headings[column - 1]);
+
+    progress.start(XLS_Rep.recordCount());
+    int row = 2;
+    for (XLS_Rep.first(); !XLS_Rep.eof(); XLS_Rep.next(), ++row) {
+        ExcelWriteCell(1, 1, row, XLS_Rep.value(QStringLiteral("marka")).toString());
+        ExcelWriteCell(1, 2, row, XLS_Rep.value(QStringLiteral("vid")).toString());
+        ExcelWriteCell(1, 3, row, excel::numberText(XLS_Rep.value(QStringLiteral("cena")).toDouble()));
+        ExcelWriteCell(1, 4, row, operation_text::kindText(XLS_Rep.value(QStringLiteral("naimen")).toInt()));
+        progress.rowWritten();
+    }
+    ExcelSetVisible(true);
 }
