@@ -1,0 +1,288 @@
+#include "reports/report_engine/report.h"
+#include "reports/report_engine/report_document.h"
+#include "reports/report_engine/report_painter.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace report;
+
+namespace {
+
+const QLocale kRussian(QLocale::Russian, QLocale::Russia);
+
+// Pay per worker and product, sorted by worker and product as a report query sorts.
+RowList payRows() {
+    return RowList({"fio", "nom", "summa"},
+                   {{"Иванов", "Болт", "10.10"},
+                    {"Иванов", "Болт", "0.20"},
+                    {"Иванов", "Гайка", "5.005"},
+                    {"Петров", "Болт", "1.000"},
+                    {"Петров", "Шайба", "2.50"}});
+}
+
+Report payReport() {
+    Report rep;
+    rep.page.margins = {10, 10, 10, 10};
+    rep.header = {Band("Header", 10).add(Item::label({0, 0, 100, 10}, "Оплата").named("Title"))};
+    Group worker{"ByWorker", "fio", {}, {}, {}};
+    worker.header = {Band("WorkerHead", 6).add(Item::field({0, 0, 80, 6}, "fio"))};
+    worker.footer = {Band("WorkerFoot", 6).add(Item::sum({150, 0, 40, 6}, "summa", "#0.00").named("WorkerSum"))};
+    Group product{"ByProduct", "nom", {}, {}, {}};
+    product.footer = {Band("ProductFoot", 6).add(Item::sum({150, 0, 40, 6}, "summa", "#0.000").named("ProductSum"))};
+    rep.groups = {worker, product};
+    rep.detail = {Band("Detail", 5)
+                      .add(Item::field({10, 0, 60, 5}, "nom"))
+                      .add(Item::field({150, 0, 40, 5}, "summa", "#0.000").named("RowSum"))};
+    rep.footer = {Band("Total", 7).add(Item::label({0, 0, 30, 7}, "Итого:"))
+                      .add(Item::sum({150, 0, 40, 7}, "summa", "#0.00").named("GrandSum"))};
+    rep.pageFooter = Band("PageFoot", 6);
+    rep.pageFooter.add(Item::pageNumber({150, 0, 40, 6}, "%1 из %2").named("Page"));
+    return rep;
+}
+
+QStringList textsOf(const QList<const PlacedItem*>& items) {
+    QStringList texts;
+    for (const PlacedItem* item : items)
+        texts.append(item->text);
+    return texts;
+}
+
+}  // namespace
+
+class TestReportEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void groupSumsRestart();
+    void bandsStackDownThePage();
+    void headerRepeatsOnEveryPage_data();
+    void headerRepeatsOnEveryPage();
+    void emptyReportStillPrints();
+    void itemsCarryTheirLook();
+    void computedTextsAndSums();
+    void namedItemCanBeRetitled();
+    void pdfHoldsTheTexts();
+    void imageShowsBandBackground();
+};
+
+void TestReportEngine::groupSumsRestart() {
+    const RowList rows = payRows();
+    Report rep = payReport();
+    rep.setRows(&rows);
+    const Document doc = rep.prepare(kRussian);
+    QCOMPARE(doc.pages.size(), 1);
+    const PlacedPage& page = doc.pages[0];
+    QCOMPARE(textsOf(page.named("fio")), QStringList({"Иванов", "Петров"}));
+    QCOMPARE(textsOf(page.named("RowSum")), QStringList({"10,100", "0,200", "5,005", "1,000", "2,500"}));
+    // Product sums restart with each product, also where a new worker starts on the same product.
+    QCOMPARE(textsOf(page.named("ProductSum")), QStringList({"10,300", "5,005", "1,000", "2,500"}));
+    QCOMPARE(textsOf(page.named("WorkerSum")), QStringList({"15,31", "3,50"}));
+    QCOMPARE(textsOf(page.named("GrandSum")), QStringList({"18,81"}));
+    QCOMPARE(textsOf(page.named("Page")), QStringList({"1 из 1"}));
+
+    // Band order: worker header, its rows with product footers, worker footer, then the next worker.
+    QStringList bands;
+    for (const PlacedItem& item : page.items)
+        if (bands.isEmpty() || bands.last() != item.band)
+            bands.append(item.band);
+    QCOMPARE(bands, QStringList({"Header", "WorkerHead", "Detail", "ProductFoot", "Detail", "ProductFoot",
+                                 "WorkerFoot", "WorkerHead", "Detail", "ProductFoot", "Detail", "ProductFoot",
+                                 "WorkerFoot", "Total", "PageFoot"}));
+}
+
+void TestReportEngine::bandsStackDownThePage() {
+    const RowList rows = payRows();
+    Report rep = payReport();
+    rep.setRows(&rows);
+    const Document doc = rep.prepare(kRussian);
+    QCOMPARE(doc.pageSize, QSizeF(210, 297));
+    const PlacedPage& page = doc.pages[0];
+    // Inside the margins: header at the top margin, first worker header right under it.
+    QCOMPARE(page.named("Title").first()->rect, QRectF(10, 10, 100, 10));
+    QCOMPARE(page.named("fio").first()->rect, QRectF(10, 20, 80, 6));
+    const auto rowSums = page.named("RowSum");
+    QCOMPARE(rowSums[0]->rect.top(), 26.0);
+    QCOMPARE(rowSums[1]->rect.top(), 31.0);
+    // The page footer sits on the bottom margin.
+    QCOMPARE(page.named("Page").first()->rect, QRectF(160, 297 - 10 - 6, 40, 6));
+}
+
+void TestReportEngine::headerRepeatsOnEveryPage_data() {
+    QTest::addColumn<bool>("repeat");
+    QTest::newRow("column header on every page") << true;
+    QTest::newRow("header once") << false;
+}
+
+void TestReportEngine::headerRepeatsOnEveryPage() {
+    QFETCH(bool, repeat);
+    RowList rows({"fio", "summa"}, {});
+    for (int i = 0; i < 120; ++i)
+        rows.append({QStringLiteral("Рабочий %1").arg(i, 3, 10, QChar(u'0')), "1.5"});
+    Report rep;
+    rep.page.orientation = Orientation::Landscape;
+    rep.header = {Band("Columns", 8).add(Item::label({0, 0, 60, 8}, "Фамилия").named("Caption"))};
+    rep.headerOnEveryPage = repeat;
+    rep.detail = {Band("Detail", 5).add(Item::field({0, 0, 60, 5}, "fio"))};
+    rep.footer = {Band("Total", 6).add(Item::sum({200, 0, 40, 6}, "summa", "#0.0").named("Total"))};
+    rep.pageFooter = Band("PageFoot", 5);
+    rep.pageFooter.add(Item::pageNumber({240, 0, 37, 5}).named("Page"));
+    rep.setRows(&rows);
+    const Document doc = rep.prepare(kRussian);
+
+    QCOMPARE(doc.pageSize, QSizeF(297, 210));
+    // 210 - 20 margin - 5 footer = 185 mm: 8 + 35 rows on page 1.
+    QVERIFY(doc.pages.size() >= 3);
+    int printed = 0;
+    for (int p = 0; p < doc.pages.size(); ++p) {
+        const PlacedPage& page = doc.pages[p];
+        QCOMPARE(textsOf(page.named("Page")), QStringList({QString::number(p + 1)}));
+        QCOMPARE(page.named("Caption").size(), (p == 0 || repeat) ? 1 : 0);
+        const auto names = page.named("fio");
+        QVERIFY(!names.isEmpty() || p == doc.pages.size() - 1);
+        for (const PlacedItem* name : names) {
+            QCOMPARE(name->text, QStringLiteral("Рабочий %1").arg(printed++, 3, 10, QChar(u'0')));
+            QVERIFY(name->rect.bottom() <= 210 - 10 - 5 + 1e-9);
+        }
+        if (p > 0 && repeat)
+            QCOMPARE(names.first()->rect.top(), 10.0 + 8.0);
+        if (p > 0 && !repeat)
+            QCOMPARE(names.first()->rect.top(), 10.0);
+    }
+    QCOMPARE(printed, 120);
+    QCOMPARE(textsOf(doc.pages.last().named("Total")), QStringList({"180,0"}));
+}
+
+void TestReportEngine::emptyReportStillPrints() {
+    const RowList none({"fio", "nom", "summa"}, {});
+    Report rep = payReport();
+    rep.setRows(&none);
+    const Document doc = rep.prepare(kRussian);
+    QCOMPARE(doc.pages.size(), 1);
+    const PlacedPage& page = doc.pages[0];
+    QCOMPARE(textsOf(page.named("Title")), QStringList({"Оплата"}));
+    QVERIFY(page.named("fio").isEmpty());
+    QVERIFY(page.named("WorkerSum").isEmpty());
+    QCOMPARE(textsOf(page.named("GrandSum")), QStringList({"0,00"}));
+    QCOMPARE(textsOf(page.named("Page")), QStringList({"1 из 1"}));
+
+    // No data source at all behaves the same.
+    Report bare = payReport();
+    QCOMPARE(bare.prepare(kRussian).pages[0].texts(), page.texts());
+}
+
+void TestReportEngine::itemsCarryTheirLook() {
+    RowList rows({"v"}, {{"1"}});
+    Report rep;
+    rep.page.font = report::font("Arial", 10);
+    rep.detail = {Band("Detail", 6)
+                      .filled(QColor(224, 224, 224))
+                      .framed(Qt::TopEdge | Qt::BottomEdge, Pen::dotted(Qt::gray))
+                      .add(Item::field({0, 0, 20, 6}, "v")
+                               .withFont(report::font("MS Sans Serif", 9, true))
+                               .aligned(Qt::AlignCenter)
+                               .filled(Qt::white)
+                               .withColor(Qt::red)
+                               .framed(Qt::LeftEdge | Qt::RightEdge, Pen::dotted()))
+                      .add(Item::label({20, 0, 20, 6}, "plain"))};
+    rep.setRows(&rows);
+    const PlacedPage page = rep.prepare(kRussian).pages[0];
+    const PlacedItem* box = nullptr;
+    for (const PlacedItem& item : page.items)
+        if (item.kind == PlacedItem::Kind::Box)
+            box = &item;
+    QVERIFY(box);
+    QCOMPARE(box->rect, QRectF(10, 10, 190, 6));
+    QCOMPARE(box->background, QColor(224, 224, 224));
+    QCOMPARE(box->frame.edges, Qt::TopEdge | Qt::BottomEdge);
+    QCOMPARE(box->frame.pen.style, Pen::Dotted);
+
+    const PlacedItem* value = page.named("v").first();
+    QCOMPARE(value->font.family(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(value->font.pointSizeF(), 9.0);
+    QVERIFY(value->font.bold());
+    QCOMPARE(value->alignment, Qt::AlignCenter);
+    QCOMPARE(value->background, QColor(Qt::white));
+    QCOMPARE(value->color, QColor(Qt::red));
+    QCOMPARE(value->frame.edges, Qt::LeftEdge | Qt::RightEdge);
+
+    const PlacedItem* plain = page.inBand("Detail").last();
+    QCOMPARE(plain->text, QStringLiteral("plain"));
+    QCOMPARE(plain->font.family(), QStringLiteral("Liberation Sans"));
+    QVERIFY(!plain->background.isValid());
+}
+
+void TestReportEngine::computedTextsAndSums() {
+    RowList rows({"naimen", "a", "b"}, {{0, "1.5", 2}, {1, "0.25", 3}});
+    Report rep;
+    rep.detail = {Band("Detail", 5)
+                      .add(Item::computed({0, 0, 50, 5}, [](const Row& r) {
+                               return r.integer("naimen") == 0 ? QStringLiteral("Готовая продукция")
+                                                               : QStringLiteral("Заготовки");
+                           }).named("Kind"))
+                      .add(Item::field({50, 0, 20, 5}, "a").asNumber().named("Plain"))};
+    rep.footer = {Band("Total", 5).add(
+        Item::sumOf({0, 0, 50, 5}, [](const Row& r) { return r.number("a") + r.number("b"); }, "#0.00#")
+            .named("Both"))};
+    rep.setRows(&rows);
+    const PlacedPage page = rep.prepare(kRussian).pages[0];
+    QCOMPARE(textsOf(page.named("Kind")), QStringList({"Готовая продукция", "Заготовки"}));
+    QCOMPARE(textsOf(page.named("Plain")), QStringList({"1,5", "0,25"}));
+    QCOMPARE(textsOf(page.named("Both")), QStringList({"6,75"}));
+}
+
+void TestReportEngine::namedItemCanBeRetitled() {
+    Report rep = payReport();
+    QVERIFY(rep.item("Title"));
+    QVERIFY(rep.item("WorkerSum"));
+    QVERIFY(!rep.item("NoSuchItem"));
+    rep.item("Title")->text = QStringLiteral("Март 2023 г.");
+    QCOMPARE(textsOf(rep.prepare(kRussian).pages[0].named("Title")), QStringList({"Март 2023 г."}));
+}
+
+void TestReportEngine::pdfHoldsTheTexts() {
+    RowList rows({"fio", "nom", "summa"}, {});
+    for (int i = 0; i < 80; ++i)
+        rows.append({i < 40 ? "Иванов" : "Петров", "Болт", "1.25"});
+    Report rep = payReport();
+    rep.setRows(&rows);
+    const Document doc = rep.prepare(kRussian);
+    QVERIFY(doc.pages.size() >= 2);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pay.pdf");
+    QVERIFY(savePdf(doc, path, "Оплата"));
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", path, "-"});
+    QVERIFY(pdftotext.waitForFinished());
+    QCOMPARE(pdftotext.exitCode(), 0);
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), doc.pages.size());
+    QVERIFY(pages[0].contains("Оплата"));
+    QVERIFY(pages[0].contains("Иванов"));
+    QVERIFY(text.contains("Петров"));
+    QVERIFY(text.contains("50,00"));   // one worker's pay
+    QVERIFY(text.contains("100,00"));  // the grand total
+    for (int p = 0; p < pages.size(); ++p)
+        QVERIFY2(pages[p].contains(QStringLiteral("%1 из %2").arg(p + 1).arg(pages.size())), qPrintable(pages[p]));
+
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    QVERIFY(!savePdf(doc, dir.filePath("no/such/folder/pay.pdf")));
+}
+
+void TestReportEngine::imageShowsBandBackground() {
+    RowList rows({"v"}, {{"1"}});
+    Report rep;
+    rep.detail = {Band("Detail", 20).filled(QColor(192, 220, 192))};
+    rep.setRows(&rows);
+    const Document doc = rep.prepare(kRussian);
+    const QImage image = renderPage(doc, 0, 25.4);   // 1 dot per mm
+    QCOMPARE(image.size(), QSize(210, 297));
+    QCOMPARE(QColor(image.pixel(100, 20)), QColor(192, 220, 192));   // inside the band
+    QCOMPARE(QColor(image.pixel(100, 40)), QColor(Qt::white));       // below it
+    QCOMPARE(QColor(image.pixel(5, 20)), QColor(Qt::white));         // in the margin
+}
+
+QTEST_MAIN(TestReportEngine)
+#include "tst_report_engine.moc"
