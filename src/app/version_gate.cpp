@@ -54,7 +54,10 @@ BuildStamp registerBuild(Connection& db, const BuildStamp& own) {
 }
 
 void versionGate() {
-    if (gGateRunning || !DataModule6)
+    // Left out while the gate's own message is open, and while other work holds a
+    // transaction open on the connection (behind a message box): the gate's lock and
+    // a failure of its statements must not become part of that work.
+    if (gGateRunning || !DataModule6 || DataModule6->ADO_DB.inTransaction())
         return;
     gGateRunning = true;
     guarded([] {

@@ -23,7 +23,8 @@ BuildStamp registerBuild(Connection& db, const BuildStamp& own);
 // соответсвует БД! Запустите программу через 5 мин." and ends the program. A
 // failure to read or write the version row shows the standard error box; the next
 // tick tries again. A tick that comes while the gate's own message is open is left
-// out.
+// out, and so is one that comes while other work keeps a transaction open on
+// `ADO_DB` (behind a message box of its own): the next tick runs the gate.
 void versionGate();
 
 // Ends the program now, also from inside modal windows and message boxes: every

@@ -220,6 +220,23 @@ private slots:
         QCOMPARE(program.db.scalar("select d from accounts_dep.ver").toInt(), kOwn.date);
     }
 
+    // A tick while other work keeps a transaction open (behind its message box) does
+    // not join that work; the next tick does the gate's work.
+    void tickLeftOutDuringOtherWork() {
+        ProgramFixture program;
+        {
+            Transaction otherWork(DataModule6->ADO_DB);
+            Form1->Timer1Timer();
+            // Asked inside that work, which would see the gate's row had it joined in.
+            QSqlQuery rows = DataModule6->ADO_DB.exec("select count(*) from accounts_dep.ver", {}, "test");
+            QVERIFY(rows.next());
+            QCOMPARE(rows.value(0).toInt(), 0);
+        }
+        Form1->Timer1Timer();
+        QCOMPARE(program.db.scalar("select count(*) from accounts_dep.ver").toInt(), 1);
+        QVERIFY(program.messages.shown().isEmpty());
+    }
+
     // An older build ends within 5 seconds of the gate even while nobody closes its
     // message: at the login window's appearance, and at a tick of the journal's timer
     // while the journal is open.
