@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -101,9 +102,24 @@ bool isExactNumber(const QString& field) {
     return field == QLatin1String("summa") || field == QLatin1String("kol_vo");
 }
 
+// A coloured mark keeps its colour on the selected row too: the colour is the mark's
+// meaning, not decoration.
+class MarkColourDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant colour = index.data(Qt::ForegroundRole);
+        if (colour.canConvert<QBrush>())
+            option->palette.setBrush(QPalette::HighlightedText, colour.value<QBrush>());
+    }
+};
+
 void setBackground(QWidget* widget, const QColor& colour) {
     QPalette p = widget->palette();
-    p.setColor(QPalette::Window, colour);
+    p.setColor(widget->backgroundRole(), colour);
     widget->setPalette(p);
     widget->setAutoFillBackground(true);
 }
@@ -163,29 +179,30 @@ void TForm1::buildControls() {
     layout->addWidget(client);
 
     // Created in tab order: the date first, then the day-off box.
-    DateT = makeControl<QDateEdit>(client, "DateT", QRect(408, 8, 105, 22));
+    DateT = makeControl<QDateEdit>(client, "DateT", QRect(404, 8, 105, 22));
     DateT->setCalendarPopup(true);
     DateT->setDate(today());
-    CBox1 = makeControl<QCheckBox>(client, "CBox1", QRect(526, 8, 96, 22));
+    CBox1 = makeControl<QCheckBox>(client, "CBox1", QRect(522, 8, 96, 22));
     CBox1->setText(QStringLiteral("Выходной"));
 
-    DBGrid2 = makeControl<DataGrid>(client, "DBGrid2", QRect(8, 38, 1265, 504));
+    DBGrid2 = makeControl<DataGrid>(client, "DBGrid2", QRect(4, 38, 1273, 506));
+    DBGrid2->setItemDelegate(new MarkColourDelegate(DBGrid2));
 
-    RadioButton1 = makeControl<QRadioButton>(client, "RadioButton1", QRect(8, 8, 90, 22));
+    RadioButton1 = makeControl<QRadioButton>(client, "RadioButton1", QRect(4, 8, 90, 22));
     RadioButton1->setText(QStringLiteral("Смена №1"));
-    RadioButton2 = makeControl<QRadioButton>(client, "RadioButton2", QRect(102, 8, 90, 22));
+    RadioButton2 = makeControl<QRadioButton>(client, "RadioButton2", QRect(98, 8, 90, 22));
     RadioButton2->setText(QStringLiteral("Смена №2"));
-    RadioButton3 = makeControl<QRadioButton>(client, "RadioButton3", QRect(196, 8, 90, 22));
+    RadioButton3 = makeControl<QRadioButton>(client, "RadioButton3", QRect(192, 8, 90, 22));
     RadioButton3->setText(QStringLiteral("Смена №3"));
-    RadioButton4 = makeControl<QRadioButton>(client, "RadioButton4", QRect(290, 8, 104, 22));
+    RadioButton4 = makeControl<QRadioButton>(client, "RadioButton4", QRect(286, 8, 104, 22));
     RadioButton4->setText(QStringLiteral("Переработка"));
     RadioButton1->setChecked(true);
 
-    Button1 = makeButton(client, "Button1", QStringLiteral("Добавить"), QRect(8, 552, 100, 25));
-    Button2 = makeButton(client, "Button2", QStringLiteral("Изменить"), QRect(116, 552, 100, 25));
-    Button3 = makeButton(client, "Button3", QStringLiteral("Удалить"), QRect(224, 552, 100, 25));
-    Button8 = makeButton(client, "Button8", QStringLiteral("Обновить"), QRect(332, 552, 100, 25));
-    Button4 = makeButton(client, "Button4", QStringLiteral("Выход"), QRect(1173, 552, 100, 25));
+    Button1 = makeButton(client, "Button1", QStringLiteral("Добавить"), QRect(4, 552, 100, 25));
+    Button2 = makeButton(client, "Button2", QStringLiteral("Изменить"), QRect(112, 552, 100, 25));
+    Button3 = makeButton(client, "Button3", QStringLiteral("Удалить"), QRect(220, 552, 100, 25));
+    Button8 = makeButton(client, "Button8", QStringLiteral("Обновить"), QRect(328, 552, 100, 25));
+    Button4 = makeButton(client, "Button4", QStringLiteral("Выход"), QRect(1177, 552, 100, 25));
 
     for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3, RadioButton4})
         setBackground(button, buttonFace());

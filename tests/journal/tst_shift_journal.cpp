@@ -55,7 +55,7 @@ int columnOf(const DatasetModel* model, const QString& field) {
     return -1;
 }
 
-QColor windowColour(QWidget* w) { return w->palette().color(QPalette::Window); }
+QColor windowColour(QWidget* w) { return w->palette().color(w->backgroundRole()); }
 
 // A small floor: three workers, two products, operation types with and without paint.
 struct Floor {
