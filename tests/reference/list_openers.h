@@ -5,14 +5,17 @@
 // type and click into it; its own editors still open modally.
 #include "app/dataset.h"
 #include "reference/reference_list.h"
+#include "program_fixture.h"
 #include "test_database.h"
 
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
 #include <QtTest>
+#include <functional>
 
 namespace list_openers {
 
@@ -78,6 +81,18 @@ inline int addProduct(testing::TestDatabase& db, const QString& mark, const QStr
 inline int addOperationType(testing::TestDatabase& db, const QString& name) {
     return db.scalar(QStringLiteral("insert into accounts_dep.vid_oper (vid) values (:vid) returning id"), {{"vid", name}})
         .toInt();
+}
+
+// Acts on the editor that the next click opens modally, then closes it with "Отмена"
+// if it is still open, so that a failed check inside cannot leave the test waiting.
+inline void onEditor(std::function<void(QDialog*)> act) {
+    testing::whenModalOpens([act = std::move(act)](QWidget* window) {
+        auto* editor = qobject_cast<QDialog*>(window);
+        QVERIFY(editor);
+        act(editor);
+        if (editor->isVisible())
+            editor->reject();
+    });
 }
 
 // Types the text key by key into the widget, Cyrillic included.
