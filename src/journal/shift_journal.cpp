@@ -513,27 +513,24 @@ void TForm1::DBGrid2DblClick() {
 
 // A list opened from the menu maintains its data: browse mode, "Изменить" not the
 // default button, and for most lists the add and delete buttons shown.
-void TForm1::openReferenceList(Window* list, Dataset& dataset, bool showAddAndDelete) {
+void TForm1::openReferenceList(ReferenceList* list, bool showAddAndDelete) {
     list->Tag = 0;
+    Dataset& dataset = list->dataset();
     dataset.open();
-    if (auto* change = list->findChild<QPushButton*>(QStringLiteral("Button2"))) {
-        change->setDefault(false);
-        change->setText(QStringLiteral("Изменить"));
-    }
+    list->Button2->setDefault(false);
+    list->Button2->setText(QStringLiteral("Изменить"));
     if (showAddAndDelete) {
-        for (const char* name : {"Button1", "Button3"})
-            if (auto* button = list->findChild<QPushButton*>(QLatin1String(name)))
-                button->setVisible(true);
+        list->Button1->setVisible(true);
+        list->Button3->setVisible(true);
     }
     showFromJournal(list);
     dataset.close();
 }
 
-void TForm1::N1Click() { openReferenceList(Form5, DataModule6->Workers, true); }
-void TForm1::N3Click() { openReferenceList(Form3, DataModule6->Izdel, false); }
-void TForm1::N4Click() { openReferenceList(Form4, DataModule6->Oper, true); }
-void TForm1::N6Click() { openReferenceList(Form8, DataModule6->Vid_oper, true); }
-
+void TForm1::N1Click() { openReferenceList(Form5, true); }
+void TForm1::N3Click() { openReferenceList(Form3, false); }
+void TForm1::N4Click() { openReferenceList(Form4, true); }
+void TForm1::N6Click() { openReferenceList(Form8, true); }
 // The time sheet opens on the month and year of the journal's date; a year its list
 // does not hold gives the nearest listed year.
 void TForm1::N11Click() {
@@ -551,10 +548,8 @@ void TForm1::N11Click() {
 
 void TForm1::N10Click() {
     const journal::Period period = journal::previousMonth(today());
-    if (auto* from = Form18->findChild<QDateEdit*>(QStringLiteral("DTPicker1")))
-        from->setDate(period.from);
-    if (auto* to = Form18->findChild<QDateEdit*>(QStringLiteral("DTPicker2")))
-        to->setDate(period.to);
+    Form18->DTPicker1->setDate(period.from);
+    Form18->DTPicker2->setDate(period.to);
     showFromJournal(Form18);
 }
 

@@ -16,6 +16,7 @@ class QMenuBar;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class ReferenceList;
 
 // The shift journal, the window users work in: the production records of one date
 // and one shift. It adds, changes, deletes and accepts records and opens the
@@ -109,7 +110,7 @@ private:
     void markDayOff(bool dayOff);
     // Shows a window opened from the journal; the journal is active again afterwards.
     void showFromJournal(Window* window);
-    void openReferenceList(Window* list, Dataset& dataset, bool showAddAndDelete);
+    void openReferenceList(ReferenceList* list, bool showAddAndDelete);
 
     bool foremanRole_ = false;
     QWidget* calendarPopup_ = nullptr;

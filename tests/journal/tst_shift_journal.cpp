@@ -8,6 +8,11 @@
 #include "timesheet/timesheet_window.h"
 #include "journal_rows.h"
 #include "program_fixture.h"
+#include "reference/operation_list.h"
+#include "reference/operation_type_list.h"
+#include "reference/product_list.h"
+#include "reference/reference_list.h"
+#include "reference/worker_list.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -142,6 +147,14 @@ QWidget* nextTabStop(QWidget* w) {
     for (QWidget* next = w->nextInFocusChain(); next != w; next = next->nextInFocusChain())
         if (!w->isAncestorOf(next) && (next->focusPolicy() & Qt::TabFocus))
             return next;
+    return nullptr;
+}
+
+ReferenceList* referenceList(const QString& name) {
+    for (ReferenceList* list : {static_cast<ReferenceList*>(Form5), static_cast<ReferenceList*>(Form3),
+                                static_cast<ReferenceList*>(Form4), static_cast<ReferenceList*>(Form8)})
+        if (list->objectName() == name)
+            return list;
     return nullptr;
 }
 
@@ -687,44 +700,41 @@ private slots:
         QFETCH(bool, addAndDelete);
         ProgramFixture program;
         openJournal(kWednesday);
-        Dataset* ds = DataModule6->findChild<Dataset*>(dataset);
-        QVERIFY(ds);
-        if (ds->sql().isEmpty())
-            QSKIP("the list's dataset has no statement yet");
+        ReferenceList* list = referenceList(window);
+        QVERIFY(list);
+        QCOMPARE(list->dataset().objectName(), dataset);
+        // As a pick from an editor leaves the list.
+        list->Tag = 1;
+        list->Button1->hide();
+        list->Button3->hide();
+        list->Button2->setText(QStringLiteral("Выбрать"));
+        list->Button2->setDefault(true);
 
         bool openWhileShown = false;
         int tag = -1;
         QString shownWindow, change;
-        bool buttons = false, changeDefault = true, addShown = false, deleteShown = false;
-        whenModalOpens([&](QWidget* list) {
-            shownWindow = list->objectName();
-            tag = static_cast<Window*>(list)->Tag;
-            openWhileShown = ds->isOpen();
-            auto button = [list](const char* name) { return list->findChild<QPushButton*>(name); };
-            buttons = button("Button1") && button("Button2") && button("Button3");
-            if (buttons) {
-                change = button("Button2")->text();
-                changeDefault = button("Button2")->isDefault();
-                addShown = !button("Button1")->isHidden();
-                deleteShown = !button("Button3")->isHidden();
-            }
-            closeModal(list);
+        bool changeDefault = true, addShown = false, deleteShown = false;
+        whenModalOpens([&](QWidget* shown) {
+            shownWindow = shown->objectName();
+            tag = list->Tag;
+            openWhileShown = list->dataset().isOpen();
+            change = list->Button2->text();
+            changeDefault = list->Button2->isDefault();
+            addShown = !list->Button1->isHidden();
+            deleteShown = !list->Button3->isHidden();
+            closeModal(shown);
         });
         Form1->DateT->setDate(kWednesday.addDays(-3));
         chooseMenu(Form1->N2, Form1->findChild<QAction*>(item));
         QCOMPARE(shownWindow, window);
         QCOMPARE(tag, 0);
         QVERIFY(openWhileShown);
-        QVERIFY(!ds->isOpen());
+        QVERIFY(!list->dataset().isOpen());
         QCOMPARE(Form1->DateT->date(), kWednesday);   // the journal was active again
-        if (!buttons)
-            QSKIP("the list window has no buttons yet");
         QCOMPARE(change, QStringLiteral("Изменить"));
         QVERIFY(!changeDefault);
-        if (addAndDelete) {
-            QVERIFY(addShown);
-            QVERIFY(deleteShown);
-        }
+        QCOMPARE(addShown, addAndDelete);
+        QCOMPARE(deleteShown, addAndDelete);
     }
 
     // "Табель по времени" opens the time sheet on the month and year of the journal's
@@ -781,10 +791,10 @@ private slots:
         QFETCH(QDate, to);
         ProgramFixture program;
         openJournal(today);
-        auto* fromPicker = Form18->findChild<QDateEdit*>("DTPicker1");
-        auto* toPicker = Form18->findChild<QDateEdit*>("DTPicker2");
-        if (!fromPicker || !toPicker)
-            QSKIP("the reports window has no period pickers yet");
+        QDateEdit* fromPicker = Form18->DTPicker1;
+        QDateEdit* toPicker = Form18->DTPicker2;
+        fromPicker->setDate(QDate(2000, 1, 1));
+        toPicker->setDate(QDate(2000, 1, 1));
         QDate shownFrom, shownTo;
         whenModalOpens([&](QWidget* reports) {
             shownFrom = fromPicker->date();
