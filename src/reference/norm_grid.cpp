@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 
@@ -238,6 +239,17 @@ void NormDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 void NormDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
     if (auto* edit = qobject_cast<QLineEdit*>(editor))
         refused_ = !model->setData(index, edit->text(), Qt::EditRole);
+}
+
+bool NormDelegate::eventFilter(QObject* object, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && object == editor_) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            finishEditing();
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 bool NormDelegate::finishEditing() {

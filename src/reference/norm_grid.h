@@ -89,6 +89,11 @@ public:
     // model refused the text.
     bool finishEditing();
 
+protected:
+    // Enter hands the text over at once (the standard delegate does it later, from the
+    // event loop), so the next Enter finds the row's change ready to save.
+    bool eventFilter(QObject* object, QEvent* event) override;
+
 private:
     mutable QPointer<QLineEdit> editor_;
     mutable bool refused_ = false;
