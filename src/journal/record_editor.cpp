@@ -6,6 +6,10 @@
 #include "app/guard.h"
 #include "journal/operation_text.h"
 #include "journal/prices.h"
+#include "journal/record_save.h"
+#include "journal/shift_journal.h"
+#include "reference/operation_list.h"
+#include "reference/worker_list.h"
 
 #include <QDateEdit>
 #include <QFocusEvent>
@@ -16,6 +20,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -148,7 +155,8 @@ bool TForm11::eventFilter(QObject* watched, QEvent* event) {
         // Only a typed character is filtered; Tab, Enter, Esc, the arrows and the
         // editing chords (Ctrl+V pastes, checked by the field itself) go on as usual.
         const QString text = key->text();
-        if (text.size() != 1 || !text.at(0).isPrint())
+        if (text.size() != 1 || !text.at(0).isPrint()
+            || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
             break;
         if (watched == Edit3 || watched == Edit5)
             return !Edit3KeyPress(text.at(0));
@@ -179,6 +187,8 @@ bool TForm11::event(QEvent* event) {
 
 void TForm11::showEvent(QShowEvent* event) {
     Window::showEvent(event);
+    if (Form1 && Form1->isVisible())
+        move(Form1->geometry().center() - rect().center());
     // Offscreen there may be no activation at all; the focus must be right anyway.
     FormActivate();
 }
@@ -191,7 +201,182 @@ bool TForm11::Edit3KeyPress(QChar key) const { return DigitEdit::acceptsKey(key)
 
 bool TForm11::Edit4KeyPress(QChar key) const { return DigitEdit::acceptsKey(key); }
 
-void TForm11::Button3Click() {}
-void TForm11::Button4Click() {}
-void TForm11::Edit6Exit() {}
-void TForm11::Button1Click() {}
+// The journal's current shift dataset: the one the record is saved into and, in change
+// mode, whose current row is the record being changed.
+Dataset& TForm11::recordDataset() const {
+    if (Form1->CurrentShiftDataset)
+        return *Form1->CurrentShiftDataset;
+    return DataModule6->shiftDataset(Form1->ShiftNumber);
+}
+
+namespace {
+
+// Pick mode: "Выбрать" as the default button, no adding or deleting, an empty search
+// field (which also switches the list's filter off).
+void setUpForPick(ReferenceList& list, bool makeChooseVisible) {
+    list.Button2->setText(QStringLiteral("Выбрать"));
+    list.Button2->setDefault(true);
+    if (makeChooseVisible)
+        list.Button2->setVisible(true);
+    list.Button1->setVisible(false);
+    list.Button3->setVisible(false);
+    list.Edit1->setVisible(true);
+    list.Edit1->clear();
+}
+
+}  // namespace
+
+void TForm11::Button3Click() {
+    Form5->Tag = 1;
+    DataModule6->Workers.open();
+    setUpForPick(*Form5, true);
+    // The list writes Edit1 and WorkerId itself when a worker is chosen.
+    Form5->exec();
+    DataModule6->Workers.close();
+    FormActivate();
+}
+
+void TForm11::Button4Click() {
+    Dataset& operations = DataModule6->Oper;
+    Form4->Tag = 1;
+    operations.open();
+    if (Tag == 1)
+        operations.first();
+    else
+        operations.locate(QStringLiteral("id"), recordDataset().value(QStringLiteral("o_id")));
+    setUpForPick(*Form4, false);
+    // The list writes Edit2, ProductId, OperationId, ProductKind and FinalPrice itself
+    // when an operation is chosen; what follows runs whether one was chosen or not.
+    Form4->exec();
+    Form4->Button2->setDefault(false);
+    Form4->Edit1->setVisible(false);
+    operations.setFiltered(false);
+
+    const bool paint = operation_text::isPaintOperation(Edit2->text());
+    if (!paint)
+        Edit5->clear();
+    Edit5->setEnabled(paint);
+    Label6->setEnabled(paint);
+    Edit6Exit();
+    FormActivate();
+}
+
+void TForm11::Edit6Exit() {
+    if (Edit6->text().isEmpty())
+        Edit6->setText(QStringLiteral("0"));
+    if (Edit3->text().isEmpty())
+        Edit3->setText(QStringLiteral("0"));
+    Edit7->setText(prices::priceText(FinalPrice));
+    // The base price is the current operation of the operations list; before any pick
+    // in a change (the list closed) there is none to show.
+    const QVariant base = DataModule6->Oper.value(QStringLiteral("cena"));
+    Edit8->setText(base.isValid() ? prices::priceText(base.toString().toDouble()) : QString());
+    // Defects are not subtracted here; the journal's sum does that.
+    Edit9->setText(prices::priceText(Edit3->text().trimmed().toDouble() * FinalPrice));
+}
+
+namespace {
+
+const QString kFillAll = QStringLiteral("Все поля должны быть заполнены!");
+const QString kDuplicate = QStringLiteral("Позиция с такими параметрами уже заведена!");
+const QString kTooLarge = QStringLiteral("Слишком большое число: такое значение не помещается в базу данных!");
+const QString kRecordGone = QStringLiteral("Позиция уже удалена из списка!");
+
+// The whole number in a digits-only field, or a refusal naming the field when it does
+// not fit a 32-bit integer.
+std::optional<int> wholeNumber(const QLineEdit* edit, const QLabel* label) {
+    bool ok = false;
+    const int value = edit->text().trimmed().toInt(&ok);
+    if (ok && value >= 0)
+        return value;
+    msg::error(QStringLiteral("В поле \"%1\" должно быть целое число не больше %2!")
+                   .arg(label->text())
+                   .arg(std::numeric_limits<int>::max()));
+    return std::nullopt;
+}
+
+}  // namespace
+
+void TForm11::Button1Click() {
+    const bool paint = operation_text::isPaintOperation(Edit2->text());
+    QList<const QLineEdit*> required{Edit1, Edit2, Edit3, Edit4};
+    if (paint)
+        required.append(Edit5);
+    required.append(Edit6);
+    for (const QLineEdit* edit : required) {
+        if (edit->text().trimmed().isEmpty()) {
+            msg::error(kFillAll);
+            return;
+        }
+    }
+
+    record_save::Record record;
+    record.workerId = WorkerId;
+    record.productId = ProductId;
+    record.operationId = OperationId;
+    record.price = prices::round4(FinalPrice);
+    if (Edit5->text().trimmed().isEmpty()) {
+        record.colour = 0;
+    } else if (const auto colour = wholeNumber(Edit5, Label6)) {
+        record.colour = *colour;
+    } else {
+        return;
+    }
+    const auto quantity = wholeNumber(Edit3, Label3);
+    if (!quantity)
+        return;
+    const auto defects = wholeNumber(Edit4, Label4);
+    if (!defects)
+        return;
+    const auto hours = wholeNumber(Edit6, Label7);
+    if (!hours)
+        return;
+    record.quantity = *quantity;
+    record.defects = *defects;
+    record.hours = *hours;
+    record.date = DTimeP->date();
+    record.shift = Form1->ShiftNumber;
+    Dataset& records = recordDataset();
+
+    std::optional<int> changedId;
+    SqlParams same{{QStringLiteral("w_id"), record.workerId},  {QStringLiteral("o_id"), record.operationId},
+                   {QStringLiteral("i_id"), record.productId}, {QStringLiteral("data"), record.date},
+                   {QStringLiteral("smena"), record.shift},    {QStringLiteral("color"), record.colour}};
+    if (Tag != 1) {
+        changedId = records.value(QStringLiteral("id")).toInt();
+        same.append({QStringLiteral("id"), *changedId});
+    }
+    if (DataModule6->CheckDuplicate(record_save::duplicateCountStatement(changedId.has_value()), same, kDuplicate))
+        return;
+
+    try {
+        if (record_save::save(*DataModule6, SmenaIU, record, changedId) == record_save::Outcome::RecordGone) {
+            msg::error(kRecordGone);
+            return;
+        }
+    } catch (const DbError& e) {
+        // Another client saved the same record a moment earlier, past our check.
+        if (record_save::isUniqueViolation(e)) {
+            msg::error(kDuplicate);
+            return;
+        }
+        if (record_save::isOutOfRange(e)) {
+            msg::error(kTooLarge);
+            return;
+        }
+        throw;
+    }
+
+    const int recNo = records.recNo();
+    records.reopen();
+    if (records.recordCount() >= 1 && recNo >= 1)
+        records.setRecNo(recNo);
+    // Read afresh when the time sheet opens next.
+    DataModule6->H_Tabel_1.close();
+    DataModule6->H_Tabel_2.close();
+    DataModule6->H_Tabel_3.close();
+
+    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9})
+        edit->clear();
+    reject();
+}

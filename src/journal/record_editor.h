@@ -73,4 +73,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
+
+private:
+    Dataset& recordDataset() const;
 };

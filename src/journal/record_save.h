@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDate>
+#include <optional>
+
+class Command;
+class DbError;
+class TDataModule6;
+
+// Writing one production record together with the hours it puts into the time sheet.
+namespace record_save {
+
+// The values of a record as the editor saves them.
+struct Record {
+    int workerId = 0;
+    int productId = 0;
+    int operationId = 0;
+    double price = 0;   // already rounded to 4 decimals
+    int quantity = 0;
+    int defects = 0;
+    int colour = 0;
+    int hours = 0;
+    QDate date;
+    int shift = 1;
+};
+
+enum class Outcome {
+    Saved,
+    RecordGone,   // change of a record that another client has deleted meanwhile
+};
+
+// The count the duplicate check runs: records with the same worker, operation, product,
+// date, shift and colour; with `changedId`, the record being changed does not count.
+QString duplicateCountStatement(bool changing);
+
+// Inserts the record (no `changedId`) or updates record `changedId` through `command`,
+// then recomputes the worker's day cell of the time sheet, and, when a change moved the
+// record to another worker, date or shift, also the cell it left. All in one
+// transaction: either the record and its hours are both written or neither is.
+// Throws DbError (a record that another client saved first is a unique violation).
+Outcome save(TDataModule6& dm, Command& command, const Record& record, std::optional<int> changedId);
+
+// Failures the editor explains in its own words instead of the driver's.
+bool isUniqueViolation(const DbError& error);   // SQLSTATE 23505
+bool isOutOfRange(const DbError& error);        // SQLSTATE 22003: a number too large for its column
+
+}  // namespace record_save

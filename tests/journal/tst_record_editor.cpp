@@ -1,0 +1,614 @@
+#include "app/data_module.h"
+#include "app/db_error.h"
+#include "app/forms.h"
+#include "journal/record_editor.h"
+#include "journal/shift_journal.h"
+#include "program_fixture.h"
+#include "reference/operation_list.h"
+#include "reference/worker_list.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <functional>
+#include <future>
+#include <thread>
+
+using namespace testing;
+
+namespace {
+
+const QString kFillAll = QStringLiteral("Все поля должны быть заполнены!");
+const QString kDuplicate = QStringLiteral("Позиция с такими параметрами уже заведена!");
+
+// A small floor: two workers, one product, an assembly operation (base price 7, finished
+// goods) and a paint operation (base price 1.5, blanks).
+struct Floor {
+    explicit Floor(TestDatabase& db) {
+        ivanov = db.scalar("insert into cmn_contractor.person (s_caption) values ('Иванов И.И.') returning id").toInt();
+        petrov = db.scalar("insert into cmn_contractor.person (s_caption) values ('Петров П.П.') returning id").toInt();
+        product = db.scalar("insert into cmn_gds_and_srv.gds_and_srv (s_caption) values ('СТ-100') returning id").toInt();
+        assembly = operation(db, QStringLiteral("Сборка"), 0, 7);
+        painting = operation(db, QStringLiteral("Покраска"), 1, 1.5);
+    }
+    int operation(TestDatabase& db, const QString& type, int kind, double price) const {
+        const int typeId = db.scalar("insert into accounts_dep.vid_oper (vid) values (:v) returning id", {{"v", type}}).toInt();
+        const int id = db.scalar("insert into accounts_dep.oper (vid, naimen, i_id) values (:v, :k, :i) returning id",
+                                 {{"v", typeId}, {"k", kind}, {"i", product}})
+                           .toInt();
+        db.exec("insert into accounts_dep.norm (o_id, price) values (:o, :p)", {{"o", id}, {"p", price}});
+        return id;
+    }
+    int ivanov;
+    int petrov;
+    int product;
+    int assembly;
+    int painting;
+};
+
+TForm11& editor() { return *Form11; }
+
+// What the worker list writes into the editor when a worker is chosen.
+void chooseWorker(int id, const QString& name) {
+    editor().Edit1->setText(name);
+    editor().WorkerId = id;
+}
+
+// What the operations list writes when an operation is chosen, and the colour field as
+// the editor leaves it after the list closes.
+void chooseOperation(int id, int productId, double finalPrice, const QString& text) {
+    editor().OperationId = id;
+    editor().ProductId = productId;
+    editor().FinalPrice = finalPrice;
+    editor().Edit2->setText(text);
+    const bool paint = text.toUpper().contains(QStringLiteral("КРАСКА"));
+    editor().Edit5->setEnabled(paint);
+    editor().Label6->setEnabled(paint);
+}
+
+// The journal shown on a working day in the given shift.
+void showJournal(int shift) {
+    Form1->show();
+    Form1->CBox1->setChecked(false);
+    QRadioButton* const buttons[] = {Form1->RadioButton1, Form1->RadioButton2, Form1->RadioButton3,
+                                     Form1->RadioButton4};
+    QTest::mouseClick(buttons[shift - 1], Qt::LeftButton);
+    QCOMPARE(Form1->ShiftNumber, shift);
+}
+
+// Opens the editor through one of the journal's buttons and runs `steps` in it while it is
+// shown modally. An editor the steps leave open is closed with Esc afterwards.
+void inEditor(QPushButton* journalButton, const std::function<void(TForm11&)>& steps) {
+    bool opened = false;
+    whenModalOpens([&](QWidget* window) {
+        opened = window == Form11;
+        if (opened)
+            steps(*Form11);
+        if (Form11->isVisible())
+            QTest::keyClick(Form11, Qt::Key_Escape);
+    });
+    QTest::mouseClick(journalButton, Qt::LeftButton);
+    QVERIFY(opened);
+}
+
+void addInEditor(const std::function<void(TForm11&)>& steps) { inEditor(Form1->Button1, steps); }
+void changeInEditor(const std::function<void(TForm11&)>& steps) { inEditor(Form1->Button2, steps); }
+
+void typeInto(QLineEdit* edit, const QString& text) {
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+// Quantity, defects and hours typed as a foreman types them.
+void typeNumbers(TForm11& e, const QString& quantity, const QString& defects, const QString& hours) {
+    typeInto(e.Edit3, quantity);
+    typeInto(e.Edit4, defects);
+    typeInto(e.Edit6, hours);
+}
+
+void save(TForm11& e) { QTest::mouseClick(e.Button1, Qt::LeftButton); }
+
+int recordCount(TestDatabase& db) { return db.scalar("select count(*) from accounts_dep.smena").toInt(); }
+
+QVariant dayCell(TestDatabase& db, int worker, int shift, const QDate& date) {
+    return db.scalar(QStringLiteral("select d%1 from accounts_dep.h_tabel where w_id = :w and smena = :s"
+                                    " and month = :m and year = :y")
+                         .arg(date.day()),
+                     {{"w", worker}, {"s", shift}, {"m", date.month()}, {"y", date.year()}});
+}
+
+// A record saved through the editor: the worker, the assembly operation at its base
+// price, the given hours and colour, on the journal's date unless told otherwise.
+void addRecord(const Floor& floor, int worker, int hours, const QDate& date = {}, int colour = 0) {
+    addInEditor([&](TForm11& e) {
+        chooseWorker(worker, worker == floor.ivanov ? "Иванов И.И." : "Петров П.П.");
+        if (colour) {
+            chooseOperation(floor.painting, floor.product, 1.5, "СТ-100; Покраска; Заготовки");
+            typeInto(e.Edit5, QString::number(colour));
+        } else {
+            chooseOperation(floor.assembly, floor.product, 7, "СТ-100; Сборка; Готовая продукция");
+        }
+        if (date.isValid())
+            e.DTimeP->setDate(date);
+        typeNumbers(e, "10", "2", QString::number(hours));
+        save(e);
+        QVERIFY2(!e.isVisible(), "the save was refused");
+    });
+}
+
+}  // namespace
+
+// The record editor against the real server, driven through the journal as a foreman
+// drives it.
+class RecordEditorTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        QApplication::clipboard()->clear();
+    }
+
+    // The whole add: values written as entered, the journal and the time sheet follow.
+    void addWritesRecordJournalAndTimeSheet() {
+        ProgramFixture program;
+        Floor floor(program.db);
+        showJournal(2);
+        const QDate day = Form1->DateT->date();
+        addInEditor([&](TForm11& e) {
+            QCOMPARE(e.windowTitle(), QStringLiteral("Заведение новой позиции"));
+            chooseWorker(floor.ivanov, "Иванов И.И.");
+            chooseOperation(floor.assembly, floor.product, 1.5, "СТ-100; Сборка; Готовая продукция");
+            typeNumbers(e, "10", "2", "8");
+            e.Edit6->setFocus();
+            QTest::keyClick(e.Edit6, Qt::Key_Tab);   // leaving the hours field shows the prices
+            QCOMPARE(e.Edit7->text(), QStringLiteral("1,5"));
+            QCOMPARE(e.Edit9->text(), QStringLiteral("15"));   // defects are not subtracted here
+            save(e);
+            QVERIFY(!e.isVisible());
+        });
+        QVERIFY(program.messages.shown().isEmpty());
+        QSqlQuery row = program.db.sql().exec(
+            "select w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, time, vvod::date, ok,"
+            " prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use from accounts_dep.smena",
+            {}, "read back");
+        QVERIFY(row.next());
+        QCOMPARE(row.value("w_id").toInt(), floor.ivanov);
+        QCOMPARE(row.value("i_id").toInt(), floor.product);
+        QCOMPARE(row.value("o_id").toInt(), floor.assembly);
+        QCOMPARE(row.value("cena").toDouble(), 1.5);
+        QCOMPARE(row.value("kol_vo").toInt(), 10);
+        QCOMPARE(row.value("brak").toInt(), 2);
+        QCOMPARE(row.value("data").toDate(), day);
+        QCOMPARE(row.value("smena").toInt(), 2);
+        QCOMPARE(row.value("color").toInt(), 0);
+        QCOMPARE(row.value("time").toInt(), 8);
+        QCOMPARE(row.value("vvod").toDate(), QDate::currentDate());
+        QCOMPARE(row.value("ok").toString(), QStringLiteral("no"));
+        for (const char* zero : {"prize", "id_doc", "id_doc_item", "f_gds_qty_use", "id_gds_use", "id_cons_use"})
+            QCOMPARE(row.value(zero).toDouble(), 0.0);
+        QVERIFY(!row.next());
+
+        Dataset& journal = DataModule6->Smena2;
+        QCOMPARE(journal.recordCount(), 1);
+        QCOMPARE(journal.value("summa").toString().toDouble(), 12.0);
+        QCOMPARE(dayCell(program.db, floor.ivanov, 2, day).toInt(), 8);
+        for (QLineEdit* edit : {editor().Edit1, editor().Edit2, editor().Edit3, editor().Edit4, editor().Edit5,
+                                editor().Edit6, editor().Edit7, editor().Edit8, editor().Edit9})
+            QVERIFY2(edit->text().isEmpty(), qPrintable(edit->objectName()));
+    }
+
+    // The first empty field in the order worker, operation, quantity, defects, colour (for a
+    // paint operation), hours refuses the save and changes nothing.
+    void requiredFields_data() {
+        QTest::addColumn<QString>("emptied");
+        QTest::addColumn<bool>("paint");
+        QTest::newRow("worker") << "Edit1" << false;
+        QTest::newRow("operation") << "Edit2" << false;
+        QTest::newRow("quantity") << "Edit3" << false;
+        QTest::newRow("defects") << "Edit4" << false;
+        QTest::newRow("colour of a paint operation") << "Edit5" << true;
+        QTest::newRow("hours") << "Edit6" << false;
+    }
+    void requiredFields() {
+        QFETCH(QString, emptied);
+        QFETCH(bool, paint);
+        ProgramFixture program;
+        Floor floor(program.db);
+        showJournal(1);
+        addInEditor([&](TForm11& e) {
+            chooseWorker(floor.ivanov, "Иванов И.И.");
+            if (paint)
+                chooseOperation(floor.painting, floor.product, 1.5, "СТ-100; краска по металлу; Заготовки");
+            else
+                chooseOperation(floor.assembly, floor.product, 7, "СТ-100; Сборка; Готовая продукция");
+            typeNumbers(e, "10", "2", "8");
+            if (paint)
+                typeInto(e.Edit5, "3020");
+            auto* field = e.findChild<QLineEdit*>(emptied);
+            field->clear();
+            if (field->focusPolicy() == Qt::NoFocus) {
+                save(e);
+            } else {
+                // Enter in the field saves without leaving it, so nothing fills it in.
+                field->setFocus();
+                QTest::keyClick(field, Qt::Key_Return);
+            }
+            QCOMPARE(program.messages.texts(), QStringList{kFillAll});
+            QCOMPARE(program.messages.last().caption, QStringLiteral("Ошибка"));
+            QCOMPARE(program.messages.last().icon, QMessageBox::Critical);
+            QVERIFY(e.isVisible());
+            QVERIFY(field->text().isEmpty());
+            QCOMPARE(e.Edit3->text().isEmpty(), emptied == "Edit3");
+        });
+        QCOMPARE(recordCount(program.db), 0);
+    }
+
+    // A non-paint operation needs no colour and writes colour 0, whatever the field held.
+    void nonPaintOperationWritesNoColour() {
+        ProgramFixture program;
+        Floor floor(program.db);
+        showJournal(1);
+        addInEditor([&](TForm11& e) {
+            chooseWorker(floor.ivanov, "Иванов И.И.");
+            chooseOperation(floor.assembly, floor.product, 7, "СТ-100; Сборка; Готовая продукция");
+            typeNumbers(e, "10", "0", "8");
+            save(e);
+            QVERIFY(!e.isVisible());
+        });
+        QCOMPARE(program.db.scalar("select color from accounts_dep.smena").toInt(), 0);
+    }
+
+    // Same worker, operation, product, date, shift and colour is one record, whatever the
+    // quantity, defects or hours; any other colour, date or shift is another.
+    void duplicates_data() {
+        QTest::addColumn<int>("colour");
+        QTest::addColumn<int>("daysLater");
+        QTest::addColumn<int>("shift");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("same record, other numbers") << 3020 << 0 << 1 << true;
+        QTest::newRow("other colour") << 9005 << 0 << 1 << false;
+        QTest::newRow("other date") << 3020 << 1 << 1 << false;
+        QTest::newRow("other shift") << 3020 << 0 << 3 << false;
+    }
+    void duplicates() {
+        QFETCH(int, colour);
+        QFETCH(int, daysLater);
+        QFETCH(int, shift);
+        QFETCH(bool, refused);
+        ProgramFixture program;
+        Floor floor(program.db);
+        showJournal(1);
+        const QDate day = Form1->DateT->date();
+        addRecord(floor, floor.ivanov, 8, day, 3020);
+        showJournal(shift);
+        addInEditor([&](TForm11& e) {
+            chooseWorker(floor.ivanov, "Иванов И.И.");
+            chooseOperation(floor.painting, floor.product, 1.5, "СТ-100; Покраска; Заготовки");
+            e.DTimeP->setDate(day.addDays(daysLater));
+            typeNumbers(e, "99", "1", "2");
+            typeInto(e.Edit5, QString::number(colour));
+            save(e);
+            QCOMPARE(e.isVisible(), refused);
+            if (refused) {
+                QCOMPARE(program.messages.texts(), QStringList{kDuplicate});
+                QCOMPARE(e.Edit3->text(), QStringLiteral("99"));
+            }
+        });
+        QCOMPARE(recordCount(program.db), refused ? 1 : 2);
+    }
+
+    // A change saved as it is does not count the record itself; a change that makes it equal
+    // to another record is refused. The acceptance mark stays, the rest is written anew.
+    void changeMode() {
+        ProgramFixture program;
+        Floor floor(program.db);
+        showJournal(1);
+        addRecord(floor, floor.ivanov, 8);
+        addRecord(floor, floor.petrov, 4);
+        program.db.exec("update accounts_dep.smena set ok = 'ok', vvod = '2020-01-01', prize = 5, id_doc = 7");
+        Form1->Button8->click();
+        Dataset& journal = DataModule6->Smena1;
+        QVERIFY(journal.locate("fio", "Петров П.П."));
+        const int row = journal.recNo();
+
+        changeInEditor([&](TForm11& e) {
+            QCOMPARE(e.windowTitle(), QStringLiteral("Изменение данных о позиции"));
+            QCOMPARE(e.Edit1->text(), QStringLiteral("Петров П.П."));
+            chooseWorker(floor.ivanov, "Иванов И.И.");
+            save(e);
+            QCOMPARE(program.messages.texts(), QStringList{kDuplicate});
+            QVERIFY(e.isVisible());
+            chooseWorker(floor.petrov, "Петров П.П.");
+            typeInto(e.Edit3, "12");
+            save(e);
+            QVERIFY(!e.isVisible());
+        });
+        QCOMPARE(program.messages.shown().size(), 1);
+        QCOMPARE(journal.recNo(), row);
+        QSqlQuery changed = program.db.sql().exec(
+            "select kol_vo, ok, vvod::date, prize, id_doc from accounts_dep.smena where w_id = :w",
+            {{"w", floor.petrov}}, "read back");
+        QVERIFY(changed.next());
+        QCOMPARE(changed.value(0).toInt(), 12);
+        QCOMPARE(changed.value(1).toString(), QStringLiteral("ok"));
+        QCOMPARE(changed.value(2).toDate(), QDate::currentDate());
+        QCOMPARE(changed.value(3).toDouble(), 0.0);
+        QCOMPARE(changed.value(4).toDouble(), 0.0);
+        QCOMPARE(recordCount(program.db), 2);
+    }
+
+    // A record saved under another date than the journal's leaves the journal's list and
+    // puts its hours into that date's cell.
+    void otherDateThanJournal() {
+        ProgramFixture program;
+        Floor floor(program.db);
+        showJournal(1);
+        const QDate day = Form1->DateT->date();
+        const QDate other = day.addDays(day.day() > 1 ? -1 : 1);
+        addRecord(floor, floor.ivanov, 6, other);
+        QCOMPARE(program.db.scalar("select data from accounts_dep.smena").toDate(), other);
+        QCOMPARE(DataModule6->Smena1.recordCount(), 0);
+        QCOMPARE(dayCell(program.db, floor.ivanov, 1, other).toInt(), 6);
+        QCOMPARE(program.db.scalar(QStringLiteral("select d%1 from accounts_dep.h_tabel").arg(day.day())).toInt(), 0);
+    }
+
+    // The first save of a month makes the worker's row with that day alone; later saves set
+    // their own day to the full sum of the day's hours and touch nothing else.
+    void timeSheetRowCreatedThenUpdated() {
+        ProgramFixture program;
+        Floor floor(program.db);
+        showJournal(1);
+        const QDate day = Form1->DateT->date();
+        const QDate other = day.addDays(day.day() > 1 ? -1 : 1);
+        addRecord(floor, floor.ivanov, 8, day);
+        QCOMPARE(program.db.scalar("select count(*) from accounts_dep.h_tabel").toInt(), 1);
+        QCOMPARE(program.db.scalar("select d1+d2+d3+d4+d5+d6+d7+d8+d9+d10+d11+d12+d13+d14+d15+d16+d17+d18+d19+d20"
+                                   "+d21+d22+d23+d24+d25+d26+d27+d28+d29+d30+d31 from accounts_dep.h_tabel")
+                     .toInt(),
+                 8);
+        addRecord(floor, floor.ivanov, 3, day, 3020);   // a second record of the same day
+        addRecord(floor, floor.ivanov, 5, other);
+        QCOMPARE(program.db.scalar("select count(*) from accounts_dep.h_tabel").toInt(), 1);
+        QCOMPARE(dayCell(program.db, floor.ivanov, 1, day).toInt(), 11);
+        QCOMPARE(dayCell(program.db, floor.ivanov, 1, other).toInt(), 5);
+    }
+
+    // A change that moves a record to another worker or date also empties the cell it left.
+    void movedRecordRecomputesBothCells_data() {
+        QTest::addColumn<bool>("otherWorker");
+        QTest::addColumn<bool>("otherDate");
+        QTest::newRow("to another worker") << true << false;
+        QTest::newRow("to another date") << false << true;
+        QTest::newRow("to both") << true << true;
+    }
+    void movedRecordRecomputesBothCells() {
+        QFETCH(bool, otherWorker);
+        QFETCH(bool, otherDate);
+        ProgramFixture program;
+        Floor floor(program.db);
+        showJournal(1);
+        const QDate day = Form1->DateT->date();
+        const QDate other = day.addDays(day.day() > 1 ? -1 : 1);
+        addRecord(floor, floor.ivanov, 8, day);
+        QCOMPARE(DataModule6->Smena1.recordCount(), 1);
+        changeInEditor([&](TForm11& e) {
+            if (otherWorker)
+                chooseWorker(floor.petrov, "Петров П.П.");
+            if (otherDate)
+                e.DTimeP->setDate(other);
+            save(e);
+            QVERIFY(!e.isVisible());
+        });
+        const int worker = otherWorker ? floor.petrov : floor.ivanov;
+        QCOMPARE(dayCell(program.db, floor.ivanov, 1, day).toInt(), 0);
+        QCOMPARE(dayCell(program.db, worker, 1, otherDate ? other : day).toInt(), 8);
+    }
+
+    // When the time sheet cannot be written, the record is not written either: the save
+    // can simply be repeated once the cause is gone.
+    void failureAfterWriteLeavesNothing_data() {
+        QTest::addColumn<QString>("hours");
+        QTest::addColumn<bool>("sheetRefuses");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("time sheet refuses the row") << "8" << true << "табель закрыт";
+        QTest::newRow("day cell overflows") << "40000" << false << "Слишком большое число";
+    }
+    void failureAfterWriteLeavesNothing() {
+        QFETCH(QString, hours);
+        QFETCH(bool, sheetRefuses);
+        QFETCH(QString, message);
+        ProgramFixture program;
+        Floor floor(program.db);
+        if (sheetRefuses) {
+            program.db.exec("create function accounts_dep.sheet_closed() returns trigger language plpgsql as"
+                            " $$ begin raise exception 'табель закрыт'; end $$");
+            program.db.exec("create trigger sheet_closed before insert or update on accounts_dep.h_tabel"
+                            " for each row execute function accounts_dep.sheet_closed()");
+        }
+        showJournal(1);
+        addInEditor([&](TForm11& e) {
+            chooseWorker(floor.ivanov, "Иванов И.И.");
+            chooseOperation(floor.assembly, floor.product, 7, "СТ-100; Сборка; Готовая продукция");
+            typeNumbers(e, "10", "2", hours);
+            save(e);
+            QCOMPARE(program.messages.shown().size(), 1);
+            QVERIFY2(program.messages.last().text.contains(message), qPrintable(program.messages.last().text));
+            QVERIFY(e.isVisible());
+            QCOMPARE(e.Edit1->text(), QStringLiteral("Иванов И.И."));
+            QCOMPARE(recordCount(program.db), 0);
+            QCOMPARE(program.db.scalar("select count(*) from accounts_dep.h_tabel").toInt(), 0);
+
+            if (sheetRefuses)
+                program.db.exec("drop trigger sheet_closed on accounts_dep.h_tabel");
+            else
+                typeInto(e.Edit6, "8");
+            save(e);
+            QVERIFY(!e.isVisible());
+        });
+        QCOMPARE(recordCount(program.db), 1);
+        QCOMPARE(dayCell(program.db, floor.ivanov, 1, Form1->DateT->date()).toInt(), 8);
+    }
+
+    // Two clients save the same record at the same moment: both pass the check, the second
+    // to write is told it is a duplicate and no second row appears.
+    void twoClientsRaceTheSameRecord() {
+        ProgramFixture program;
+        Floor floor(program.db);
+        showJournal(1);
+        const QDate day = Form1->DateT->date();
+        const QString database = program.db.name();
+
+        std::promise<void> rivalInserted;
+        std::thread rival([&] {
+            auto connection = program.db.newConnection(QStringLiteral("rival"));
+            Transaction transaction(*connection);
+            connection->exec("insert into accounts_dep.smena (w_id, i_id, o_id, data, smena, color, time)"
+                             " values (:w, :i, :o, :d, 1, 0, 8)",
+                             {{"w", floor.ivanov}, {"i", floor.product}, {"o", floor.assembly}, {"d", day}},
+                             "rival insert");
+            rivalInserted.set_value();
+            // Commit once the editor's insert waits for this transaction.
+            for (int probe = 0; probe < 3000; ++probe) {
+                QSqlQuery waiting = connection->exec(
+                    "select count(*) from pg_stat_activity where datname = current_database()"
+                    " and wait_event_type = 'Lock'",
+                    {}, "rival probe");
+                if (waiting.next() && waiting.value(0).toInt() > 0)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            transaction.commit();
+        });
+        rivalInserted.get_future().wait();
+
+        addInEditor([&](TForm11& e) {
+            chooseWorker(floor.ivanov, "Иванов И.И.");
+            chooseOperation(floor.assembly, floor.product, 7, "СТ-100; Сборка; Готовая продукция");
+            typeNumbers(e, "10", "2", "8");
+            save(e);
+            QCOMPARE(program.messages.texts(), QStringList{kDuplicate});
+            QVERIFY(e.isVisible());
+        });
+        rival.join();
+        QCOMPARE(recordCount(program.db), 1);
+        QCOMPARE(program.db.scalar("select count(*) from accounts_dep.h_tabel").toInt(), 0);
+    }
+
+    // The number fields take digits only, typed or pasted; a paste with anything else in it
+    // is refused whole.
+    void digitsOnly_data() {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("quantity") << "Edit3";
+        QTest::newRow("defects") << "Edit4";
+        QTest::newRow("colour") << "Edit5";
+        QTest::newRow("hours") << "Edit6";
+    }
+    void digitsOnly() {
+        QFETCH(QString, field);
+        ProgramFixture program;
+        Floor floor(program.db);
+        showJournal(1);
+        addInEditor([&](TForm11& e) {
+            chooseOperation(floor.painting, floor.product, 1.5, "СТ-100; Покраска; Заготовки");
+            auto* edit = e.findChild<QLineEdit*>(field);
+            edit->clear();
+            edit->setFocus();
+            QTest::keyClicks(edit, "1a-2,3 4.5+");
+            QCOMPARE(edit->text(), QStringLiteral("12345"));
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QCOMPARE(edit->text(), QStringLiteral("1234"));
+            QApplication::clipboard()->setText("56");
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(edit->text(), QStringLiteral("123456"));
+            QApplication::clipboard()->setText("7,5");
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            QApplication::clipboard()->setText("-1");
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(edit->text(), QStringLiteral("123456"));
+        });
+    }
+
+    // A number too large for its column is explained and nothing is written; the editor
+    // stays open with what was typed.
+    void tooLargeNumbers_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("colour beyond 32 bits")
+            << "Edit5" << "4294967296" << "В поле \"Цвет\" должно быть целое число не больше 2147483647!";
+        QTest::newRow("quantity beyond 32 bits")
+            << "Edit3" << "99999999999" << "В поле \"Кол-во\" должно быть целое число не больше 2147483647!";
+        QTest::newRow("defects the server refuses")
+            << "Edit4" << "40000" << "Слишком большое число: такое значение не помещается в базу данных!";
+    }
+    void tooLargeNumbers() {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        ProgramFixture program;
+        Floor floor(program.db);
+        showJournal(1);
+        addInEditor([&](TForm11& e) {
+            chooseWorker(floor.ivanov, "Иванов И.И.");
+            chooseOperation(floor.painting, floor.product, 1.5, "СТ-100; Покраска; Заготовки");
+            typeNumbers(e, "10", "2", "8");
+            typeInto(e.Edit5, "3020");
+            typeInto(e.findChild<QLineEdit*>(field), value);
+            save(e);
+            QCOMPARE(program.messages.texts(), QStringList{message});
+            QCOMPARE(program.messages.last().caption, QStringLiteral("Ошибка"));
+            QVERIFY(e.isVisible());
+            QCOMPARE(e.findChild<QLineEdit*>(field)->text(), value);
+        });
+        QCOMPARE(recordCount(program.db), 0);
+        QCOMPARE(program.db.scalar("select count(*) from accounts_dep.h_tabel").toInt(), 0);
+    }
+
+    // Leaving quantity or hours empty puts "0" there; the defects field is left as it is.
+    void leavingEmptyNumberFields() {
+        ProgramFixture program;
+        Floor floor(program.db);
+        showJournal(1);
+        addInEditor([&](TForm11& e) {
+            e.FinalPrice = 2.5;
+            e.Edit3->clear();
+            e.Edit4->clear();
+            e.Edit6->clear();
+            e.Edit3->setFocus();
+            QTest::keyClick(e.Edit3, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e.Edit6));
+            QCOMPARE(e.Edit3->text(), QStringLiteral("0"));
+            QCOMPARE(e.Edit6->text(), QStringLiteral("0"));
+            QCOMPARE(e.Edit7->text(), QStringLiteral("2,5"));
+            QCOMPARE(e.Edit9->text(), QStringLiteral("0"));
+            QVERIFY(e.Edit4->text().isEmpty());
+        });
+    }
+
+    // "Отмена" and Esc write nothing and empty nothing.
+    void cancelKeepsEverything() {
+        ProgramFixture program;
+        Floor floor(program.db);
+        showJournal(1);
+        addInEditor([&](TForm11& e) {
+            chooseWorker(floor.ivanov, "Иванов И.И.");
+            typeInto(e.Edit3, "10");
+            QTest::mouseClick(e.Button2, Qt::LeftButton);
+            QVERIFY(!e.isVisible());
+        });
+        QCOMPARE(editor().Edit1->text(), QStringLiteral("Иванов И.И."));
+        QCOMPARE(editor().Edit3->text(), QStringLiteral("10"));
+        QCOMPARE(editor().WorkerId, floor.ivanov);
+        QCOMPARE(recordCount(program.db), 0);
+    }
+};
+
+QTEST_MAIN(RecordEditorTest)
+#include "tst_record_editor.moc"
