@@ -325,7 +325,7 @@ void TForm1::DateTChange() {
     {
         WaitCursor wait;
         reloadShiftDatasets();
-        markDayOff(journal::isWeekend(DateT->date()));
+        CBox1->setChecked(journal::isWeekend(DateT->date()));
     }
     DBGrid2->setFocus();
 }
@@ -336,8 +336,6 @@ void TForm1::DateTKeyPress(QChar key) {
     DateT->interpretText();
     DateTChange();
 }
-
-void TForm1::markDayOff(bool dayOff) { CBox1->setChecked(dayOff); }
 
 void TForm1::CBox1Click() {
     const bool dayOff = CBox1->isChecked();

@@ -107,7 +107,6 @@ private:
     void shiftChosen(QRadioButton* chosen, int shift);
     void showShiftDataset();
     void reloadShiftDatasets();
-    void markDayOff(bool dayOff);
     // Shows a window opened from the journal; the journal is active again afterwards.
     void showFromJournal(Window* window);
     void openReferenceList(ReferenceList* list, bool showAddAndDelete);

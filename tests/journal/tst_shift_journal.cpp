@@ -542,6 +542,24 @@ private slots:
         QCOMPARE(timeSheetRows(program.db), timeSheetRow ? 2 : 0);
     }
 
+    // The cell recomputed is the deleted record's own, also when another date has been
+    // typed into the picker without Enter (the list still shows the old date).
+    void deletionFollowsTheRecordsOwnDate() {
+        ProgramFixture program;
+        Floor f(program.db);
+        addRecord(program.db, f.record(f.ivanov, f.weldA));
+        addTimeSheetRow(program.db, f.ivanov, 1, kWednesday, 5);
+        openJournal(kWednesday);
+        Form1->DateT->setFocus();
+        Form1->DateT->setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClick(Form1->DateT, Qt::Key_Down);
+        QCOMPARE(Form1->DateT->date(), kWednesday.addDays(-1));
+        QTest::mouseClick(Form1->Button3, Qt::LeftButton);
+        QCOMPARE(program.db.scalar("select count(*) from accounts_dep.smena").toInt(), 0);
+        QCOMPARE(dayCell(program.db, f.ivanov, 1, kWednesday), 0);
+        QCOMPARE(dayCell(program.db, f.ivanov, 1, kWednesday.addDays(-1)), 5);
+    }
+
     // The deletion and the day cell commit together: when writing the cell fails, the
     // record is still there and the time sheet as it was.
     void failedRecomputationKeepsTheRecord() {
