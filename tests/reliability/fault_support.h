@@ -1,0 +1,181 @@
+#pragma once
+
+// Tools of the fault suite: other clients that hold locks and cut sessions, and
+// read-backs of the whole database to see that a failed action left nothing behind.
+#include "app/connection.h"
+#include "app/db_error.h"
+#include "test_database.h"
+
+#include <QDeadlineTimer>
+#include <QMap>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <future>
+#include <thread>
+
+namespace reliability {
+
+// How long a client may take to reach a state the test waits for (a lock wait, a
+// session gone) before the test gives up: a stuck program, not a slow one.
+constexpr int kStuckMs = 60000;
+
+// The server process that serves a connection.
+inline int backendPid(Connection& connection) {
+    QSqlQuery query = connection.exec(QStringLiteral("select pg_backend_pid()"), {}, QStringLiteral("backend pid"));
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+// Polls `condition` until it holds; false when it still does not after kStuckMs.
+inline bool waitUntil(const std::function<bool()>& condition) {
+    QDeadlineTimer deadline(kStuckMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+inline bool waitsForLock(Connection& observer, int pid) {
+    QSqlQuery query = observer.exec(
+        QStringLiteral("select wait_event_type from pg_stat_activity where pid = :pid"), {{QStringLiteral("pid"), pid}},
+        QStringLiteral("lock wait"));
+    return query.next() && query.value(0).toString() == QLatin1String("Lock");
+}
+
+inline bool sessionGone(Connection& observer, int pid) {
+    QSqlQuery query = observer.exec(QStringLiteral("select count(*) from pg_stat_activity where pid = :pid"),
+                                    {{QStringLiteral("pid"), pid}}, QStringLiteral("session gone"));
+    return query.next() && query.value(0).toInt() == 0;
+}
+
+// The sessions of the database other than the asking one.
+inline QList<int> otherSessions(Connection& observer) {
+    QList<int> pids;
+    QSqlQuery query = observer.exec(QStringLiteral("select pid from pg_stat_activity"
+                                                   " where datname = current_database() and pid <> pg_backend_pid()"),
+                                    {}, QStringLiteral("sessions"));
+    while (query.next())
+        pids.append(query.value(0).toInt());
+    return pids;
+}
+
+// Another client, on a thread and a connection of its own, that takes a lock the
+// program's actions are going to need: its own open transaction runs `lockStatements`
+// (a row locked "for update", a row inserted and not yet committed), so that an action
+// stops inside its transaction after its first writes. It then waits until the
+// sessions it is told about all wait for that lock and either lets go of the lock by
+// rolling back (`release`), or first ends one session on the server with
+// pg_terminate_backend, as a dropped network or a killed server process would, and
+// waits until that session is gone (`cut`).
+class LockingClient {
+public:
+    LockingClient(const testing::TestDatabase& db, QStringList lockStatements, SqlParams params = {})
+        : db_(db), lockStatements_(std::move(lockStatements)), params_(std::move(params)) {}
+    ~LockingClient() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    LockingClient(const LockingClient&) = delete;
+    LockingClient& operator=(const LockingClient&) = delete;
+
+    // Takes the lock; once the sessions `waiters` all wait for it, rolls back. The lock
+    // is held when this returns.
+    void release(QList<int> waiters) { start(std::move(waiters), 0); }
+    // Takes the lock; once session `victim` waits for it, ends that session, then rolls
+    // back. The lock is held when this returns.
+    void cut(int victim) { start({victim}, victim); }
+
+    // Waits for the client to finish. Empty when everything went as planned, otherwise
+    // what went wrong.
+    QString finish() {
+        if (thread_.joinable())
+            thread_.join();
+        return failure_;
+    }
+
+private:
+    void start(QList<int> waiters, int victim) {
+        std::promise<void> locked;
+        std::future<void> lockedFuture = locked.get_future();
+        thread_ = std::thread([this, waiters, victim, &locked] { run(waiters, victim, locked); });
+        lockedFuture.wait();
+    }
+
+    void run(const QList<int>& waiters, int victim, std::promise<void>& locked) {
+        bool signalled = false;
+        try {
+            auto connection = db_.newConnection(QStringLiteral("locker_%1").arg(waiters.value(0)));
+            Transaction transaction(*connection);
+            for (const QString& statement : lockStatements_)
+                connection->exec(statement, params_, QStringLiteral("taking the lock"));
+            locked.set_value();
+            signalled = true;
+            for (int pid : waiters)
+                if (!waitUntil([&] { return waitsForLock(*connection, pid); })) {
+                    failure_ = QStringLiteral("session %1 never waited for the lock").arg(pid);
+                    return;
+                }
+            if (victim) {
+                connection->exec(QStringLiteral("select pg_terminate_backend(:pid)"), {{QStringLiteral("pid"), victim}},
+                                 QStringLiteral("ending the session"));
+                if (!waitUntil([&] { return sessionGone(*connection, victim); }))
+                    failure_ = QStringLiteral("session %1 outlived its termination").arg(victim);
+            }
+            // Leaving the scope rolls the lock's transaction back.
+        } catch (const DbError& e) {
+            failure_ = e.text();
+        }
+        if (!signalled)
+            locked.set_value();
+    }
+
+    const testing::TestDatabase& db_;
+    QStringList lockStatements_;
+    SqlParams params_;
+    std::thread thread_;
+    QString failure_;
+};
+
+// Every row of every table the program reads or writes, as text per table, read on
+// the test's own connection: two read-backs are equal exactly when no row changed.
+inline QMap<QString, QString> databaseContents(testing::TestDatabase& db) {
+    QStringList tables;
+    {
+        QSqlQuery query = db.sql().exec(
+            QStringLiteral("select table_schema || '.' || table_name from information_schema.tables"
+                           " where table_type = 'BASE TABLE' and table_schema in"
+                           " ('accounts_dep', 'cmn_contractor', 'cmn_gds_and_srv', 'hrms_staffpos',"
+                           "  'cmn_department', 'adm_role')"
+                           " order by 1"),
+            {}, QStringLiteral("tables"));
+        while (query.next())
+            tables.append(query.value(0).toString());
+    }
+    QMap<QString, QString> contents;
+    for (const QString& table : tables) {
+        // The names come from the catalogue above, never from a typed value.
+        QSqlQuery query = db.sql().exec(
+            QStringLiteral("select coalesce(string_agg(t::text, E'\\n' order by t::text), '') from %1 t").arg(table), {},
+            QStringLiteral("contents"));
+        contents.insert(table, query.next() ? query.value(0).toString() : QString());
+    }
+    return contents;
+}
+
+// The tables whose rows differ between two read-backs, for failure messages.
+inline QStringList changedTables(const QMap<QString, QString>& before, const QMap<QString, QString>& after) {
+    QStringList changed;
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (before.value(it.key()) != it.value())
+            changed.append(it.key());
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (!after.contains(it.key()))
+            changed.append(it.key());
+    return changed;
+}
+
+}  // namespace reliability

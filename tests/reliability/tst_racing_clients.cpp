@@ -1,0 +1,399 @@
+#include "app/connection_string.h"
+#include "app/data_module.h"
+#include "app/db_error.h"
+#include "app/forms.h"
+#include "app/version_gate.h"
+#include "fault_support.h"
+#include "floor_rows.h"
+#include "journal/day_hours.h"
+#include "journal/record_editor.h"
+#include "journal/record_save.h"
+#include "journal/shift_journal.h"
+#include "program_fixture.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMutex>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <barrier>
+#include <optional>
+#include <random>
+#include <thread>
+
+using namespace testing;
+using namespace reliability;
+
+namespace {
+
+constexpr int kThreadClients = 8;
+constexpr int kRounds = 100;
+// Few workers, dates and shifts, so that the clients keep meeting in the same records
+// and the same time sheet cells.
+constexpr int kWorkers = 3;
+constexpr int kOperations = 3;
+const QDate kDays[] = {QDate(2026, 3, 10), QDate(2026, 3, 11)};
+constexpr int kShifts = 2;
+
+const QString kDuplicateRecord = QStringLiteral("Позиция с такими параметрами уже заведена!");
+const QString kRecordGone = QStringLiteral("Позиция уже удалена из списка!");
+
+// What the clients did and what they were told, over all rounds.
+struct Tally {
+    QMutex lock;
+    int saved = 0;
+    int changed = 0;
+    int deleted = 0;
+    int recomputed = 0;
+    int duplicates = 0;   // refused as a duplicate: another client saved that record first
+    int gone = 0;         // a change of a record another client had deleted
+    QStringList failures; // anything else
+    void count(int Tally::*counter) {
+        QMutexLocker locked(&lock);
+        ++(this->*counter);
+    }
+    void fail(const QString& what) {
+        QMutexLocker locked(&lock);
+        failures.append(what);
+    }
+};
+
+// One record as a client aims at it.
+record_save::Record randomRecord(const Floor& floor, std::mt19937& random) {
+    record_save::Record record;
+    const int operation = static_cast<int>(random() % kOperations);
+    record.workerId = floor.workers.at(static_cast<int>(random() % kWorkers));
+    record.operationId = floor.operations.at(operation);
+    record.productId = floor.productOf.at(operation);
+    record.price = 7;
+    record.quantity = 10;
+    record.hours = 1 + static_cast<int>(random() % 8);
+    record.date = kDays[random() % 2];
+    record.shift = 1 + static_cast<int>(random() % kShifts);
+    return record;
+}
+
+struct Listed {
+    int id = 0;
+    int workerId = 0;
+    int shift = 0;
+    QDate date;
+};
+
+// A record of one date and shift as a journal lists it: what the user sees and acts on
+// a moment later.
+std::optional<Listed> listedRecord(TDataModule6& dm, const QDate& date, int shift, std::mt19937& random) {
+    QSqlQuery rows = dm.ADO_DB.exec(
+        QStringLiteral("select id, w_id, smena, data from accounts_dep.smena where data = :data and smena = :smena"
+                       " order by id"),
+        {{QStringLiteral("data"), date}, {QStringLiteral("smena"), shift}}, QStringLiteral("listing"));
+    QList<Listed> listed;
+    while (rows.next())
+        listed.append({rows.value(0).toInt(), rows.value(1).toInt(), rows.value(2).toInt(), rows.value(3).toDate()});
+    if (listed.isEmpty())
+        return std::nullopt;
+    return listed.at(static_cast<int>(random() % listed.size()));
+}
+
+// A client on a thread with a data module and connection of its own, doing what the
+// journal and the record editor do for each action: saves through record_save, the
+// journal's deletion (delete the listed record and recompute the listed cell in one
+// transaction), and the day hours recomputation alone.
+void threadClient(const TestDatabase& db, const Floor& floor, int number, std::barrier<>& start, Tally& tally) {
+    TDataModule6 dm(QStringLiteral("racer%1").arg(number));
+    dm.ADO_DB.setConnectionString(app::driverConnectionString({db.name(), serverHost()}, serverUser()));
+    try {
+        dm.ADO_DB.open();
+    } catch (const DbError& e) {
+        tally.fail(QStringLiteral("client %1 cannot connect: %2").arg(number).arg(e.text()));
+        start.arrive_and_drop();
+        return;
+    }
+    Command smenaIU(dm.ADO_DB, QStringLiteral("SmenaIU"));
+    std::mt19937 random(static_cast<unsigned>(number));
+    for (int round = 0; round < kRounds; ++round) {
+        start.arrive_and_wait();
+        const int action = static_cast<int>(random() % 6);
+        try {
+            if (action <= 1) {
+                record_save::save(dm, smenaIU, randomRecord(floor, random), std::nullopt);
+                tally.count(&Tally::saved);
+            } else if (action == 2) {
+                const auto listed = listedRecord(dm, kDays[random() % 2], 1 + static_cast<int>(random() % kShifts), random);
+                if (!listed)
+                    continue;
+                if (record_save::save(dm, smenaIU, randomRecord(floor, random), listed->id) == record_save::Outcome::Saved)
+                    tally.count(&Tally::changed);
+                else
+                    tally.count(&Tally::gone);
+            } else if (action <= 4) {
+                const auto listed = listedRecord(dm, kDays[random() % 2], 1 + static_cast<int>(random() % kShifts), random);
+                if (!listed)
+                    continue;
+                Transaction transaction(dm.ADO_DB);
+                dm.DelSmena.setSql(QStringLiteral("delete from accounts_dep.smena where id = :id"));
+                dm.DelSmena.setParam(QStringLiteral("id"), listed->id);
+                dm.DelSmena.execute(QStringLiteral("Удаление записи"));
+                day_hours::recompute(dm, listed->workerId, listed->shift, listed->date, day_hours::MissingRow::LeaveAlone);
+                transaction.commit();
+                tally.count(&Tally::deleted);
+            } else {
+                const record_save::Record cell = randomRecord(floor, random);
+                day_hours::recompute(dm, cell.workerId, cell.shift, cell.date, day_hours::MissingRow::LeaveAlone);
+                tally.count(&Tally::recomputed);
+            }
+        } catch (const DbError& e) {
+            if (record_save::isUniqueViolation(e))
+                tally.count(&Tally::duplicates);
+            else
+                tally.fail(QStringLiteral("client %1, round %2: %3").arg(number).arg(round).arg(e.text()));
+        }
+    }
+}
+
+void chooseShift(int shift) {
+    QRadioButton* const buttons[] = {Form1->RadioButton1, Form1->RadioButton2};
+    QTest::mouseClick(buttons[shift - 1], Qt::LeftButton);
+}
+
+// Opens the record editor through a journal button and runs `steps` in it; an editor
+// left open is closed with Esc.
+bool inEditor(QPushButton* journalButton, const std::function<void(TForm11&)>& steps) {
+    bool opened = false;
+    whenModalOpens([&](QWidget* window) {
+        opened = window == Form11;
+        if (opened)
+            steps(*Form11);
+        if (Form11->isVisible())
+            QTest::keyClick(Form11, Qt::Key_Escape);
+    });
+    QTest::mouseClick(journalButton, Qt::LeftButton);
+    return opened;
+}
+
+// What the pickers write into the editor, then the numbers typed and "Запись".
+void fillAndSave(TForm11& editor, const Floor& floor, std::mt19937& random) {
+    const record_save::Record record = randomRecord(floor, random);
+    editor.Edit1->setText(QStringLiteral("Рабочий"));
+    editor.WorkerId = record.workerId;
+    editor.OperationId = record.operationId;
+    editor.ProductId = record.productId;
+    editor.FinalPrice = 7;
+    editor.Edit2->setText(QStringLiteral("СТ-100; Сборка; Готовая продукция"));
+    editor.Edit3->clear();
+    QTest::keyClicks(editor.Edit3, QStringLiteral("10"));
+    editor.Edit6->clear();
+    QTest::keyClicks(editor.Edit6, QString::number(record.hours));
+    QTest::mouseClick(editor.Button1, Qt::LeftButton);
+}
+
+// The client at the windows: the journal on the first racing date, adding and changing
+// through the record editor and deleting through "Удалить", as a person would.
+void windowClientRound(const Floor& floor, std::mt19937& random, Tally& tally, MessageRecorder& messages) {
+    chooseShift(1 + static_cast<int>(random() % kShifts));
+    QTest::mouseClick(Form1->Button8, Qt::LeftButton);   // "Обновить"
+    Dataset& records = DataModule6->shiftDataset(Form1->ShiftNumber);
+    const int action = static_cast<int>(random() % 3);
+    messages.clear();
+    bool opened = true;
+    if (action == 0) {
+        opened = inEditor(Form1->Button1, [&](TForm11& e) { fillAndSave(e, floor, random); });
+    } else if (records.isEmpty()) {
+        return;
+    } else {
+        records.setRecNo(1 + static_cast<int>(random() % records.recordCount()));
+        if (action == 1)
+            opened = inEditor(Form1->Button2, [&](TForm11& e) { fillAndSave(e, floor, random); });
+        else
+            QTest::mouseClick(Form1->Button3, Qt::LeftButton);   // answered Yes by the recorder
+    }
+    if (!opened)
+        tally.fail(QStringLiteral("the record editor did not open"));
+    for (const msg::Shown& box : messages.shown()) {
+        if (box.text == kDuplicateRecord)
+            tally.count(&Tally::duplicates);
+        else if (box.text == kRecordGone)
+            tally.count(&Tally::gone);
+        else if (box.caption != QStringLiteral("Удаление"))
+            tally.fail(QStringLiteral("the windows' client was told: ") + box.text);
+    }
+    if (messages.shown().isEmpty() || (action == 2 && messages.shown().size() == 1))
+        tally.count(action == 0 ? &Tally::saved : action == 1 ? &Tally::changed : &Tally::deleted);
+}
+
+// A client on a thread of its own with its own data module and connection, for one
+// action at a moment the test chooses: `pid()` is its server session, `go()` lets it
+// act.
+class ThreadClient {
+public:
+    ThreadClient(const TestDatabase& db, const QString& name, std::function<void(TDataModule6&)> action)
+        : thread_([this, &db, name, action = std::move(action)] {
+              TDataModule6 dm(name);
+              dm.ADO_DB.setConnectionString(app::driverConnectionString({db.name(), serverHost()}, serverUser()));
+              try {
+                  dm.ADO_DB.open();
+                  pid_.set_value(backendPid(dm.ADO_DB));
+              } catch (const DbError& e) {
+                  failure_ = e.text();
+                  pid_.set_value(0);
+                  return;
+              }
+              go_.get_future().wait();
+              try {
+                  action(dm);
+              } catch (const DbError& e) {
+                  failure_ = e.text();
+              }
+          }) {}
+    ~ThreadClient() {
+        go();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    int pid() { return pidFuture_.get(); }
+    void go() {
+        if (!went_)
+            go_.set_value();
+        went_ = true;
+    }
+    QString finish() {
+        go();
+        thread_.join();
+        return failure_;
+    }
+
+private:
+    std::promise<int> pid_;
+    std::shared_future<int> pidFuture_ = pid_.get_future().share();
+    std::promise<void> go_;
+    bool went_ = false;
+    QString failure_;
+    std::thread thread_;
+};
+
+}  // namespace
+
+// Several clients on one database at once: what they save, change, delete and
+// recompute is neither lost nor doubled, and the time sheet agrees with the records.
+class RacingClientsTest : public QObject {
+    Q_OBJECT
+private slots:
+    // Eight clients on threads and one at the windows, each with its own connection,
+    // act on the same few records and time sheet cells at the same moments for a
+    // bounded number of rounds. Afterwards no record and no time sheet row is there
+    // twice, and every day cell holds the summed hours of its records, read with
+    // statements of the test's own.
+    void savesDeletesAndRecomputations() {
+        ProgramFixture program;
+        Form1->today = [] { return kDays[0]; };
+        Floor floor(program.db, kWorkers, kOperations);
+        Form1->show();
+        Form1->CBox1->setChecked(false);
+
+        Tally tally;
+        std::barrier start(kThreadClients + 1);
+        std::vector<std::thread> clients;
+        for (int number = 1; number <= kThreadClients; ++number)
+            clients.emplace_back(threadClient, std::cref(program.db), std::cref(floor), number, std::ref(start),
+                                 std::ref(tally));
+        std::mt19937 random(0);
+        for (int round = 0; round < kRounds; ++round) {
+            start.arrive_and_wait();
+            windowClientRound(floor, random, tally, program.messages);
+        }
+        for (std::thread& client : clients)
+            client.join();
+
+        qInfo("%d clients, %d rounds: %d saved, %d changed, %d deleted, %d recomputed, %d refused as duplicates,"
+              " %d changes of deleted records",
+              kThreadClients + 1, kRounds, tally.saved, tally.changed, tally.deleted, tally.recomputed,
+              tally.duplicates, tally.gone);
+        QVERIFY2(tally.failures.isEmpty(), qPrintable(tally.failures.join(QLatin1Char('\n'))));
+        QVERIFY2(tally.saved > 0 && tally.deleted > 0 && tally.duplicates > 0, "the clients never met");
+        const QStringList duplicates = duplicateRows(program.db);
+        QVERIFY2(duplicates.isEmpty(), qPrintable(duplicates.join(QLatin1Char('\n'))));
+        const QStringList cells = timeSheetFaults(program.db);
+        QVERIFY2(cells.isEmpty(), qPrintable(cells.join(QLatin1Char('\n'))));
+    }
+    // Two clients save two records of one worker, date and shift at the same moment:
+    // both have summed the hours and wait to write the day cell. The cell ends with
+    // the hours of both records.
+    void twoSavesIntoOneCell() {
+        TestDatabase db;
+        Floor floor(db, 1, 2);
+        db.exec(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year) values (:w, 1, 3, 2026)"),
+                {{"w", floor.workers.first()}});
+        auto saving = [&](int operation, int hours) {
+            return [&floor, operation, hours](TDataModule6& dm) {
+                Command smenaIU(dm.ADO_DB, QStringLiteral("SmenaIU"));
+                record_save::Record record;
+                record.workerId = floor.workers.first();
+                record.operationId = floor.operations.at(operation);
+                record.productId = floor.productOf.at(operation);
+                record.price = 7;
+                record.quantity = 10;
+                record.hours = hours;
+                record.date = kDays[0];
+                record.shift = 1;
+                record_save::save(dm, smenaIU, record, std::nullopt);
+            };
+        };
+        ThreadClient first(db, QStringLiteral("first"), saving(0, 3));
+        ThreadClient second(db, QStringLiteral("second"), saving(1, 4));
+        LockingClient sheet(db, {QStringLiteral("select 1 from accounts_dep.h_tabel where w_id = :w for update")},
+                            {{"w", floor.workers.first()}});
+        sheet.release({first.pid(), second.pid()});
+        first.go();
+        second.go();
+        QCOMPARE(first.finish(), QString());
+        QCOMPARE(second.finish(), QString());
+        QCOMPARE(sheet.finish(), QString());
+        QCOMPARE(db.scalar(QStringLiteral("select d10 from accounts_dep.h_tabel")).toInt(), 7);
+        const QStringList cells = timeSheetFaults(db);
+        QVERIFY2(cells.isEmpty(), qPrintable(cells.join(QLatin1Char('\n'))));
+    }
+
+    // The journal deletes a record that another client has meanwhile moved to another
+    // worker: the time sheet keeps no hours of the deleted record anywhere.
+    void deletionOfARecordMovedMeanwhile() {
+        ProgramFixture program;
+        Form1->today = [] { return kDays[0]; };
+        Floor floor(program.db, 2, 1);
+        record_save::Record record;
+        record.workerId = floor.workers.at(0);
+        record.operationId = floor.operations.at(0);
+        record.productId = floor.productOf.at(0);
+        record.price = 7;
+        record.quantity = 10;
+        record.hours = 8;
+        record.date = kDays[0];
+        record.shift = 1;
+        {
+            Command smenaIU(DataModule6->ADO_DB, QStringLiteral("SmenaIU"));
+            QVERIFY_SQL(record_save::save(*DataModule6, smenaIU, record, std::nullopt));
+        }
+        Form1->show();
+        QCOMPARE(DataModule6->Smena1.recordCount(), 1);
+
+        TDataModule6 other(QStringLiteral("other"));
+        other.ADO_DB.setConnectionString(app::driverConnectionString({program.db.name(), serverHost()}, serverUser()));
+        QVERIFY_SQL(other.ADO_DB.open());
+        record.workerId = floor.workers.at(1);
+        Command smenaIU(other.ADO_DB, QStringLiteral("SmenaIU"));
+        QVERIFY_SQL(record_save::save(other, smenaIU, record,
+                                      DataModule6->Smena1.value(QStringLiteral("id")).toInt()));
+
+        QTest::mouseClick(Form1->Button3, Qt::LeftButton);
+        QCOMPARE(program.messages.texts(), QStringList{QStringLiteral("Удалить позицию из списка?")});
+        QCOMPARE(program.db.scalar(QStringLiteral("select count(*) from accounts_dep.smena")).toInt(), 0);
+        const QStringList cells = timeSheetFaults(program.db);
+        QVERIFY2(cells.isEmpty(), qPrintable(cells.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(RacingClientsTest)
+#include "tst_racing_clients.moc"
