@@ -1,8 +1,10 @@
 #include "app/data_module.h"
 #include "app/forms.h"
 #include "list_openers.h"
+#include "operation_rows.h"
 #include "program_fixture.h"
 #include "reference/product_list.h"
+#include "reference/operation_list.h"
 #include "reference/operation_type_list.h"
 #include "reference/worker_list.h"
 
@@ -38,6 +40,13 @@ const QMap<QString, SearchableList>& lists() {
         {u"operation types"_s,
          {[]() -> ReferenceList* { return Form8; }, [](TestDatabase& db, const QString& t) { addOperationType(db, t); },
           u"vid"_s, true, false, true, false, true}},
+        // The operations list, under the name of its menu item. It sorts after the other
+        // lists, so its rows reuse the products and operation types they made: one
+        // priced operation per mark, of the type of the same name.
+        {u"Цены"_s,
+         {[]() -> ReferenceList* { return Form4; },
+          [](TestDatabase& db, const QString& t) { operation_rows::addPricedOperation(db, t, t); }, u"marka"_s, true,
+          true, true, true, true}},
     };
     return all;
 }
