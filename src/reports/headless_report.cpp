@@ -26,6 +26,7 @@
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -51,6 +52,14 @@ std::optional<PeriodReport> printedReportOf(ReportAction action) {
     return std::nullopt;
 }
 
+// A temporary file is readable by its owner only; the report gets the permissions
+// any new file of the user gets (the umask's).
+void givePermissionsOfNewFile(const QString& path) {
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(QFile::encodeName(path).constData(), 0666 & ~mask);
+}
+
 // Writes a file through `write(temporaryPath)` into the target's folder, then puts it
 // in the target's place in one step, so that a failure leaves no half-written report
 // and an earlier report of that name stays whole until the new one is complete.
@@ -70,6 +79,7 @@ bool writeInPlace(const QString& target, const std::function<bool(const QString&
         *why = QStringLiteral("файл не записан");
         return false;
     }
+    givePermissionsOfNewFile(temporary.fileName());
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(temporary.fileName().toStdString()),
                             std::filesystem::path(info.absoluteFilePath().toStdString()), error);
@@ -106,7 +116,9 @@ int writeWorkbook(const HeadlessRequest& request, Dataset& query, QTextStream& e
         },
         [](int, int) {});
     try {
-        book.save(QFileInfo(request.out).absoluteFilePath());
+        const QString path = QFileInfo(request.out).absoluteFilePath();
+        book.save(path);
+        givePermissionsOfNewFile(path);
     } catch (const excel::SaveError& e) {
         errors << QStringLiteral("Не удалось записать отчет в файл %1: %2").arg(request.out, e.text()) << Qt::endl;
         return ReportFailed;

@@ -1,0 +1,303 @@
+#include "app/forms.h"
+#include "program_fixture.h"
+#include "report_floor.h"
+#include "report_lines.h"
+#include "reports/report_engine/report_preview.h"
+#include "reports/reports_window.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace report_floor;
+
+namespace {
+
+// A sum a band prints: its item, the amount per record (SQL over s, o, i) and its mask.
+struct Sum {
+    QString item;
+    QString amount;
+    QString mask;
+};
+
+// What the checks need to know of a report: its button, its title, the group whose
+// sums are checked (its header band and item, the SQL grouping and order), that
+// group's footer sums and the grand totals.
+struct ReportSpec {
+    QString button;
+    QString title;
+    bool byWorker;
+    QString groupBand;
+    QString groupItem;
+    QString groupBy;
+    QString groupOrder;
+    QString footerBand;
+    QList<Sum> groupSums;
+    QList<Sum> totals;
+};
+
+const QString kGood = QStringLiteral("(s.kol_vo - s.brak)");
+const QString kPay = QStringLiteral("(s.kol_vo - s.brak) * s.cena::numeric");
+
+ReportSpec specOf(const QString& button) {
+    const QString byWorker = QStringLiteral("s.w_id, p.s_caption");
+    const QString workerOrder = QStringLiteral("p.s_caption, s.w_id");
+    if (button == "Button4")
+        return {button, "   Отчет по рабочим за период с ", true, "QRGroup2", "fio", byWorker, workerOrder, "QRBand4",
+                {{"summa", "sum(" + kPay + ")", "#0.00"}},
+                {{"summa", "sum(" + kPay + ")", "#0.00"}}};
+    if (button == "Button2")
+        return {button, "   Отчет по продукции за период с ", false, "QRGroup3", "nom", "i.nom", "i.nom", "QRBand3",
+                {{"mass", "sum(i.massa * " + kGood + ")", ""}, {"kolvo", "sum(" + kGood + ")", ""}},
+                {{"mass", "sum(i.massa * " + kGood + ")", "#0"}, {"kolvo", "sum(" + kGood + ")", ""}}};
+    if (button == "Button1")
+        return {button, "   Детальный отчет по рабочим за период с ", true, "QRGroup3", "fio", byWorker, workerOrder,
+                "QRBand3",
+                {{"brk", "sum(s.brak)", ""}, {"kolvo", "sum(s.kol_vo)", ""}, {"summa", "sum(" + kPay + ")", "#0.00"}},
+                {{"brk", "sum(s.brak)", ""}, {"kolvo", "sum(s.kol_vo)", ""}, {"summa", "sum(" + kPay + ")", "#0.00"}}};
+    return {button, "   Детальный отчет по продукции за период с ", false, "QRGroup3", "nom", "i.nom", "i.nom", "QRBand3",
+            {{"brk", "sum(s.brak)", ""}, {"mass", "sum(i.massa * s.kol_vo)", "#0.00"}, {"kolvo", "sum(s.kol_vo)", ""},
+             {"summa", "sum(" + kPay + ")", "#0.00"}},
+            {{"brk", "sum(s.brak)", ""}, {"mass", "sum(i.massa * s.kol_vo)", ""}, {"kolvo", "sum(s.kol_vo)", ""},
+             {"summa", "sum(" + kPay + ")", "#0.00"}}};
+}
+
+const QStringList kButtons{"Button4", "Button2", "Button1", "Button3"};
+
+// Types a date into a picker as a person does: the day section selected, then the
+// digits of day, month and year, each section passing on to the next when full.
+void typeDate(QDateEdit* picker, const QDate& date) {
+    picker->setFocus();
+    picker->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(picker, date.toString(QStringLiteral("ddMMyyyy")));
+    QCOMPARE(picker->date(), date);
+}
+
+// The reports window as the user has it in front of him.
+void openReportsWindow() {
+    Form18->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form18));
+}
+
+void choosePeriod(const QDate& from, const QDate& to) {
+    openReportsWindow();
+    typeDate(Form18->DTPicker1, from);
+    typeDate(Form18->DTPicker2, to);
+}
+
+void chooseKind(int entry) {
+    auto* radio = Form18->RadioGroup1->findChildren<QRadioButton*>().at(entry);
+    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(4, radio->height() / 2));
+    QVERIFY(radio->isChecked());
+}
+
+// Clicks a report button and reads the report its preview shows.
+report::Document preview(const QString& button) {
+    report::Document shown;
+    bool opened = false;
+    testing::whenModalOpens([&](QWidget* window) {
+        if (auto* dialog = qobject_cast<report::PreviewDialog*>(window)) {
+            shown = dialog->document();
+            opened = true;
+        }
+        window->close();
+    });
+    QTest::mouseClick(Form18->findChild<QPushButton*>(button), Qt::LeftButton);
+    if (!opened)
+        qWarning("no report preview opened for %s", qPrintable(button));
+    return shown;
+}
+
+QString kindText(int entry) {
+    return entry == 1 ? QStringLiteral("Готовая продукция") : QStringLiteral("Заготовки");
+}
+
+}  // namespace
+
+class TestPeriodReports : public QObject {
+    Q_OBJECT
+private slots:
+    void groupAndTotalSums_data();
+    void groupAndTotalSums();
+    void oneLinePerWorkerProductAndOperation();
+    void namesakesKeepTheirOwnGroups_data();
+    void namesakesKeepTheirOwnGroups();
+    void colours_data();
+    void colours();
+    void emptyPeriod_data();
+    void emptyPeriod();
+};
+
+void TestPeriodReports::groupAndTotalSums_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    for (const QString& button : kButtons) {
+        QTest::addRow("%s, March, all", qPrintable(button)) << button << 0 << kMarch << kApril;
+        QTest::addRow("%s, March, finished goods", qPrintable(button)) << button << 1 << kMarch << kApril;
+        QTest::addRow("%s, March, blanks", qPrintable(button)) << button << 2 << kMarch << kApril;
+        // The record on 1 April belongs to the period that starts that day.
+        QTest::addRow("%s, 1 April", qPrintable(button)) << button << 0 << kApril << kApril.addDays(1);
+    }
+}
+
+// Every group sum and grand total equals the sum over the same records, and a kind
+// that is filtered out leaves no trace: no line, no group, nothing in any sum.
+void TestPeriodReports::groupAndTotalSums() {
+    QFETCH(QString, button);
+    QFETCH(int, entry);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    testing::ProgramFixture program;
+    arrange(program.db);
+    choosePeriod(from, to);
+    chooseKind(entry);
+    const ReportSpec spec = specOf(button);
+    const QList<ReportLine> lines = reportLines(preview(button));
+    QVERIFY(!lines.isEmpty());
+
+    QCOMPARE(linesOf(lines, "QRGroup1").first()["QRLabel1"],
+             spec.title + from.toString("dd.MM.yyyy") + " по " + to.toString("dd.MM.yyyy"));
+
+    const QString records = recordsOf(from, to, entry - 1, spec.byWorker);
+    const QString grouped = " group by " + spec.groupBy + " order by " + spec.groupOrder;
+    const QString display = spec.byWorker ? QStringLiteral("p.s_caption") : QStringLiteral("i.nom");
+    QCOMPARE(textsOf(lines, spec.groupBand, spec.groupItem), column(program.db, "select " + display + records + grouped));
+    for (const Sum& sum : spec.groupSums)
+        QCOMPARE(textsOf(lines, spec.footerBand, sum.item),
+                 column(program.db, "select " + printed(sum.amount, sum.mask) + records + grouped));
+    for (const Sum& sum : spec.totals)
+        QCOMPARE(textsOf(lines, "QRBand2", sum.item),
+                 column(program.db, "select " + printed(sum.amount, sum.mask) + records));
+    QCOMPARE(textsOf(lines, "QRBand2", "Total"), QStringList{"Итого:"});
+
+    if (entry > 0)
+        for (const QString& kind : textsOf(lines, "QRBand5", "kind"))
+            QCOMPARE(kind, kindText(entry));
+}
+
+// Records of one worker with the same product, operation type, kind and colour over
+// many days make one line; a second product makes a second group with its own sums.
+void TestPeriodReports::oneLinePerWorkerProductAndOperation() {
+    testing::ProgramFixture program;
+    arrange(program.db);
+    choosePeriod(kMarch, kApril);
+    const QList<ReportLine> lines = reportLines(preview("Button4"));
+
+    // Иванов И.И. comes first: his product groups and lines up to his footer.
+    QList<ReportLine> ivanov;
+    for (const ReportLine& line : lines.mid(1)) {
+        if (line.band == "QRGroup1" || line.band == "QRChildBand1")
+            continue;
+        ivanov.append(line);
+        if (line.band == "QRBand4")
+            break;
+    }
+    QStringList shown;
+    for (const ReportLine& line : ivanov)
+        shown.append(line.band + ":" + QStringList(line.texts.values()).join("|"));
+    const QString records = recordsOf(kMarch, kApril, -1, true) + " and s.w_id = 1";
+    const QStringList bending = column(program.db, "select " + printed("sum" + kGood, "") + "||'|'||"
+                                                        + printed("sum(" + kPay + ")", "#0.000") + records
+                                                        + " group by i.nom order by i.nom");
+    const QStringList pay = column(program.db, "select " + printed("sum(" + kPay + ")", "#0.00") + records);
+    QCOMPARE(bending, (QStringList{"32|227,200", "7|23,333"}));
+    // Item names in order: kind, kolvo, summa, colour, vid (the line's map is sorted by name).
+    QCOMPARE(shown, (QStringList{"QRGroup2:Иванов И.И.", "QRGroup3:Кляммеры",
+                                 "QRBand5: |Готовая продукция|32|227,200|Гибка", "QRBand3:" + bending[0],
+                                 "QRGroup3:Кронштейны", "QRBand5: |Готовая продукция|7|23,333|Гибка",
+                                 "QRBand3:" + bending[1], "QRBand4:" + pay[0]}));
+}
+
+void TestPeriodReports::namesakesKeepTheirOwnGroups_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("groupBand");
+    QTest::addColumn<QString>("footerBand");
+    QTest::newRow("by workers") << "Button4" << "QRGroup2" << "QRBand4";
+    QTest::newRow("detailed by workers") << "Button1" << "QRGroup3" << "QRBand3";
+}
+
+// Two workers who share a name are two workers: two groups, each with its own pay.
+void TestPeriodReports::namesakesKeepTheirOwnGroups() {
+    QFETCH(QString, button);
+    QFETCH(QString, groupBand);
+    QFETCH(QString, footerBand);
+    testing::ProgramFixture program;
+    arrange(program.db);
+    choosePeriod(kMarch, kApril);
+    const QList<ReportLine> lines = reportLines(preview(button));
+    QCOMPARE(textsOf(lines, groupBand, "fio"),
+             (QStringList{"Иванов И.И.", "Петров П.П.", "Сидоров С.С.", "Сидоров С.С."}));
+    // 3 and 9 pieces at 7.1.
+    QCOMPARE(textsOf(lines, footerBand, "summa").mid(2), (QStringList{"21,30", "63,90"}));
+}
+
+void TestPeriodReports::colours_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("by workers") << "Button4" << "colour" << QStringList{" (грунт)", " (RAL: 9010)"};
+    QTest::newRow("by products") << "Button2" << "colour" << QStringList{" (грунт)", " (RAL: 9010)"};
+    QTest::newRow("detailed by workers") << "Button1" << "color" << QStringList{"1", "9010"};
+    QTest::newRow("detailed by products") << "Button3" << "color" << QStringList{"1", "9010"};
+}
+
+// Петров's paint in primer and in RAL 9010: the summary reports print the colour
+// text after the operation type, the detailed ones the colour number; lines without
+// colour print a blank or 0.
+void TestPeriodReports::colours() {
+    QFETCH(QString, button);
+    QFETCH(QString, item);
+    QFETCH(QStringList, texts);
+    testing::ProgramFixture program;
+    arrange(program.db);
+    choosePeriod(kMarch, kApril);
+    QStringList painted;
+    QStringList others;
+    for (const ReportLine& line : linesOf(reportLines(preview(button)), "QRBand5"))
+        (line["vid"] == "Краска порошковая" ? painted : others).append(line[item]);
+    QCOMPARE(painted, texts);
+    QVERIFY(!others.isEmpty());
+    for (const QString& none : others)
+        QCOMPARE(none, item == "colour" ? QStringLiteral(" ") : QStringLiteral("0"));
+}
+
+void TestPeriodReports::emptyPeriod_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("totals");
+    QTest::newRow("by workers") << "Button4" << QStringList{"0,00"};
+    QTest::newRow("by products") << "Button2" << QStringList{"0", "0"};
+    QTest::newRow("detailed by workers") << "Button1" << QStringList{"0", "0", "0,00"};
+    QTest::newRow("detailed by products") << "Button3" << QStringList{"0", "0", "0", "0,00"};
+}
+
+// Both pickers on 1 April: the record of that day is not in the period, which is
+// empty; the report still prints its header, "Итого:" and the page number.
+void TestPeriodReports::emptyPeriod() {
+    QFETCH(QString, button);
+    QFETCH(QStringList, totals);
+    testing::ProgramFixture program;
+    arrange(program.db);
+    choosePeriod(kApril, kApril);
+    const report::Document document = preview(button);
+    QCOMPARE(document.pages.size(), 1);
+    const QList<ReportLine> lines = reportLines(document);
+    QStringList bands;
+    for (const ReportLine& line : lines)
+        bands.append(line.band);
+    QCOMPARE(bands, (QStringList{"QRGroup1", "QRBand2", "QRBand6"}));
+    QCOMPARE(lines[0]["QRLabel1"], specOf(button).title + "01.04.2023 по 01.04.2023");
+    QCOMPARE(lines[1]["Total"], QStringLiteral("Итого:"));
+    QStringList printedTotals = QStringList(lines[1].texts.values());
+    printedTotals.removeAll("Итого:");
+    QCOMPARE(printedTotals.size(), totals.size());
+    for (const QString& total : printedTotals)
+        QVERIFY2(totals.contains(total), qPrintable(total));
+    QCOMPARE(lines[2]["PageNumber"], QStringLiteral("1"));
+}
+
+QTEST_MAIN(TestPeriodReports)
+#include "tst_period_reports.moc"
