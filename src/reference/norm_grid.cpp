@@ -299,7 +299,22 @@ void NormGrid::placeCurrent(int row, int column) {
     emit cellEntered(currentIndex());
 }
 
+void NormGrid::holdAt(const QModelIndex& cell) {
+    placeCurrent(cell.row(), cell.column());
+    heldAt_ = currentIndex();
+}
+
+bool NormGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    // Only the move that led away asks for another cell while the grid is held; it is
+    // answered as done, since the grid stays where it was put.
+    if (heldAt_.isValid() && index != heldAt_)
+        return true;
+    return QTableView::edit(index, trigger, event);
+}
+
 void NormGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    if (!placing_)
+        heldAt_ = QPersistentModelIndex();
     QTableView::currentChanged(current, previous);
     if (placing_)
         return;

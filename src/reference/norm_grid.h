@@ -109,6 +109,10 @@ public:
     NormDelegate* delegate() const { return delegate_; }
     // Moves to a cell without reporting it as a cell left (the window's own moves).
     void placeCurrent(int row, int column);
+    // Moves back to a cell whose row could not be stored, and opens no editor in any
+    // other cell until the user moves on: the move that led away (a Tab, say) would
+    // otherwise go on to edit the next cell.
+    void holdAt(const QModelIndex& cell);
 
 signals:
     void cellLeft(const QModelIndex& previous, const QModelIndex& current);
@@ -116,8 +120,10 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
     NormDelegate* delegate_;
     bool placing_ = false;
+    QPersistentModelIndex heldAt_;
 };

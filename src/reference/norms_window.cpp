@@ -96,7 +96,7 @@ void TForm22::DBGrid1ColExit(const QModelIndex& left, const QModelIndex& entered
         stored = storePending();
     } catch (...) {
         // The row the server refused stays as typed, and the grid on it.
-        DBGrid1->placeCurrent(left.row(), left.column());
+        DBGrid1->holdAt(left);
         throw;
     }
     refreshNorms(stored);

@@ -115,6 +115,7 @@ private slots:
     void changedNormMovesToItsPlace();
     void badValuesAreRefused_data();
     void badValuesAreRefused();
+    void rowTheServerRefusesStaysAsTyped();
     void appendedRowBelongsToTheOperation_data();
     void appendedRowBelongsToTheOperation();
     void saveRefreshesOperationsListOnTheSameRow();
@@ -206,6 +207,7 @@ void TestNormsWindow::changedNormMovesToItsPlace() {
     ProgramFixture program;
     Norms norms(program.db);
     openNormsOf(norms.operation);
+    QAbstractItemModelTester tester(grid()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 
     QLineEdit* editor = typeIntoCell(0, NormaColumn, QStringLiteral("25"));
     QVERIFY(editor);
@@ -268,6 +270,34 @@ void TestNormsWindow::badValuesAreRefused() {
     QCOMPARE(count(program.db, QStringLiteral("accounts_dep.norm")), 4);
 }
 
+void TestNormsWindow::rowTheServerRefusesStaysAsTyped() {
+    ProgramFixture program;
+    Norms norms(program.db);
+    program.db.exec(QStringLiteral(
+        "create function public.refuse_price_13() returns trigger language plpgsql as $body$"
+        " begin if new.price = 13 then raise exception 'цена 13 не принимается'; end if; return new; end $body$"));
+    program.db.exec(QStringLiteral("create trigger refuse_price_13 before update on accounts_dep.norm"
+                                   " for each row execute function public.refuse_price_13()"));
+    openNormsOf(norms.operation);
+
+    QLineEdit* editor = typeIntoCell(1, PriceColumn, QStringLiteral("13"));
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCOMPARE(program.messages.shown().size(), 1);
+    QVERIFY2(program.messages.last().text.contains(QStringLiteral("цена 13 не принимается")),
+             qPrintable(program.messages.last().text));
+    QCOMPARE(normValue(program.db, norms.norm20, QStringLiteral("price")).toDouble(), 6.0);
+    // The grid is back on the refused cell, which still shows what was typed.
+    QCOMPARE(grid()->currentIndex(), grid()->model()->index(1, PriceColumn));
+    QCOMPARE(cell(1, PriceColumn), QStringLiteral("13,00"));
+
+    editor = typeIntoCell(1, PriceColumn, QStringLiteral("14"));
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCOMPARE(program.messages.shown().size(), 1);
+    QCOMPARE(normValue(program.db, norms.norm20, QStringLiteral("price")).toDouble(), 14.0);
+}
+
 void TestNormsWindow::appendedRowBelongsToTheOperation_data() {
     QTest::addColumn<bool>("bySave");
     QTest::newRow("stored by leaving its last cell") << false;
@@ -279,6 +309,7 @@ void TestNormsWindow::appendedRowBelongsToTheOperation() {
     ProgramFixture program;
     Norms norms(program.db);
     openNormsOf(norms.operation);
+    QAbstractItemModelTester tester(grid()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 
     QLineEdit* editor = typeIntoCell(3, NormaColumn, QStringLiteral("15"));
     QVERIFY(editor);
