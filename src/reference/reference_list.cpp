@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -42,17 +43,29 @@ ReferenceList::ReferenceList(Dataset& dataset, QWidget* parent) : Window(parent)
 void ReferenceList::setColumns(const QList<GridColumn>& columns) { DBGrid1->showDataset(&dataset_, columns); }
 
 void ReferenceList::layOutSearchBelowGrid(int width, int height) {
-    resize(width, height);
-    const int searchTop = height - 46;
-    const int buttonsTop = height - 24;
-    DBGrid1->setGeometry(0, 0, width, searchTop);
-    Edit1->setGeometry(0, searchTop, width, 21);
+    searchBelowGrid_ = true;
     for (QPushButton* button : {Button1, Button2, Button3, Button4})
         button->resize(75, 23);
+    resize(width, height);
+    placeSearchBelowGrid();
+}
+
+// The grid takes whatever height the window has above the search field and buttons.
+void ReferenceList::placeSearchBelowGrid() {
+    const int searchTop = height() - 46;
+    const int buttonsTop = height() - 24;
+    DBGrid1->setGeometry(0, 0, width(), searchTop);
+    Edit1->setGeometry(0, searchTop, width(), 21);
     Button1->move(2, buttonsTop);
     Button2->move(79, buttonsTop);
     Button3->move(156, buttonsTop);
-    Button4->move(width - 77, buttonsTop);
+    Button4->move(width() - 77, buttonsTop);
+}
+
+void ReferenceList::resizeEvent(QResizeEvent* event) {
+    Window::resizeEvent(event);
+    if (searchBelowGrid_)
+        placeSearchBelowGrid();
 }
 
 void ReferenceList::FormActivate() {

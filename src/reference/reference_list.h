@@ -8,6 +8,7 @@
 
 class Dataset;
 class QKeyEvent;
+class QResizeEvent;
 class QLineEdit;
 class QPushButton;
 
@@ -62,7 +63,8 @@ protected:
     void setBlankSearchShowsAll(bool on) { blankSearchShowsAll_ = on; }
     void setDeleteQuestion(const QString& question) { deleteQuestion_ = question; }
     // The grid on top, the search field across the full width under it, then the
-    // buttons: add, change, delete at the left and exit at the right.
+    // buttons: add, change, delete at the left and exit at the right. The window starts
+    // at the given size; a resized window gives the grid the height it gained.
     void layOutSearchBelowGrid(int width, int height);
 
     // Hooks. `changeRow`, `pickRow` and `deleteRow` run only when the dataset has a
@@ -85,9 +87,13 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
+    void placeSearchBelowGrid();
+
+    bool searchBelowGrid_ = false;
     Dataset& dataset_;
     QString searchColumn_;
     SearchKeys searchKeys_ = SearchKeys::EditAsUsual;

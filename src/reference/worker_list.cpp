@@ -11,7 +11,7 @@
 TForm5::TForm5(QWidget* parent) : ReferenceList(DataModule6->Workers, parent) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Список рабочих"));
-    resize(641, 550);
+    setFixedSize(641, 550);
 
     setColumns({{QStringLiteral("fio"), QStringLiteral("ФИО"), 300},
                 {QStringLiteral("s_staffpos_hl"), QStringLiteral("Должность"), 300}});
