@@ -1,0 +1,250 @@
+#include "app/access_codes.h"
+#include "app/command_line.h"
+#include "app/settings.h"
+#include "program_fixture.h"
+#include "report_floor.h"
+#include "reports/headless_report.h"
+#include "xlsx_reader.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+using namespace report_floor;
+
+namespace {
+
+const QString kEconomist = QStringLiteral("abcdef");
+const QString kForeman = QStringLiteral("abcdefg");
+const QString kWarehouse = QStringLiteral("abcde");
+
+// The code settings of three roles. A hash is slow to make on purpose, so each is
+// made once for the whole run and put into every test's settings.
+void storeCodes() {
+    static const QList<QPair<QString, QString>> hashes{{"economist", app::codes::hash(kEconomist)},
+                                                       {"foreman", app::codes::hash(kForeman)},
+                                                       {"warehouse", app::codes::hash(kWarehouse)}};
+    for (const auto& [role, hash] : hashes)
+        app::settings::store().setValue("codes/" + role, hash);
+    app::settings::store().sync();
+}
+
+struct Outcome {
+    int status;
+    QString errors;
+};
+
+// The command as the program runs it, on the test database, with the code given.
+Outcome run(testing::ProgramFixture& program, const QString& code, const QStringList& options) {
+    QStringList arguments = options;
+    arguments << program.db.name() << testing::serverHost();
+    QString errors;
+    QTextStream stream(&errors);
+    const int status = reports::headlessReport(app::parseCommandLine(arguments), code, stream);
+    stream.flush();
+    return {status, errors.trimmed()};
+}
+
+QString pdfText(const QString& path) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished() || pdftotext.exitCode() != 0)
+        qWarning("pdftotext failed on %s", qPrintable(path));
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+const QStringList kMarchOptions{"--from=2023-03-01", "--to=2023-04-01"};
+
+}  // namespace
+
+class TestHeadlessReport : public QObject {
+    Q_OBJECT
+private slots:
+    void printedReports_data();
+    void printedReports();
+    void productWorkbook();
+    void warehouseGetsFinishedGoods();
+    void refusals_data();
+    void refusals();
+    void outdatedProgram();
+    void programCommand_data();
+    void programCommand();
+};
+
+void TestHeadlessReport::printedReports_data() {
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("total");   // SQL of the grand total's text
+    QTest::newRow("workers") << "workers" << "Отчет по рабочим за период с 01.03.2023 по 01.04.2023"
+                             << printed("sum((s.kol_vo - s.brak) * s.cena::numeric)", "#0.00");
+    QTest::newRow("products") << "products" << "Отчет по продукции за период с 01.03.2023 по 01.04.2023"
+                              << printed("sum(s.kol_vo - s.brak)", "");
+    QTest::newRow("detailed-workers") << "detailed-workers"
+                                      << "Детальный отчет по рабочим за период с 01.03.2023 по 01.04.2023"
+                                      << printed("sum((s.kol_vo - s.brak) * s.cena::numeric)", "#0.00");
+    QTest::newRow("detailed-products") << "detailed-products"
+                                       << "Детальный отчет по продукции за период с 01.03.2023 по 01.04.2023"
+                                       << printed("sum((s.kol_vo - s.brak) * s.cena::numeric)", "#0.00");
+}
+
+// Each report is written as a PDF with its title, groups and totals; a report of the
+// same name written before is replaced whole.
+void TestHeadlessReport::printedReports() {
+    QFETCH(QString, report);
+    QFETCH(QString, title);
+    QFETCH(QString, total);
+    testing::ProgramFixture program;
+    arrange(program.db);
+    storeCodes();
+    const QString out = program.dir.filePath(report + ".pdf");
+    {
+        QFile earlier(out);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier report");
+    }
+    const Outcome outcome = run(program, kEconomist, QStringList{"--report=" + report, "--out=" + out} + kMarchOptions);
+    QCOMPARE(outcome.errors, QString());
+    QCOMPARE(outcome.status, int(reports::ReportWritten));
+    const QString text = pdfText(out);
+    QVERIFY2(text.contains(title), qPrintable(text));
+    QVERIFY(text.contains("Итого:"));
+    const QString expectedTotal = column(program.db, "select " + total + recordsOf(kMarch, kApril, -1, false)).first();
+    QVERIFY2(text.contains(expectedTotal), qPrintable(expectedTotal + "\n" + text));
+    if (report.contains("workers"))
+        QCOMPARE(text.count("Сидоров С.С."), 2);
+    // The 1000 pieces of 1 April belong to the next period.
+    QVERIFY(!text.contains("1000"));
+    QCOMPARE(QDir(program.dir.path()).entryList({"." + report + "*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestHeadlessReport::productWorkbook() {
+    testing::ProgramFixture program;
+    arrange(program.db);
+    storeCodes();
+    const QString out = program.dir.filePath("products.xlsx");
+    const Outcome outcome =
+        run(program, " " + kEconomist + " ", QStringList{"--report=excel-products", "--kind=blanks", "--out=" + out}
+                                                 + kMarchOptions);
+    QCOMPARE(outcome.errors, QString());
+    QCOMPARE(outcome.status, int(reports::ReportWritten));
+    const testing::XlsxBook book(out);
+    QVERIFY2(book.ok(), qPrintable(book.error()));
+    QCOMPARE(book.row(1, 1, 5), (QStringList{"Наименование", "Операция", "Вид продукции", "Коробки", "Кол-во"}));
+    // Петров's 20 pieces of М-2 blanks less 3 defects, a quarter box each.
+    QCOMPARE(book.row(1, 2, 5), (QStringList{"Кронштейны", "Гибка", "Заготовки", "4.25", "17"}));
+    QVERIFY(book.cell(1, 2, 4).number);
+    QCOMPARE(book.lastRow(1), 2);
+}
+
+void TestHeadlessReport::warehouseGetsFinishedGoods() {
+    testing::ProgramFixture program;
+    arrange(program.db);
+    storeCodes();
+    const QString out = program.dir.filePath("warehouse.pdf");
+    const Outcome outcome =
+        run(program, kWarehouse, QStringList{"--report=detailed-products", "--out=" + out} + kMarchOptions);
+    QCOMPARE(outcome.status, int(reports::ReportWritten));
+    const QString text = pdfText(out);
+    QVERIFY(text.contains("Готовая продукция"));
+    QVERIFY(!text.contains("Заготовки"));
+    const QString finishedPay = column(program.db, "select " + printed("sum((s.kol_vo - s.brak) * s.cena::numeric)", "#0.00")
+                                                       + recordsOf(kMarch, kApril, 0, false)).first();
+    QVERIFY2(text.contains(finishedPay), qPrintable(finishedPay + "\n" + text));
+}
+
+void TestHeadlessReport::refusals_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("wrong code") << "abcdeg" << QStringList{"--report=detailed-products"}
+                                << int(reports::AccessRefused) << "Введены неверные данные.";
+    QTest::newRow("no code") << "" << QStringList{"--report=detailed-products"} << int(reports::AccessRefused)
+                             << "Введены неверные данные.";
+    QTest::newRow("foreman, report by workers") << kForeman << QStringList{"--report=workers"}
+                                                << int(reports::AccessRefused)
+                                                << "Отчет \"Отчет по рабочим\" недоступен по этому коду доступа.";
+    QTest::newRow("warehouse, spreadsheet") << kWarehouse << QStringList{"--report=excel-products"}
+                                            << int(reports::AccessRefused)
+                                            << "Отчет \"Excel\" недоступен по этому коду доступа.";
+    QTest::newRow("warehouse, blanks") << kWarehouse << QStringList{"--report=detailed-products", "--kind=blanks"}
+                                       << int(reports::AccessRefused)
+                                       << "Вид продукции по этому коду доступа только \"Готовая продукция\".";
+    QTest::newRow("unknown option") << kEconomist << QStringList{"--report=workers", "--verbose"}
+                                    << int(reports::RequestRefused) << "Неизвестный параметр --verbose.";
+    QTest::newRow("no such folder") << kEconomist << QStringList{"--report=workers", "--out=/nonexistent/dir/r.pdf"}
+                                    << int(reports::ReportFailed)
+                                    << "Не удалось записать отчет в файл /nonexistent/dir/r.pdf: нет папки /nonexistent/dir.";
+}
+
+// A refused command says why in the system's words, ends with its status and writes nothing.
+void TestHeadlessReport::refusals() {
+    QFETCH(QString, code);
+    QFETCH(QStringList, options);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    testing::ProgramFixture program;
+    arrange(program.db);
+    storeCodes();
+    if (!options.join(' ').contains("--out="))
+        options << "--out=" + program.dir.filePath("refused.pdf");
+    const Outcome outcome = run(program, code, options + kMarchOptions);
+    QCOMPARE(outcome.errors, message);
+    QCOMPARE(outcome.status, status);
+    QVERIFY(!QFile::exists(program.dir.filePath("refused.pdf")));
+}
+
+void TestHeadlessReport::outdatedProgram() {
+    testing::ProgramFixture program;
+    storeCodes();
+    program.db.exec("insert into accounts_dep.ver (d, t) values (20991231, 0)");
+    const QString out = program.dir.filePath("late.pdf");
+    const Outcome outcome = run(program, kEconomist, {"--report=workers", "--out=" + out});
+    QCOMPARE(outcome.errors, QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."));
+    QCOMPARE(outcome.status, int(reports::ProgramOutdated));
+    QVERIFY(!QFile::exists(out));
+}
+
+void TestHeadlessReport::programCommand_data() {
+    QTest::addColumn<bool>("throughEnvironment");
+    QTest::newRow("code on standard input") << false;
+    QTest::newRow("code in the environment") << true;
+}
+
+// The program itself, run with no display: the access code from standard input or
+// the environment, the report written, nothing on standard error.
+void TestHeadlessReport::programCommand() {
+    QFETCH(bool, throughEnvironment);
+    testing::ProgramFixture program;
+    arrange(program.db);
+    storeCodes();
+    const QString binary = QCoreApplication::applicationDirPath() + "/../piecework";
+    QVERIFY2(QFile::exists(binary), qPrintable(binary));
+    const QString out = program.dir.filePath("scheduled.pdf");
+
+    QProcess piecework;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QT_QPA_PLATFORM");
+    environment.remove("DISPLAY");
+    environment.insert("LC_ALL", "ru_RU.UTF-8");
+    environment.insert("XDG_RUNTIME_DIR", program.dir.path());
+    if (throughEnvironment)
+        environment.insert("PIECEWORK_ACCESS_CODE", kEconomist);
+    piecework.setProcessEnvironment(environment);
+    piecework.start(binary, {"--settings=" + app::settings::store().fileName(), "--report=detailed-workers",
+                             "--from=2023-03-01", "--to=2023-04-01", "--out=" + out, program.db.name(),
+                             testing::serverHost()});
+    QVERIFY(piecework.waitForStarted());
+    if (!throughEnvironment)
+        piecework.write((kEconomist + "\n").toUtf8());
+    piecework.closeWriteChannel();
+    QVERIFY(piecework.waitForFinished(60000));
+    QCOMPARE(QString::fromLocal8Bit(piecework.readAllStandardError()).trimmed(), QString());
+    QCOMPARE(piecework.exitCode(), 0);
+    const QString text = pdfText(out);
+    QVERIFY2(text.contains("Детальный отчет по рабочим за период с 01.03.2023 по 01.04.2023"), qPrintable(text));
+    QCOMPARE(text.count("Сидоров С.С."), 2);
+}
+
+QTEST_MAIN(TestHeadlessReport)
+#include "tst_headless_report.moc"
