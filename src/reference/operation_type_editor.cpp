@@ -47,10 +47,10 @@ TForm9::TForm9(QWidget* parent) : Window(parent), post_(DataModule6->ADO_DB, QSt
 
     Label1 = new QLabel(QStringLiteral("Операция"), box);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(8, 24, 60, 21);
+    Label1->setGeometry(6, 24, 60, 21);
     Edit1 = new QLineEdit(box);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(66, 24, 337, 21);
+    Edit1->setGeometry(68, 24, 337, 21);
 
     Button1 = new QPushButton(QStringLiteral("Записать"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

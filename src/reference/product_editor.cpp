@@ -63,10 +63,10 @@ TForm7::TForm7(QWidget* parent) : Window(parent) {
     plain.setBold(false);
     box->setFont(plain);
 
-    Label1 = makeLabel(box, "Label1", QStringLiteral("Марка"), {8, 24, 40, 21});
-    Edit1 = makeEdit(box, "Edit1", {50, 24, 289, 21});
-    Label2 = makeLabel(box, "Label2", QStringLiteral("Расценка"), {346, 24, 52, 21});
-    Edit2 = makeEdit(box, "Edit2", {398, 24, 49, 21});
+    Label1 = makeLabel(box, "Label1", QStringLiteral("Марка"), {6, 24, 40, 21});
+    Edit1 = makeEdit(box, "Edit1", {46, 24, 289, 21});
+    Label2 = makeLabel(box, "Label2", QStringLiteral("Расценка"), {341, 24, 56, 21});
+    Edit2 = makeEdit(box, "Edit2", {399, 24, 49, 21});
     Edit2->installEventFilter(this);
 
     Button1 = new QPushButton(QStringLiteral("Записать"), this);

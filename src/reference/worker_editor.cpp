@@ -56,41 +56,41 @@ TForm2::TForm2(QWidget* parent)
 
     GroupBox1 = new QGroupBox(QStringLiteral("Данные о работнике"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(0, 0, 418, 163);
+    GroupBox1->setGeometry(0, 0, 418, 168);
     QFont bold = GroupBox1->font();
     bold.setBold(true);
     GroupBox1->setFont(bold);
     // The caption alone is bold; the fields keep the window's font.
     auto* box = new QWidget(GroupBox1);
-    box->setGeometry(0, 0, 418, 163);
+    box->setGeometry(0, 0, 418, 168);
     QFont plain = font();
     plain.setBold(false);
     box->setFont(plain);
 
-    Label1 = makeLabel(box, "Label1", QStringLiteral("ФИО"), 8, 16);
+    Label1 = makeLabel(box, "Label1", QStringLiteral("ФИО"), 8, 20);
     Edit1 = new QLineEdit(box);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(8, 30, 358, 21);
-    Label2 = makeLabel(box, "Label2", QStringLiteral("Подразделение"), 8, 53);
+    Edit1->setGeometry(8, 34, 358, 21);
+    Label2 = makeLabel(box, "Label2", QStringLiteral("Подразделение"), 8, 57);
     LCB_department = new LookupCombo(department, QStringLiteral("id"), QStringLiteral("s_caption"), box);
     LCB_department->setObjectName(QStringLiteral("LCB_department"));
-    LCB_department->setGeometry(8, 67, 358, 21);
-    Label3 = makeLabel(box, "Label3", QStringLiteral("Должность"), 8, 90);
+    LCB_department->setGeometry(8, 71, 358, 21);
+    Label3 = makeLabel(box, "Label3", QStringLiteral("Должность"), 8, 94);
     LCB_staffpos = new LookupCombo(staffpos, QStringLiteral("id"), QStringLiteral("s_caption"), box);
     LCB_staffpos->setObjectName(QStringLiteral("LCB_staffpos"));
-    LCB_staffpos->setGeometry(8, 104, 358, 21);
-    Label4 = makeLabel(box, "Label4", QStringLiteral("Роль"), 8, 127);
+    LCB_staffpos->setGeometry(8, 108, 358, 21);
+    Label4 = makeLabel(box, "Label4", QStringLiteral("Роль"), 8, 131);
     LCB_roles = new LookupCombo(roles, QStringLiteral("id"), QStringLiteral("s_caption"), box);
     LCB_roles->setObjectName(QStringLiteral("LCB_roles"));
-    LCB_roles->setGeometry(8, 141, 358, 21);
+    LCB_roles->setGeometry(8, 145, 358, 21);
 
     Button1 = new QPushButton(QStringLiteral("Записать"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(8, 165, 75, 25);
+    Button1->setGeometry(8, 167, 75, 24);
     Button1->setDefault(true);
     Button2 = new QPushButton(QStringLiteral("Отмена"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(335, 165, 75, 25);
+    Button2->setGeometry(335, 167, 75, 24);
 
     setTabOrder(Edit1, LCB_staffpos);
     setTabOrder(LCB_staffpos, LCB_department);
