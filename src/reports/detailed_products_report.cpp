@@ -21,13 +21,13 @@ const QString kDetailedProductsReportQuery = QStringLiteral(
 report::Report detailedProductsReportLayout() {
     using namespace layout;
     const Column nom{QStringLiteral("nom"), 0, 190};
-    const Column marka{QStringLiteral("marka"), 0, 40};
-    const Column vid{QStringLiteral("vid"), 40, 44};
-    const Column color{QStringLiteral("color"), 84, 12};
-    const Column kind{QStringLiteral("kind"), 96, 28};
-    const Column brk{QStringLiteral("brk"), 124, 12};
-    const Column mass{QStringLiteral("mass"), 136, 18};
-    const Column kolvo{QStringLiteral("kolvo"), 154, 16};
+    const Column marka{QStringLiteral("marka"), 0, 34};
+    const Column vid{QStringLiteral("vid"), 34, 42};
+    const Column color{QStringLiteral("color"), 76, 12};
+    const Column kind{QStringLiteral("kind"), 90, 33};
+    const Column brk{QStringLiteral("brk"), 123, 12};
+    const Column mass{QStringLiteral("mass"), 135, 18};
+    const Column kolvo{QStringLiteral("kolvo"), 153, 17};
     const Column summa{QStringLiteral("summa"), 170, 20};
 
     report::Report rep = frame({brk, mass, kolvo, summa}, {QStringLiteral("Брак"), QStringLiteral("Коробки"),

@@ -22,12 +22,12 @@ const QString kDetailedWorkersReportQuery = QStringLiteral(
 report::Report detailedWorkersReportLayout() {
     using namespace layout;
     const Column fio{QStringLiteral("fio"), 0, 190};
-    const Column marka{QStringLiteral("marka"), 0, 42};
-    const Column vid{QStringLiteral("vid"), 42, 48};
-    const Column color{QStringLiteral("color"), 90, 12};
-    const Column kind{QStringLiteral("kind"), 102, 30};
-    const Column brk{QStringLiteral("brk"), 132, 14};
-    const Column kolvo{QStringLiteral("kolvo"), 146, 21};
+    const Column marka{QStringLiteral("marka"), 0, 38};
+    const Column vid{QStringLiteral("vid"), 38, 46};
+    const Column color{QStringLiteral("color"), 84, 12};
+    const Column kind{QStringLiteral("kind"), 98, 33};
+    const Column brk{QStringLiteral("brk"), 131, 14};
+    const Column kolvo{QStringLiteral("kolvo"), 145, 22};
     const Column summa{QStringLiteral("summa"), 167, 23};
 
     report::Report rep = frame({brk, kolvo, summa},
