@@ -116,6 +116,7 @@ TForm11::TForm11(QWidget* parent)
     }
     for (QLineEdit* number : {Edit3, Edit4, Edit5, Edit6})
         number->installEventFilter(this);
+    DTimeP->installEventFilter(this);
 
     Button1 = makeButton(this, "Button1", QStringLiteral("Запись"), {614, 94, 80, 25});
     Button2 = makeButton(this, "Button2", QStringLiteral("Отмена"), {698, 94, 80, 25});
@@ -152,6 +153,13 @@ bool TForm11::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
+        // Tab leaves the date picker as it leaves every other field, instead of stepping
+        // through day, month and year.
+        if (watched == DTimeP && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && !(key->modifiers() & Qt::ControlModifier)) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
         // Only a typed character is filtered; Tab, Enter, Esc, the arrows and the
         // editing chords (Ctrl+V pastes, checked by the field itself) go on as usual.
         const QString text = key->text();
@@ -190,6 +198,13 @@ void TForm11::showEvent(QShowEvent* event) {
     if (Form1 && Form1->isVisible())
         move(Form1->geometry().center() - rect().center());
     // Offscreen there may be no activation at all; the focus must be right anyway.
+    FormActivate();
+}
+
+// A list over this window has closed. A desktop's window manager would make this
+// window active again by itself; not every platform does (offscreen), so ask for it.
+void TForm11::becomeActiveAgain() {
+    activateWindow();
     FormActivate();
 }
 
@@ -233,7 +248,7 @@ void TForm11::Button3Click() {
     // The list writes Edit1 and WorkerId itself when a worker is chosen.
     Form5->exec();
     DataModule6->Workers.close();
-    FormActivate();
+    becomeActiveAgain();
 }
 
 void TForm11::Button4Click() {
@@ -250,7 +265,12 @@ void TForm11::Button4Click() {
     Form4->exec();
     Form4->Button2->setDefault(false);
     Form4->Edit1->setVisible(false);
+    // Switching the search filter off would move to the first operation; the base price
+    // shown must stay the one of the operation the list ended on.
+    const QVariant current = operations.value(QStringLiteral("id"));
     operations.setFiltered(false);
+    if (current.isValid())
+        operations.locate(QStringLiteral("id"), current);
 
     const bool paint = operation_text::isPaintOperation(Edit2->text());
     if (!paint)
@@ -258,7 +278,7 @@ void TForm11::Button4Click() {
     Edit5->setEnabled(paint);
     Label6->setEnabled(paint);
     Edit6Exit();
-    FormActivate();
+    becomeActiveAgain();
 }
 
 void TForm11::Edit6Exit() {

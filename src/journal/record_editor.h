@@ -76,4 +76,5 @@ protected:
 
 private:
     Dataset& recordDataset() const;
+    void becomeActiveAgain();
 };

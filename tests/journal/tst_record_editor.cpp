@@ -1,11 +1,13 @@
 #include "app/data_module.h"
 #include "app/db_error.h"
 #include "app/forms.h"
+#include "journal/prices.h"
 #include "journal/record_editor.h"
 #include "journal/shift_journal.h"
 #include "program_fixture.h"
 #include "reference/operation_list.h"
 #include "reference/worker_list.h"
+#include "app/data_grid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -142,6 +144,37 @@ void addRecord(const Floor& floor, int worker, int hours, const QDate& date = {}
         save(e);
         QVERIFY2(!e.isVisible(), "the save was refused");
     });
+}
+
+// Typed text, one key per character; Cyrillic letters too (QTest::keyClicks knows ASCII only).
+void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Keys and text go where the focus is, as from a keyboard.
+void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+void typeHere(const QString& text) { typeText(QApplication::focusWidget(), text); }
+
+// Double click on a row of a list's grid: the first click makes it the current row.
+void doubleClickRow(ReferenceList& list, int row) {
+    const QPoint where = list.DBGrid1->visualRect(list.DBGrid1->model()->index(row, 0)).center();
+    QTest::mouseClick(list.DBGrid1->viewport(), Qt::LeftButton, {}, where);
+    QTest::mouseDClick(list.DBGrid1->viewport(), Qt::LeftButton, {}, where);
+}
+
+// Runs `act` in the list that `opener` opens modally.
+void inList(QWidget* list, QAbstractButton* opener, const std::function<void()>& act) {
+    bool opened = false;
+    whenModalOpens([&](QWidget* window) {
+        opened = window == list;
+        if (opened)
+            act();
+        if (list->isVisible())
+            QTest::keyClick(list, Qt::Key_Escape);
+    });
+    QTest::mouseClick(opener, Qt::LeftButton);
+    QVERIFY(opened);
 }
 
 }  // namespace
@@ -590,6 +623,220 @@ private slots:
             QCOMPARE(e.Edit9->text(), QStringLiteral("0"));
             QVERIFY(e.Edit4->text().isEmpty());
         });
+    }
+
+    // The worker list hands the chosen worker back, by "Выбрать" or by a double click; its
+    // pick-mode settings are the editor's, and closing it with "Выход" hands nothing back.
+    void workerPick() {
+        ProgramFixture program;
+        Floor floor(program.db);
+        program.db.exec("update cmn_contractor.person set s_caption = 'Петров П.П.   ' where id = :id",
+                        {{"id", floor.petrov}});
+        showJournal(1);
+        addInEditor([&](TForm11& e) {
+            inList(Form5, e.Button3, [&] {
+                QCOMPARE(Form5->Tag, 1);
+                QCOMPARE(Form5->Button2->text(), QStringLiteral("Выбрать"));
+                QVERIFY(Form5->Button2->isDefault());
+                QVERIFY(!Form5->Button1->isVisible());
+                QVERIFY(!Form5->Button3->isVisible());
+                QVERIFY(Form5->Edit1->isVisible());
+                QVERIFY(Form5->dataset().locate("id", floor.ivanov));
+                QTest::mouseClick(Form5->Button2, Qt::LeftButton);
+            });
+            QCOMPARE(e.Edit1->text(), QStringLiteral("Иванов И.И."));
+            QCOMPARE(e.WorkerId, floor.ivanov);
+            QVERIFY(!DataModule6->Workers.isOpen());
+
+            inList(Form5, e.Button3, [&] { doubleClickRow(*Form5, 1); });
+            QCOMPARE(e.Edit1->text(), QStringLiteral("Петров П.П."));
+            QCOMPARE(e.WorkerId, floor.petrov);
+
+            inList(Form5, e.Button3, [&] { QTest::mouseClick(Form5->Button4, Qt::LeftButton); });
+            QCOMPARE(e.Edit1->text(), QStringLiteral("Петров П.П."));
+            QCOMPARE(e.WorkerId, floor.petrov);
+        });
+    }
+
+    // The operations list hands back the operation priced for the journal's day and shift;
+    // the editor then shows the prices and opens the colour for paint operations only.
+    void operationPick_data() {
+        QTest::addColumn<bool>("dayOff");
+        QTest::addColumn<int>("shift");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<double>("basePrice");
+        QTest::addColumn<QString>("finalPrice");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("paint");
+        QTest::newRow("working day, shift 1") << false << 1 << "Сборка" << 7.0 << "7"
+                                              << "ИЗ-1; Сборка; Заготовки" << false;
+        QTest::newRow("day off, shift 3") << true << 3 << "Сборка" << 7.0 << "16,8"
+                                          << "ИЗ-1; Сборка; Заготовки" << false;
+        QTest::newRow("overtime, paint in capitals") << false << 4 << "КРАСКА RAL" << 1.5 << "2,25"
+                                                     << "ИЗ-1; КРАСКА RAL; Заготовки" << true;
+        QTest::newRow("day off overtime, paint in small letters") << true << 4 << "краска" << 1.5 << "4,5"
+                                                                  << "ИЗ-1; краска; Заготовки" << true;
+        QTest::newRow("paint in mixed case") << false << 2 << "ПоКрАсКа" << 0.33333 << "0,3333"
+                                             << "ИЗ-1; ПоКрАсКа; Заготовки" << true;
+    }
+    void operationPick() {
+        QFETCH(bool, dayOff);
+        QFETCH(int, shift);
+        QFETCH(QString, type);
+        QFETCH(double, basePrice);
+        QFETCH(QString, finalPrice);
+        QFETCH(QString, text);
+        QFETCH(bool, paint);
+        ProgramFixture program;
+        const int product =
+            program.db.scalar("insert into cmn_gds_and_srv.gds_and_srv (s_caption) values ('  ИЗ-1 ') returning id").toInt();
+        const int typeId = program.db.scalar("insert into accounts_dep.vid_oper (vid) values (:v) returning id",
+                                             {{"v", type}}).toInt();
+        const int operation = program.db.scalar("insert into accounts_dep.oper (vid, naimen, i_id)"
+                                                " values (:v, 1, :i) returning id",
+                                                {{"v", typeId}, {"i", product}}).toInt();
+        program.db.exec("insert into accounts_dep.norm (o_id, price) values (:o, :p), (:o, :q)",
+                        {{"o", operation}, {"p", basePrice}, {"q", basePrice + 1}});
+        showJournal(shift);
+        Form1->CBox1->setChecked(dayOff);
+        addInEditor([&](TForm11& e) {
+            e.Edit5->setEnabled(!paint);   // the field's state from before is not what counts
+            e.Edit5->setText("77");
+            typeInto(e.Edit3, "3");
+            inList(Form4, e.Button4, [&] {
+                QCOMPARE(Form4->Tag, 1);
+                QCOMPARE(Form4->Button2->text(), QStringLiteral("Выбрать"));
+                QVERIFY(Form4->Button2->isDefault());
+                QVERIFY(!Form4->Button1->isVisible());
+                QVERIFY(!Form4->Button3->isVisible());
+                QVERIFY(Form4->Edit1->isVisible());
+                doubleClickRow(*Form4, 0);
+            });
+            QCOMPARE(e.Edit2->text(), text);
+            QCOMPARE(e.OperationId, operation);
+            QCOMPARE(e.ProductId, product);
+            QCOMPARE(e.ProductKind, 1);
+            QCOMPARE(e.Edit8->text(), prices::priceText(basePrice));
+            QCOMPARE(e.Edit7->text(), finalPrice);
+            QCOMPARE(e.Edit9->text(), prices::priceText(3 * e.FinalPrice));
+            QCOMPARE(e.Edit5->isEnabled(), paint);
+            QCOMPARE(e.Label6->isEnabled(), paint);
+            QCOMPARE(e.Edit5->text(), paint ? QStringLiteral("77") : QString());
+            QVERIFY(!Form4->Button2->isDefault());
+            QVERIFY(!Form4->Edit1->isVisible());
+            QVERIFY(DataModule6->Oper.isOpen());
+        });
+    }
+
+    // Closed without a choice, the operations list changes nothing in the editor, and the
+    // editor still undoes the list's search and shows the base price of its current row.
+    void operationListClosedWithoutChoice() {
+        ProgramFixture program;
+        Floor floor(program.db);
+        showJournal(1);
+        addInEditor([&](TForm11& e) {
+            chooseOperation(floor.assembly, floor.product, 7, "СТ-100; Сборка; Готовая продукция");
+            inList(Form4, e.Button4, [&] {
+                typeText(Form4->Edit1, "СТ");
+                QVERIFY(DataModule6->Oper.filtered());
+                QVERIFY(DataModule6->Oper.locate("id", floor.painting));
+                QTest::keyClick(Form4, Qt::Key_Escape);
+            });
+            QCOMPARE(e.Edit2->text(), QStringLiteral("СТ-100; Сборка; Готовая продукция"));
+            QCOMPARE(e.OperationId, floor.assembly);
+            QCOMPARE(e.FinalPrice, 7.0);
+            QVERIFY(!DataModule6->Oper.filtered());
+            QVERIFY(!Form4->Edit1->isVisible());
+            QCOMPARE(e.Edit8->text(), QStringLiteral("1,5"));
+            QCOMPARE(e.Edit7->text(), QStringLiteral("7"));
+        });
+    }
+
+    // In a change the operations list opens on the record's own operation; a click on the
+    // operation field opens it as "..." does.
+    void changeOpensListOnRecordsOperation() {
+        ProgramFixture program;
+        Floor floor(program.db);
+        showJournal(1);
+        addRecord(floor, floor.ivanov, 8, {}, 3020);
+        QVERIFY(DataModule6->Smena1.locate("o_id", floor.painting));
+        changeInEditor([&](TForm11& e) {
+            QVERIFY(e.Edit5->isEnabled());
+            QCOMPARE(e.Edit5->text(), QStringLiteral("3020"));
+            bool opened = false;
+            whenModalOpens([&](QWidget* window) {
+                opened = window == Form4;
+                QCOMPARE(DataModule6->Oper.value("id").toInt(), floor.painting);
+                QTest::keyClick(window, Qt::Key_Escape);
+            });
+            QTest::mouseClick(e.Edit2, Qt::LeftButton);
+            QTRY_VERIFY(opened);
+            QVERIFY(e.Edit5->isEnabled());
+        });
+    }
+
+    // A foreman adds a record from the keyboard alone: "Добавить", the worker and the
+    // operation found by their first letters, the numbers, Enter.
+    void foremanAddsRecordFromKeyboard() {
+        ProgramFixture program;
+        Floor floor(program.db);
+        showJournal(2);
+        QApplication::setActiveWindow(Form1);
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        Form1->Button1->setFocus();
+        bool saved = false;
+        whenModalOpens([&](QWidget* window) {
+            QCOMPARE(window, static_cast<QWidget*>(Form11));
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            TForm11& e = *Form11;
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e.Button3));
+            whenModalOpens([&](QWidget* list) {
+                QVERIFY(QTest::qWaitForWindowActive(list));
+                typeHere("Пет");
+                press(Qt::Key_Return);
+            });
+            press(Qt::Key_Return);
+            QCOMPARE(e.Edit1->text(), QStringLiteral("Петров П.П."));
+            QVERIFY(QTest::qWaitForWindowActive(&e));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e.Button3));
+            press(Qt::Key_Tab);
+            whenModalOpens([&](QWidget* list) {
+                QVERIFY(QTest::qWaitForWindowActive(list));
+                typeHere("СТ");
+                press(Qt::Key_Down);   // "Покраска" comes first, "Сборка" next
+                press(Qt::Key_Return);
+            });
+            press(Qt::Key_Return);
+            QCOMPARE(e.Edit2->text(), QStringLiteral("СТ-100; Сборка; Готовая продукция"));
+            QVERIFY(QTest::qWaitForWindowActive(&e));
+            press(Qt::Key_Tab);
+            press(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e.Edit3));
+            typeHere("10");
+            press(Qt::Key_Tab);
+            typeHere("8");
+            press(Qt::Key_Tab);   // the colour field is closed for assembly: on to the date
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e.DTimeP));
+            QCOMPARE(e.Edit8->text(), QStringLiteral("7"));
+            QCOMPARE(e.Edit7->text(), QStringLiteral("7"));
+            QCOMPARE(e.Edit9->text(), QStringLiteral("70"));
+            press(Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(e.Edit4));
+            press(Qt::Key_Backspace);
+            typeHere("2");
+            press(Qt::Key_Return);
+            saved = !e.isVisible();
+            if (e.isVisible())
+                e.reject();
+        });
+        press(Qt::Key_Space);
+        QVERIFY(saved);
+        QVERIFY(program.messages.shown().isEmpty());
+        Dataset& journal = DataModule6->Smena2;
+        QCOMPARE(journal.recordCount(), 1);
+        QCOMPARE(journal.value("fio").toString().trimmed(), QStringLiteral("Петров П.П."));
+        QCOMPARE(journal.value("summa").toString().toDouble(), 56.0);
+        QCOMPARE(dayCell(program.db, floor.petrov, 2, Form1->DateT->date()).toInt(), 8);
     }
 
     // "Отмена" and Esc write nothing and empty nothing.
