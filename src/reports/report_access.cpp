@@ -34,18 +34,17 @@ QString nameOf(ReportAction action) {
     return {};
 }
 
-// The same rows as the login's role table for the reports window; a test holds the
-// two together on the real window for every role.
+// The login's own role table decides, by the objectNames of the window's controls.
 bool roleMayRun(app::Role role, ReportAction action) {
-    if (role == app::Role::Economist || role == app::Role::Administrator)
-        return true;
-    return action == ReportAction::DetailedProducts;
+    return app::roleMayUse(role, app::RoleWindow::Reports, buttonOf(action));
 }
 
 std::optional<ProductKind> fixedKindOf(app::Role role) {
-    if (role == app::Role::Warehouse)
-        return ProductKind::Finished;
-    return std::nullopt;
+    // The entries of "Вид продукции" are the kinds in their order.
+    const int entry = app::fixedEntry(role, app::RoleWindow::Reports, QStringLiteral("RadioGroup1"));
+    if (entry < 0)
+        return std::nullopt;
+    return static_cast<ProductKind>(entry);
 }
 
 }  // namespace reports

@@ -7,8 +7,8 @@
 #include <optional>
 
 // What each role may run of the reports window, for the callers that run reports
-// without the window (the headless report command). The window itself is restricted
-// by the login, control by control; this says the same per report.
+// without the window (the headless report command): the login's role table asked
+// about the button that runs each report and about the product kind entries.
 namespace reports {
 
 enum class ReportAction { Workers, Products, DetailedWorkers, DetailedProducts, ExcelProducts };
@@ -20,12 +20,11 @@ QString buttonOf(ReportAction action);
 // the spreadsheet report).
 QString nameOf(ReportAction action);
 
-// Whether the role may run the report: the foreman and the warehouse only the
-// detailed report by products, the economist and the administrator every report.
+// Whether the role may use the report's button in the reports window.
 bool roleMayRun(app::Role role, ReportAction action);
 
-// The product kind a role is held to: finished goods for the warehouse; nothing for
-// the roles that choose freely.
+// The product kind the login fixes for the role (finished goods for the warehouse);
+// nothing for the roles that choose freely.
 std::optional<ProductKind> fixedKindOf(app::Role role);
 
 }  // namespace reports
