@@ -1,6 +1,7 @@
 #include "app/dataset.h"
 
 #include <QSqlQuery>
+#include <QSqlField>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -38,9 +39,13 @@ void Dataset::open() {
     QSqlQuery query = connection_.exec(sql_, params_, action_);
     const QSqlRecord record = query.record();
     QStringList fields;
+    std::vector<bool> numeric;
     fields.reserve(record.count());
-    for (int i = 0; i < record.count(); ++i)
+    for (int i = 0; i < record.count(); ++i) {
         fields.append(record.fieldName(i).toLower());
+        const int type = record.field(i).metaType().id();
+        numeric.push_back(type == QMetaType::Double || type == QMetaType::Float);
+    }
     std::vector<QList<QVariant>> rows;
     const int columns = record.count();
     while (query.next()) {
@@ -52,6 +57,7 @@ void Dataset::open() {
     }
     emit aboutToReset();
     fields_ = std::move(fields);
+    numeric_ = std::move(numeric);
     rows_ = std::move(rows);
     open_ = true;
     applyFilter();

@@ -66,6 +66,8 @@ public:
 
     int fieldIndex(const QString& field) const { return fields_.indexOf(field); }
     const QStringList& fieldNames() const { return fields_; }
+    // Whether the server sends the column as a number (exact numerics arrive as text).
+    bool isNumeric(int column) const { return column >= 0 && column < static_cast<int>(numeric_.size()) && numeric_[column]; }
     // Value of the current row; an invalid QVariant when there is no row.
     QVariant value(const QString& field) const;
     QVariant valueAt(int visibleRow, int column) const;
@@ -92,6 +94,7 @@ private:
     SqlParams params_;
     bool open_ = false;
     QStringList fields_;
+    std::vector<bool> numeric_;
     std::vector<QList<QVariant>> rows_;
     std::vector<int> visible_;
     int current_ = -1;

@@ -45,6 +45,18 @@ QString DatasetModel::displayText(const QVariant& value) {
     }
 }
 
+QString DatasetModel::numberText(const QString& serverNumber) {
+    QString text = serverNumber.trimmed();
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    text.replace(u'.', QLocale().decimalPoint());
+    return text;
+}
+
 QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.column() >= columns_.size())
         return {};
@@ -55,8 +67,12 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
             return styled;
     }
     switch (role) {
-    case Qt::DisplayRole:
-        return displayText(dataset_->valueAt(index.row(), column.field));
+    case Qt::DisplayRole: {
+        const QVariant value = dataset_->valueAt(index.row(), column.field);
+        if (dataset_->isNumeric(dataset_->fieldIndex(column.field)) && value.typeId() == QMetaType::QString)
+            return numberText(value.toString());
+        return displayText(value);
+    }
     case Qt::EditRole:
         return dataset_->valueAt(index.row(), column.field);
     case Qt::TextAlignmentRole:
@@ -67,7 +83,10 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size())
+    // The row indicator column carries no numbers, as a data grid's indicator does not.
+    if (orientation == Qt::Vertical)
+        return {};
+    if (section < 0 || section >= columns_.size())
         return QAbstractTableModel::headerData(section, orientation, role);
     if (headerStyle_ && role != Qt::DisplayRole) {
         QVariant styled = headerStyle_(*this, section, columns_[section].field, role);

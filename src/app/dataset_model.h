@@ -43,6 +43,8 @@ public:
     // The display text of a value: dates in the short date format (with the time
     // only when it is not midnight), numbers as the server sent them.
     static QString displayText(const QVariant& value);
+    // An exact number as the server sends it ("12.50") as the user reads it ("12,5").
+    static QString numberText(const QString& serverNumber);
 
 private:
     Dataset* dataset_;

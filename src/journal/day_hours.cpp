@@ -18,13 +18,20 @@ const QString kUpdateDay = QStringLiteral(
     "update accounts_dep.h_tabel set d%1 = :tim"
     " where w_id = :w_id and smena = :smena and month = :month and year = :year");
 
-// The row's identity is (w_id, smena, month, year); the schema holds it unique, so
-// inserting and updating in one statement never makes a second row, also when two
-// clients save at the same moment.
+// The row's identity is (w_id, smena, month, year). The update and the insert of a
+// missing row are one statement, which needs no unique constraint on the server.
 const QString kUpsertDay = QStringLiteral(
-    "insert into accounts_dep.h_tabel (w_id, smena, month, year, d%1)"
-    " values (:w_id, :smena, :month, :year, :tim)"
-    " on conflict (w_id, smena, month, year) do update set d%1 = excluded.d%1");
+    "with updated as (update accounts_dep.h_tabel set d%1 = :tim"
+    " where w_id = :w_id and smena = :smena and month = :month and year = :year returning id)"
+    " insert into accounts_dep.h_tabel (w_id, smena, month, year, d%1)"
+    " select :w_id, :smena, :month, :year, :tim where not exists (select 1 from updated)");
+
+// Two clients recomputing the same worker's row at once would each sum the hours
+// without the other's new record and the last write would win, or both would insert
+// the missing row. A transaction lock on the row's identity makes them take turns:
+// the second sums after the first has committed. Every writer of the time sheet row
+// takes it (the key packs shift, year and month; the worker is the first key).
+const QString kLockRow = QStringLiteral("select pg_advisory_xact_lock(:w_id, :row_key)");
 
 }  // namespace
 
@@ -49,7 +56,17 @@ int summedHours(TDataModule6& dm, int workerId, int shift, const QDate& date) {
     return hours;
 }
 
+void lockRow(TDataModule6& dm, int workerId, int shift, int month, int year) {
+    Command lock(dm.ADO_DB, QStringLiteral("lock"));
+    lock.setSql(kLockRow);
+    lock.setParam(QStringLiteral("w_id"), workerId);
+    lock.setParam(QStringLiteral("row_key"), shift * 1000000 + year * 100 + month);
+    lock.execute(QStringLiteral("Блокировка строки табеля"));
+}
+
 void recompute(TDataModule6& dm, int workerId, int shift, const QDate& date, MissingRow missing) {
+    Transaction transaction(dm.ADO_DB);
+    lockRow(dm, workerId, shift, date.month(), date.year());
     const int hours = summedHours(dm, workerId, shift, date);
     Command& write = dm.H_Tabel_ins;
     write.setSql((missing == MissingRow::Insert ? kUpsertDay : kUpdateDay).arg(date.day()));
@@ -59,6 +76,7 @@ void recompute(TDataModule6& dm, int workerId, int shift, const QDate& date, Mis
     write.setParam(QStringLiteral("month"), date.month());
     write.setParam(QStringLiteral("year"), date.year());
     write.execute(QStringLiteral("Запись часов в табель"));
+    transaction.commit();
 }
 
 }  // namespace day_hours

@@ -15,10 +15,14 @@ enum class MissingRow {
 
 // Sums `time` on the data module's scratch query `Control` and writes the day cell
 // (d1 … d31 by the day of month) through its command `H_Tabel_ins`; every value is
-// bound. The insert variant is one statement, so a row is never made twice. Runs in
-// the caller's transaction when there is one, so a write and its recomputation can
-// commit together. Throws DbError.
+// bound. Runs in the caller's transaction when there is one, so a write and its
+// recomputation commit together, and holds the row's lock (`lockRow`) until then, so
+// the cell ends equal to the sum also when clients save at once. Throws DbError.
 void recompute(TDataModule6& dm, int workerId, int shift, const QDate& date, MissingRow missing);
+
+// Makes writers of one time sheet row (worker, shift, month, year) take turns until the
+// caller's transaction ends. Outside a transaction it holds nothing.
+void lockRow(TDataModule6& dm, int workerId, int shift, int month, int year);
 
 // The summed hours alone (0 when the worker has no record of that date and shift).
 int summedHours(TDataModule6& dm, int workerId, int shift, const QDate& date);

@@ -6,6 +6,10 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 namespace record_save {
 
 namespace {
@@ -67,6 +71,17 @@ Outcome save(TDataModule6& dm, Command& command, const Record& record, std::opti
         before = Cell{place.value(0).toInt(), place.value(1).toInt(), place.value(2).toDate()};
     }
 
+    // The time sheet rows the save will touch are locked first, in one order for every
+    // client, so two clients moving records between the same rows cannot deadlock.
+    const Cell after{record.workerId, record.shift, record.date};
+    std::vector<std::tuple<int, int, int, int>> rows{{after.workerId, after.shift, after.date.year(), after.date.month()}};
+    if (before)
+        rows.emplace_back(before->workerId, before->shift, before->date.year(), before->date.month());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (const auto& [worker, shift, year, month] : rows)
+        day_hours::lockRow(dm, worker, shift, month, year);
+
     command.setSql(changedId ? kUpdate : kInsert);
     command.setParam(QStringLiteral("w_id"), record.workerId);
     command.setParam(QStringLiteral("i_id"), record.productId);
@@ -83,7 +98,6 @@ Outcome save(TDataModule6& dm, Command& command, const Record& record, std::opti
         command.setParam(QStringLiteral("id"), *changedId);
     command.execute(kAction);
 
-    const Cell after{record.workerId, record.shift, record.date};
     day_hours::recompute(dm, after.workerId, after.shift, after.date, day_hours::MissingRow::Insert);
     // The cell a moved record left would otherwise keep hours that no record carries.
     if (before && *before != after)
