@@ -3,7 +3,11 @@
 #include "report_floor.h"
 #include "report_lines.h"
 #include "reports/report_engine/report_preview.h"
+#include "reports/detailed_products_report.h"
+#include "reports/detailed_workers_report.h"
+#include "reports/products_report.h"
 #include "reports/reports_window.h"
+#include "reports/workers_report.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -158,6 +162,10 @@ void TestPeriodReports::groupAndTotalSums() {
     const ReportSpec spec = specOf(button);
     const QList<ReportLine> lines = reportLines(preview(button));
     QVERIFY(!lines.isEmpty());
+    // The query is open only while the report is made; the hourglass is gone.
+    for (const Dataset* query : {&Form16->t_Report, &Form17->t_Report, &Form20->w_Report, &Form21->i_Report})
+        QVERIFY(!query->isOpen());
+    QVERIFY(!QApplication::overrideCursor());
 
     QCOMPARE(linesOf(lines, "QRGroup1").first()["QRLabel1"],
              spec.title + from.toString("dd.MM.yyyy") + " по " + to.toString("dd.MM.yyyy"));

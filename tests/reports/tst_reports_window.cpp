@@ -1,5 +1,6 @@
 #include "app/forms.h"
 #include "app/roles.h"
+#include "app/settings.h"
 #include "program_fixture.h"
 #include "report_floor.h"
 #include "report_lines.h"
@@ -69,6 +70,7 @@ private slots:
     void controls();
     void excelProductReport_data();
     void excelProductReport();
+    void excelCannotOpen();
     void roleRows_data();
     void roleRows();
     void exitButton();
@@ -147,6 +149,26 @@ void TestReportsWindow::excelProductReport() {
         QVERIFY(written.contains("Кляммеры|Краска порошковая (цвет: 9010)|Готовая продукция|2.5|5"));
     }
     excel::release();
+}
+
+// When the spreadsheet application cannot start, the report ends after the two
+// messages: the query closed, the default cursor back, the caption as it was.
+void TestReportsWindow::excelCannotOpen() {
+    testing::ProgramFixture program;
+    excel::release();
+    arrange(program.db);
+    const QString notAFolder = program.dir.filePath("exports-file");
+    QFile file(notAFolder);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    app::settings::store().setValue("export/folder", notAFolder);
+    choosePeriod(kMarch, kApril);
+    QTest::mouseClick(Form18->Button6, Qt::LeftButton);
+    QCOMPARE(program.messages.texts(),
+             (QStringList{"Невозможно открыть Microsoft Excel.", "Ошибка открытия файла Microsoft Excel."}));
+    QVERIFY(!Form18->XLS_Rep.isOpen());
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(Form18->Button6->text(), QStringLiteral("Excel (0 из 0)"));
 }
 
 void TestReportsWindow::roleRows_data() {
