@@ -15,11 +15,10 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QTimer>
 
 #include <limits>
 #include <optional>
@@ -91,6 +90,9 @@ TForm11::TForm11(QWidget* parent)
     Edit6->setText(QStringLiteral("0"));
     Label6 = makeLabel(box, "Label6", QStringLiteral("Цвет"), 716, 16);
     Edit5 = makeEdit<DigitEdit>(box, "Edit5", {716, 30, 50, 21});
+    // Until a paint operation is chosen there is no colour to give.
+    Edit5->setEnabled(false);
+    Label6->setEnabled(false);
 
     // Second line: date, defects and the three prices.
     Label5 = makeLabel(box, "Label5", QStringLiteral("Дата"), 8, 54);
@@ -142,12 +144,11 @@ TForm11::TForm11(QWidget* parent)
 // quantity or the hours field.
 bool TForm11::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        if (watched == Edit1 || watched == Edit2) {
-            // Run after the press has been delivered, so the list opens over a settled window.
-            QTimer::singleShot(0, this, app::slot([this, worker = watched == Edit1] {
-                                   worker ? Button3Click() : Button4Click();
-                               }));
+    case QEvent::MouseButtonRelease:
+        // A click on the worker or the operation opens its list, as "..." does.
+        if ((watched == Edit1 || watched == Edit2)
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            app::guarded([this, worker = watched == Edit1] { worker ? Button3Click() : Button4Click(); });
             return true;
         }
         break;

@@ -164,7 +164,7 @@ void doubleClickRow(ReferenceList& list, int row) {
 }
 
 // Runs `act` in the list that `opener` opens modally.
-void inList(QWidget* list, QAbstractButton* opener, const std::function<void()>& act) {
+void inList(QWidget* list, QWidget* opener, const std::function<void()>& act) {
     bool opened = false;
     whenModalOpens([&](QWidget* window) {
         opened = window == list;
@@ -652,7 +652,8 @@ private slots:
             QCOMPARE(e.Edit1->text(), QStringLiteral("Петров П.П."));
             QCOMPARE(e.WorkerId, floor.petrov);
 
-            inList(Form5, e.Button3, [&] { QTest::mouseClick(Form5->Button4, Qt::LeftButton); });
+            // A click on the name field opens the list too.
+            inList(Form5, e.Edit1, [&] { QTest::mouseClick(Form5->Button4, Qt::LeftButton); });
             QCOMPARE(e.Edit1->text(), QStringLiteral("Петров П.П."));
             QCOMPARE(e.WorkerId, floor.petrov);
         });
@@ -770,7 +771,7 @@ private slots:
                 QTest::keyClick(window, Qt::Key_Escape);
             });
             QTest::mouseClick(e.Edit2, Qt::LeftButton);
-            QTRY_VERIFY(opened);
+            QVERIFY(opened);
             QVERIFY(e.Edit5->isEnabled());
         });
     }
