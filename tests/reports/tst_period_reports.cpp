@@ -29,7 +29,7 @@ struct Sum {
 // What the checks need to know of a report: its button, its title, the group whose
 // sums are checked (its header band and item, the SQL grouping and order), that
 // group's footer sums and the grand totals.
-struct ReportSpec {
+struct ReportCheck {
     QString button;
     QString title;
     bool byWorker;
@@ -45,7 +45,7 @@ struct ReportSpec {
 const QString kGood = QStringLiteral("(s.kol_vo - s.brak)");
 const QString kPay = QStringLiteral("(s.kol_vo - s.brak) * s.cena::numeric");
 
-ReportSpec specOf(const QString& button) {
+ReportCheck checkOf(const QString& button) {
     const QString byWorker = QStringLiteral("s.w_id, p.s_caption");
     const QString workerOrder = QStringLiteral("p.s_caption, s.w_id");
     if (button == "Button4")
@@ -159,7 +159,7 @@ void TestPeriodReports::groupAndTotalSums() {
     arrange(program.db);
     choosePeriod(from, to);
     chooseKind(entry);
-    const ReportSpec spec = specOf(button);
+    const ReportCheck check = checkOf(button);
     const QList<ReportLine> lines = reportLines(preview(button));
     QVERIFY(!lines.isEmpty());
     // The query is open only while the report is made; the hourglass is gone.
@@ -168,16 +168,16 @@ void TestPeriodReports::groupAndTotalSums() {
     QVERIFY(!QApplication::overrideCursor());
 
     QCOMPARE(linesOf(lines, "QRGroup1").first()["QRLabel1"],
-             spec.title + from.toString("dd.MM.yyyy") + " по " + to.toString("dd.MM.yyyy"));
+             check.title + from.toString("dd.MM.yyyy") + " по " + to.toString("dd.MM.yyyy"));
 
-    const QString records = recordsOf(from, to, entry - 1, spec.byWorker);
-    const QString grouped = " group by " + spec.groupBy + " order by " + spec.groupOrder;
-    const QString display = spec.byWorker ? QStringLiteral("p.s_caption") : QStringLiteral("i.nom");
-    QCOMPARE(textsOf(lines, spec.groupBand, spec.groupItem), column(program.db, "select " + display + records + grouped));
-    for (const Sum& sum : spec.groupSums)
-        QCOMPARE(textsOf(lines, spec.footerBand, sum.item),
+    const QString records = recordsOf(from, to, entry - 1, check.byWorker);
+    const QString grouped = " group by " + check.groupBy + " order by " + check.groupOrder;
+    const QString display = check.byWorker ? QStringLiteral("p.s_caption") : QStringLiteral("i.nom");
+    QCOMPARE(textsOf(lines, check.groupBand, check.groupItem), column(program.db, "select " + display + records + grouped));
+    for (const Sum& sum : check.groupSums)
+        QCOMPARE(textsOf(lines, check.footerBand, sum.item),
                  column(program.db, "select " + printed(sum.amount, sum.mask) + records + grouped));
-    for (const Sum& sum : spec.totals)
+    for (const Sum& sum : check.totals)
         QCOMPARE(textsOf(lines, "QRBand2", sum.item),
                  column(program.db, "select " + printed(sum.amount, sum.mask) + records));
     QCOMPARE(textsOf(lines, "QRBand2", "Total"), QStringList{"Итого:"});
@@ -297,7 +297,7 @@ void TestPeriodReports::emptyPeriod() {
     for (const ReportLine& line : lines)
         bands.append(line.band);
     QCOMPARE(bands, (QStringList{"QRGroup1", "QRBand2", "QRBand6"}));
-    QCOMPARE(lines[0]["QRLabel1"], specOf(button).title + "01.04.2023 по 01.04.2023");
+    QCOMPARE(lines[0]["QRLabel1"], checkOf(button).title + "01.04.2023 по 01.04.2023");
     QCOMPARE(lines[1]["Total"], QStringLiteral("Итого:"));
     QStringList printedTotals = QStringList(lines[1].texts.values());
     printedTotals.removeAll("Итого:");
