@@ -17,7 +17,9 @@ QString driverText(const QSqlError& error) {
 }
 
 // SQLSTATE class 08 is "connection exception"; 57P01..57P03 are the server going
-// away (terminated backend, shutdown). psqlODBC reports a lost socket as 08S01.
+// away (terminated backend, shutdown). psqlODBC reports a lost socket as 08S01, or,
+// when the loss is found only as the next statement is sent, as the general S1000
+// "The connection has been lost".
 bool looksLikeLostConnection(const QSqlError& error, const QString& sqlState) {
     const QString state = sqlState.isEmpty() ? error.nativeErrorCode() : sqlState;
     const QString text = error.text();
@@ -25,7 +27,8 @@ bool looksLikeLostConnection(const QSqlError& error, const QString& sqlState) {
         || text.contains(QLatin1String("terminating connection"))
         || text.contains(QLatin1String("server closed the connection"))
         || text.contains(QLatin1String("no connection to the server"))
-        || text.contains(QLatin1String("Could not send Query"));
+        || text.contains(QLatin1String("Could not send Query"))
+        || text.contains(QLatin1String("The connection has been lost"));
 }
 
 }  // namespace
@@ -107,17 +110,28 @@ QSqlQuery Connection::exec(const QString& statement, const SqlParams& params, co
     };
 
     QSqlError failure;
-    if (auto query = attempt(failure))
+    if (auto query = attempt(failure)) {
+        if (inTransaction())
+            ++statementsInTransaction_;
         return std::move(*query);
+    }
     // Inside a transaction any failure aborts it, so a probe would fail there too; only
     // the error itself can tell a lost session apart.
     if (looksLikeLostConnection(failure, failureState) || (!inTransaction() && isBroken())) {
+        const int depth = transactionDepth_;
         const bool wasInTransaction = inTransaction();
+        // A transaction that had done nothing yet loses nothing with the old session.
+        const bool canRetry = !wasInTransaction || statementsInTransaction_ == 0;
         reopen();
-        if (!wasInTransaction && isOpen()) {
+        if (canRetry && isOpen() && (!wasInTransaction || database().transaction())) {
+            if (wasInTransaction)
+                transactionDepth_ = depth;
             QSqlError second;
-            if (auto query = attempt(second))
+            if (auto query = attempt(second)) {
+                if (inTransaction())
+                    ++statementsInTransaction_;
                 return std::move(*query);
+            }
             failure = second;
         }
     }
@@ -133,6 +147,7 @@ void Connection::begin() {
             throw DbError(QStringLiteral("Начало транзакции"), driverText(database().lastError()));
     }
     transactionDepth_ = 1;
+    statementsInTransaction_ = 0;
 }
 
 void Connection::commit() {

@@ -14,8 +14,10 @@ using SqlParams = QList<QPair<QString, QVariant>>;
 // through `exec`, which binds every value as a parameter and turns failures into
 // DbError. When the server side of the connection has gone away (a network blip,
 // a restarted server), the connection is reopened once; a statement outside a
-// transaction is then tried again, one inside a transaction is reported, since the
-// transaction's earlier work is gone with the old session.
+// transaction is then tried again, and so is the first statement of a transaction
+// (the transaction starts afresh on the new session); a later one inside a
+// transaction is reported, since the transaction's earlier work is gone with the old
+// session.
 class Connection {
 public:
     explicit Connection(const QString& name);
@@ -47,6 +49,8 @@ private:
 
     QString name_;
     int transactionDepth_ = 0;
+    // Statements that succeeded since the outermost transaction began.
+    int statementsInTransaction_ = 0;
 };
 
 // Writes that belong together: commits on `commit()`, rolls back when it goes out of

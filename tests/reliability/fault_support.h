@@ -39,7 +39,14 @@ inline bool waitUntil(const std::function<bool()>& condition) {
     return true;
 }
 
+// A session reads the activity of the others once per transaction; a client that
+// watches from inside its own transaction has to ask for a fresh reading each time.
+inline void freshActivity(Connection& observer) {
+    observer.exec(QStringLiteral("select pg_stat_clear_snapshot()"), {}, QStringLiteral("fresh activity"));
+}
+
 inline bool waitsForLock(Connection& observer, int pid) {
+    freshActivity(observer);
     QSqlQuery query = observer.exec(
         QStringLiteral("select wait_event_type from pg_stat_activity where pid = :pid"), {{QStringLiteral("pid"), pid}},
         QStringLiteral("lock wait"));
@@ -47,6 +54,7 @@ inline bool waitsForLock(Connection& observer, int pid) {
 }
 
 inline bool sessionGone(Connection& observer, int pid) {
+    freshActivity(observer);
     QSqlQuery query = observer.exec(QStringLiteral("select count(*) from pg_stat_activity where pid = :pid"),
                                     {{QStringLiteral("pid"), pid}}, QStringLiteral("session gone"));
     return query.next() && query.value(0).toInt() == 0;
@@ -54,6 +62,7 @@ inline bool sessionGone(Connection& observer, int pid) {
 
 // The sessions of the database other than the asking one.
 inline QList<int> otherSessions(Connection& observer) {
+    freshActivity(observer);
     QList<int> pids;
     QSqlQuery query = observer.exec(QStringLiteral("select pid from pg_stat_activity"
                                                    " where datname = current_database() and pid <> pg_backend_pid()"),
@@ -142,6 +151,8 @@ private:
 
 // Every row of every table the program reads or writes, as text per table, read on
 // the test's own connection: two read-backs are equal exactly when no row changed.
+// Ids are left out, since a rolled-back insert still uses up its id: an action done
+// after a failed one reads back as the same action done at once.
 inline QMap<QString, QString> databaseContents(testing::TestDatabase& db) {
     QStringList tables;
     {
@@ -159,7 +170,8 @@ inline QMap<QString, QString> databaseContents(testing::TestDatabase& db) {
     for (const QString& table : tables) {
         // The names come from the catalogue above, never from a typed value.
         QSqlQuery query = db.sql().exec(
-            QStringLiteral("select coalesce(string_agg(t::text, E'\\n' order by t::text), '') from %1 t").arg(table), {},
+            QStringLiteral("select coalesce(string_agg(r, E'\\n' order by r), '')"
+                           " from (select (to_jsonb(t) - 'id')::text as r from %1 t) rows").arg(table), {},
             QStringLiteral("contents"));
         contents.insert(table, query.next() ? query.value(0).toString() : QString());
     }

@@ -1,0 +1,273 @@
+#include "app/data_module.h"
+#include "app/db_error.h"
+#include "app/forms.h"
+#include "fault_support.h"
+#include "floor_rows.h"
+#include "journal/record_editor.h"
+#include "journal/shift_journal.h"
+#include "program_fixture.h"
+#include "reference/norm_grid.h"
+#include "reference/norms_window.h"
+#include "timesheet/timesheet_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace testing;
+using namespace reliability;
+
+namespace {
+
+// The actions whose sessions are cut: each writes several statements in one
+// transaction, or, for the norms, one statement on its own.
+enum class Action { RecordSave, Deletion, MonthRebuild, NormsEdit };
+
+// How the session goes away.
+enum class Fault {
+    CutMidAction,     // ended on the server while the action waits inside its transaction
+    LostWhileIdle,    // ended while the program waits for the user, as by a server restart
+};
+
+const QDate kDay(2026, 3, 10);
+const QDate kLaterDay(2026, 3, 20);
+
+// Two workers with one operation; what each action finds before it runs.
+Floor arrange(TestDatabase& db, Action action) {
+    Floor floor(db, 2, 1);
+    const QVariant first = floor.workers.at(0);
+    switch (action) {
+    case Action::RecordSave:
+        // The worker's time sheet row of the month is there already: the save ends by
+        // writing into it.
+        db.exec("insert into accounts_dep.h_tabel (w_id, smena, month, year, d1) values (:w, 1, 3, 2026, 6)",
+                {{"w", first}});
+        break;
+    case Action::Deletion:
+        addRecord(db, floor, 0, 0, kDay, 1, 8);
+        db.exec("insert into accounts_dep.h_tabel (w_id, smena, month, year, d10) values (:w, 1, 3, 2026, 8)",
+                {{"w", first}});
+        break;
+    case Action::MonthRebuild:
+        // The first worker's row is out of date; the second worker has no row yet and
+        // gets one on the 20th.
+        addRecord(db, floor, 0, 0, kDay, 1, 8);
+        addRecord(db, floor, 1, 0, kLaterDay, 1, 5);
+        db.exec("insert into accounts_dep.h_tabel (w_id, smena, month, year, d10, d11) values (:w, 1, 3, 2026, 3, 9)",
+                {{"w", first}});
+        break;
+    case Action::NormsEdit:
+        break;
+    }
+    return floor;
+}
+
+// What another client holds so that the action stops after its first writes: the
+// time sheet row the record save and the deletion write last, the row the rebuild
+// inserts for the second worker on the 20th, the norm being edited.
+QStringList lockStatements(Action action) {
+    switch (action) {
+    case Action::RecordSave:
+    case Action::Deletion:
+        return {QStringLiteral("select 1 from accounts_dep.h_tabel where w_id = :first for update")};
+    case Action::MonthRebuild:
+        return {QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year) values (:second, 1, 3, 2026)")};
+    case Action::NormsEdit:
+        return {QStringLiteral("select 1 from accounts_dep.norm where id = :norm for update")};
+    }
+    return {};
+}
+
+SqlParams lockParams(const Floor& floor, Action action) {
+    switch (action) {
+    case Action::RecordSave:
+    case Action::Deletion:
+        return {{"first", floor.workers.at(0)}};
+    case Action::MonthRebuild:
+        return {{"second", floor.workers.at(1)}};
+    case Action::NormsEdit:
+        return {{"norm", floor.norms.at(0)}};
+    }
+    return {};
+}
+
+void showJournal() {
+    Form1->today = [] { return kDay; };
+    if (!Form1->isVisible())
+        Form1->show();
+    Form1->CBox1->setChecked(false);
+}
+
+// Runs the action through the windows as a person does: `prepare` opens and fills
+// what the action needs, `beforeTrigger` runs just before the click or key that
+// writes, and the windows opened for it are closed again.
+void act(Action action, const Floor& floor, const std::function<void()>& beforeTrigger) {
+    switch (action) {
+    case Action::RecordSave: {
+        showJournal();
+        bool opened = false;
+        whenModalOpens([&](QWidget* window) {
+            opened = window == Form11;
+            if (!opened)
+                return;
+            TForm11& editor = *Form11;
+            // What the worker and operation pickers write.
+            editor.Edit1->setText(QStringLiteral("Рабочий 1"));
+            editor.WorkerId = floor.workers.at(0);
+            editor.OperationId = floor.operations.at(0);
+            editor.ProductId = floor.productOf.at(0);
+            editor.FinalPrice = 7;
+            editor.Edit2->setText(QStringLiteral("СТ-100; Операция 1; Готовая продукция"));
+            QTest::keyClicks(editor.Edit3, QStringLiteral("10"));
+            editor.Edit6->clear();
+            QTest::keyClicks(editor.Edit6, QStringLiteral("8"));
+            beforeTrigger();
+            QTest::mouseClick(editor.Button1, Qt::LeftButton);
+            if (editor.isVisible())
+                QTest::keyClick(&editor, Qt::Key_Escape);
+        });
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QVERIFY2(opened, "the record editor did not open");
+        break;
+    }
+    case Action::Deletion:
+        showJournal();
+        QTest::mouseClick(Form1->Button8, Qt::LeftButton);   // "Обновить"
+        DataModule6->Smena1.first();
+        beforeTrigger();
+        QTest::mouseClick(Form1->Button3, Qt::LeftButton);   // the question is answered Yes
+        break;
+    case Action::MonthRebuild:
+        Form19->ComboBox1->setCurrentIndex(kDay.month() - 1);
+        Form19->selectYear(kDay.year());
+        QVERIFY_SQL(Form19->ComboBox1Change());
+        Form19->show();
+        beforeTrigger();
+        QTest::mouseClick(Form19->Button1, Qt::LeftButton);   // "Перестроить"
+        Form19->hide();
+        break;
+    case Action::NormsEdit: {
+        // As the operations list opens the window for an operation.
+        Form22->norm.close();
+        Form22->norm.setParam(QStringLiteral("o_id"), floor.operations.at(0));
+        QVERIFY_SQL(Form22->norm.open());
+        Form22->show();
+        NormGrid* grid = Form22->DBGrid1;
+        const QModelIndex price = grid->model()->index(0, 1);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(price).center());
+        QTest::keyClick(grid, Qt::Key_F2);
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* open : grid->findChildren<QLineEdit*>(QStringLiteral("InplaceEditor")))
+            if (open->isVisible())
+                editor = open;
+        QVERIFY2(editor, "no cell editor opened");
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("5,5"));
+        beforeTrigger();
+        QTest::keyClick(editor, Qt::Key_Tab);   // leaving the cell stores the norm
+        Form22->hide();
+        break;
+    }
+    }
+}
+
+// The program's sessions on the server, ended from the test's own connection.
+void endProgramSessions(TestDatabase& db) {
+    for (int pid : otherSessions(db.sql())) {
+        db.exec("select pg_terminate_backend(:pid)", {{"pid", pid}});
+        QVERIFY2(waitUntil([&] { return sessionGone(db.sql(), pid); }), "a session outlived its termination");
+    }
+}
+
+bool isStandardError(const msg::Shown& box) {
+    return box.caption == QApplication::applicationDisplayName() && box.icon == QMessageBox::Critical
+        && box.buttons == QMessageBox::Ok && !box.text.isEmpty();
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(Fault)
+
+// The server side of the program's one connection goes away: in the middle of an
+// action, or while the program waits for the user. What the action writes is there
+// whole or not at all, a failure is shown in the standard error box, and the next
+// action works on the reopened connection.
+class BrokenConnectionsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void sessionGoesAway_data() {
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<Fault>("fault");
+        const std::pair<const char*, Action> actions[] = {{"record save", Action::RecordSave},
+                                                          {"deletion", Action::Deletion},
+                                                          {"month rebuild", Action::MonthRebuild},
+                                                          {"norms edit", Action::NormsEdit}};
+        for (const auto& [name, action] : actions) {
+            QTest::addRow("%s: session cut while it waits inside", name) << action << Fault::CutMidAction;
+            QTest::addRow("%s: session lost before it starts", name) << action << Fault::LostWhileIdle;
+        }
+    }
+    void sessionGoesAway() {
+        QFETCH(Action, action);
+        QFETCH(Fault, fault);
+
+        // What the action leaves when nothing goes wrong.
+        QMap<QString, QString> done;
+        {
+            ProgramFixture program;
+            const Floor floor = arrange(program.db, action);
+            act(action, floor, [] {});
+            for (const msg::Shown& box : program.messages.shown())
+                QVERIFY2(!isStandardError(box), qPrintable(QStringLiteral("fails without a fault: ") + box.text));
+            done = databaseContents(program.db);
+        }
+
+        ProgramFixture program;
+        const Floor floor = arrange(program.db, action);
+        const QMap<QString, QString> before = databaseContents(program.db);
+        QVERIFY(before != done);
+        LockingClient other(program.db, lockStatements(action), lockParams(floor, action));
+        act(action, floor, [&] {
+            if (fault == Fault::CutMidAction)
+                other.cut(backendPid(DataModule6->ADO_DB));
+            else
+                endProgramSessions(program.db);
+        });
+        QCOMPARE(other.finish(), QString());
+
+        const QMap<QString, QString> after = databaseContents(program.db);
+        QList<msg::Shown> errors;
+        for (const msg::Shown& box : program.messages.shown())
+            if (isStandardError(box))
+                errors.append(box);
+        if (fault == Fault::LostWhileIdle) {
+            // Nothing had been done yet when the session went: the action works at once.
+            QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).text));
+            QVERIFY2(after == done, qPrintable(changedTables(done, after).join(", ")));
+        } else if (after == before) {
+            qInfo("nothing written, the standard error box: %s", qPrintable(errors.value(0).text));
+            QCOMPARE(errors.size(), 1);
+        } else {
+            qInfo("done whole on the reopened connection");
+            // A statement of its own is tried again on the reopened connection.
+            QVERIFY2(after == done, qPrintable(QStringLiteral("half-written: ") + changedTables(done, after).join(", ")));
+            QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).text));
+        }
+
+        // The program goes on, and the same action done again works.
+        QVERIFY(DataModule6->ADO_DB.isOpen());
+        program.messages.clear();
+        act(action, floor, [] {});
+        for (const msg::Shown& box : program.messages.shown())
+            QVERIFY2(!isStandardError(box), qPrintable(box.text));
+        const QMap<QString, QString> again = databaseContents(program.db);
+        QVERIFY2(again == done, qPrintable(changedTables(done, again).join(", ")));
+    }
+};
+
+QTEST_MAIN(BrokenConnectionsTest)
+#include "tst_broken_connections.moc"
