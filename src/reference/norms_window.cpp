@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 const QString normsOfOperation = QStringLiteral(
