@@ -377,6 +377,23 @@ private slots:
         QCOMPARE(recordCount(program.db), 2);
     }
 
+    // A record that another client deleted while it was being changed is not brought back.
+    void changeOfRecordDeletedMeanwhile() {
+        ProgramFixture program;
+        Floor floor(program.db);
+        showJournal(1);
+        addRecord(floor, floor.ivanov, 8);
+        changeInEditor([&](TForm11& e) {
+            program.db.exec("delete from accounts_dep.smena");
+            typeInto(e.Edit6, "5");
+            save(e);
+            QCOMPARE(program.messages.texts(), QStringList{QStringLiteral("Позиция уже удалена из списка!")});
+            QVERIFY(e.isVisible());
+        });
+        QCOMPARE(recordCount(program.db), 0);
+        QCOMPARE(dayCell(program.db, floor.ivanov, 1, Form1->DateT->date()).toInt(), 8);
+    }
+
     // A record saved under another date than the journal's leaves the journal's list and
     // puts its hours into that date's cell.
     void otherDateThanJournal() {
