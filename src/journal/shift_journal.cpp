@@ -5,10 +5,10 @@
 #include "app/forms.h"
 #include "app/guard.h"
 #include "app/message_box.h"
-#include "journal/day_hours.h"
 #include "journal/journal_rules.h"
 #include "journal/operation_text.h"
 #include "journal/prices.h"
+#include "journal/record_delete.h"
 #include "journal/record_editor.h"
 #include "reference/operation_list.h"
 #include "reference/operation_type_list.h"
@@ -37,7 +37,6 @@
 
 namespace {
 
-const QString kDeleteRecord = QStringLiteral("delete from accounts_dep.smena where id = :id");
 const QString kUpdateMark = QStringLiteral("update accounts_dep.smena set ok=:ok where id=:id");
 
 // The colours of the shift buttons and the day-off box.
@@ -466,18 +465,8 @@ void TForm1::Button3Click() {
     const QVariant id = records.value(QStringLiteral("id"));
     if (id.isNull())
         return;
-    if (msg::askDelete(QStringLiteral("Удалить позицию из списка?"))) {
-        const int workerId = records.value(QStringLiteral("w_id")).toInt();
-        const int shift = records.value(QStringLiteral("smena")).toInt();
-        const QDate date = records.value(QStringLiteral("data")).toDate();
-        Transaction transaction(DataModule6->ADO_DB);
-        Command& command = DataModule6->DelSmena;
-        command.setSql(kDeleteRecord);
-        command.setParam(QStringLiteral("id"), id.toInt());
-        command.execute(QStringLiteral("Удаление записи"));
-        day_hours::recompute(*DataModule6, workerId, shift, date, day_hours::MissingRow::LeaveAlone);
-        transaction.commit();
-    }
+    if (msg::askDelete(QStringLiteral("Удалить позицию из списка?")))
+        record_delete::deleteRecord(*DataModule6, id.toInt());
     records.reopen();
 }
 

@@ -6,6 +6,7 @@
 #include "fault_support.h"
 #include "floor_rows.h"
 #include "journal/day_hours.h"
+#include "journal/record_delete.h"
 #include "journal/record_editor.h"
 #include "journal/record_save.h"
 #include "journal/shift_journal.h"
@@ -134,13 +135,8 @@ void threadClient(const TestDatabase& db, const Floor& floor, int number, std::b
                 const auto listed = listedRecord(dm, kDays[random() % 2], 1 + static_cast<int>(random() % kShifts), random);
                 if (!listed)
                     continue;
-                Transaction transaction(dm.ADO_DB);
-                dm.DelSmena.setSql(QStringLiteral("delete from accounts_dep.smena where id = :id"));
-                dm.DelSmena.setParam(QStringLiteral("id"), listed->id);
-                dm.DelSmena.execute(QStringLiteral("Удаление записи"));
-                day_hours::recompute(dm, listed->workerId, listed->shift, listed->date, day_hours::MissingRow::LeaveAlone);
-                transaction.commit();
-                tally.count(&Tally::deleted);
+                if (record_delete::deleteRecord(dm, listed->id))
+                    tally.count(&Tally::deleted);
             } else {
                 const record_save::Record cell = randomRecord(floor, random);
                 day_hours::recompute(dm, cell.workerId, cell.shift, cell.date, day_hours::MissingRow::LeaveAlone);
