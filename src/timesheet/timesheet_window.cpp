@@ -124,6 +124,9 @@ TForm19::TForm19(QWidget* parent) : Window(parent) {
     firstTools->addWidget(PB, 1);
     for (int i = 0; i < 3; ++i) {
         auto* pageLayout = new QVBoxLayout(pages[i]);
+        // Narrow margins: the name, the 31 days and the total fit the window's width.
+        pageLayout->setContentsMargins(2, 2, 2, 2);
+        pageLayout->setSpacing(2);
         if (i == 0)
             pageLayout->addLayout(firstTools);
         pageLayout->addWidget(grids[i], 1);
@@ -138,12 +141,16 @@ TForm19::TForm19(QWidget* parent) : Window(parent) {
     top->addStretch();
     top->addWidget(Button4);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(top);
     layout->addWidget(PageControl1, 1);
     resize(946, 577);
 
     const QList<GridColumn> columns = sheetColumns();
     for (int i = 0; i < 3; ++i) {
+        // Day columns are narrower than the header would make them by itself.
+        grids[i]->horizontalHeader()->setMinimumSectionSize(16);
+        grids[i]->setTextElideMode(Qt::ElideNone);
         DatasetModel* model = grids[i]->showDataset(shiftSheet(i), columns);
         model->setCellStyle([this](const DatasetModel& m, int row, const QString& field, int role) {
             return DBGrid1DrawColumnCell(m, row, field, role);
