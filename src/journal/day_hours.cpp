@@ -31,7 +31,11 @@ const QString kUpsertDay = QStringLiteral(
 // the missing row. A transaction lock on the row's identity makes them take turns:
 // the second sums after the first has committed. Every writer of the time sheet row
 // takes it (the key packs shift, year and month; the worker is the first key).
-const QString kLockRow = QStringLiteral("select pg_advisory_xact_lock(:w_id, :row_key)");
+const QString kLockRow = QStringLiteral(
+    "select pg_advisory_xact_lock_shared(-1, :month_key), pg_advisory_xact_lock(:w_id, :row_key)");
+// A rebuild of the whole month waits for the row writers of that month and keeps new
+// ones out until it commits (they share the month's lock, the rebuild holds it alone).
+const QString kLockMonth = QStringLiteral("select pg_advisory_xact_lock(-1, :month_key)");
 
 }  // namespace
 
@@ -59,9 +63,17 @@ int summedHours(TDataModule6& dm, int workerId, int shift, const QDate& date) {
 void lockRow(TDataModule6& dm, int workerId, int shift, int month, int year) {
     Command lock(dm.ADO_DB, QStringLiteral("lock"));
     lock.setSql(kLockRow);
+    lock.setParam(QStringLiteral("month_key"), year * 100 + month);
     lock.setParam(QStringLiteral("w_id"), workerId);
     lock.setParam(QStringLiteral("row_key"), shift * 1000000 + year * 100 + month);
     lock.execute(QStringLiteral("Блокировка строки табеля"));
+}
+
+void lockMonth(TDataModule6& dm, int month, int year) {
+    Command lock(dm.ADO_DB, QStringLiteral("lock"));
+    lock.setSql(kLockMonth);
+    lock.setParam(QStringLiteral("month_key"), year * 100 + month);
+    lock.execute(QStringLiteral("Блокировка табеля за месяц"));
 }
 
 void recompute(TDataModule6& dm, int workerId, int shift, const QDate& date, MissingRow missing) {

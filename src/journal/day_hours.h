@@ -23,6 +23,9 @@ void recompute(TDataModule6& dm, int workerId, int shift, const QDate& date, Mis
 // Makes writers of one time sheet row (worker, shift, month, year) take turns until the
 // caller's transaction ends. Outside a transaction it holds nothing.
 void lockRow(TDataModule6& dm, int workerId, int shift, int month, int year);
+// Makes a writer of the whole month (the rebuild) wait for the row writers of that month
+// and keeps new ones out until the caller's transaction ends.
+void lockMonth(TDataModule6& dm, int month, int year);
 
 // The summed hours alone (0 when the worker has no record of that date and shift).
 int summedHours(TDataModule6& dm, int workerId, int shift, const QDate& date);
