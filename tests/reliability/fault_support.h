@@ -77,9 +77,9 @@ inline QList<int> otherSessions(Connection& observer) {
 // (a row locked "for update", a row inserted and not yet committed), so that an action
 // stops inside its transaction after its first writes. It then waits until the
 // sessions it is told about all wait for that lock and either lets go of the lock by
-// rolling back (`release`), or first ends one session on the server with
-// pg_terminate_backend, as a dropped network or a killed server process would, and
-// waits until that session is gone (`cut`).
+// rolling back (`release`) or by committing its own writes (`commit`), or first ends
+// one session on the server with pg_terminate_backend, as a dropped network or a
+// killed server process would, waits until that session is gone and rolls back (`cut`).
 class LockingClient {
 public:
     LockingClient(const testing::TestDatabase& db, QStringList lockStatements, SqlParams params = {})
@@ -93,10 +93,13 @@ public:
 
     // Takes the lock; once the sessions `waiters` all wait for it, rolls back. The lock
     // is held when this returns.
-    void release(QList<int> waiters) { start(std::move(waiters), 0); }
+    void release(QList<int> waiters) { start(std::move(waiters), 0, false); }
+    // Takes the lock; once the sessions `waiters` all wait for it, commits. The lock is
+    // held when this returns.
+    void commit(QList<int> waiters) { start(std::move(waiters), 0, true); }
     // Takes the lock; once session `victim` waits for it, ends that session, then rolls
     // back. The lock is held when this returns.
-    void cut(int victim) { start({victim}, victim); }
+    void cut(int victim) { start({victim}, victim, false); }
 
     // Waits for the client to finish. Empty when everything went as planned, otherwise
     // what went wrong.
@@ -107,14 +110,14 @@ public:
     }
 
 private:
-    void start(QList<int> waiters, int victim) {
+    void start(QList<int> waiters, int victim, bool commitAtEnd) {
         std::promise<void> locked;
         std::future<void> lockedFuture = locked.get_future();
-        thread_ = std::thread([this, waiters, victim, &locked] { run(waiters, victim, locked); });
+        thread_ = std::thread([this, waiters, victim, commitAtEnd, &locked] { run(waiters, victim, commitAtEnd, locked); });
         lockedFuture.wait();
     }
 
-    void run(const QList<int>& waiters, int victim, std::promise<void>& locked) {
+    void run(const QList<int>& waiters, int victim, bool commitAtEnd, std::promise<void>& locked) {
         bool signalled = false;
         try {
             auto connection = db_.newConnection(QStringLiteral("locker_%1").arg(waiters.value(0)));
@@ -134,7 +137,9 @@ private:
                 if (!waitUntil([&] { return sessionGone(*connection, victim); }))
                     failure_ = QStringLiteral("session %1 outlived its termination").arg(victim);
             }
-            // Leaving the scope rolls the lock's transaction back.
+            if (commitAtEnd)
+                transaction.commit();
+            // Otherwise leaving the scope rolls the lock's transaction back.
         } catch (const DbError& e) {
             failure_ = e.text();
         }

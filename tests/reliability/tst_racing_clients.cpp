@@ -11,8 +11,13 @@
 #include "journal/record_save.h"
 #include "journal/shift_journal.h"
 #include "program_fixture.h"
+#include "../reference/list_openers.h"
+#include "reference/operation_editor.h"
+#include "reference/operation_type_editor.h"
+#include "reference/product_editor.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMutex>
@@ -271,7 +276,94 @@ private:
     std::thread thread_;
 };
 
+// The reference entries two clients may add under the same name at once.
+enum class Entry { OperationType, ProductMark, Operation };
+
+// The other client's write of the same entry: a new operation type "СВАРКА", the second
+// product renamed to "кр-300", the first type done on the second product as blanks.
+QString otherClientsWrite(Entry entry) {
+    switch (entry) {
+    case Entry::OperationType:
+        return QStringLiteral("insert into accounts_dep.vid_oper (vid) values ('СВАРКА')");
+    case Entry::ProductMark:
+        return QStringLiteral("update cmn_gds_and_srv.gds_and_srv set s_caption = 'кр-300' where id = :second");
+    case Entry::Operation:
+        return QStringLiteral("insert into accounts_dep.oper (vid, naimen, i_id) values (:type, 1, :second)");
+    }
+    return {};
+}
+
+QString duplicateMessage(Entry entry) {
+    switch (entry) {
+    case Entry::OperationType:
+        return QStringLiteral("Такая операция уже заведена!");
+    case Entry::ProductMark:
+        return QStringLiteral("Такая марка изделия уже заведена!");
+    case Entry::Operation:
+        return QStringLiteral("Операция с такими параметрами уже заведена!");
+    }
+    return {};
+}
+
+// How many entries of that name there are.
+int entriesNamedAlike(TestDatabase& db, Entry entry, const Floor& floor) {
+    switch (entry) {
+    case Entry::OperationType:
+        return db.scalar(QStringLiteral("select count(*) from accounts_dep.vid_oper where upper(vid) = 'СВАРКА'")).toInt();
+    case Entry::ProductMark:
+        return db.scalar(QStringLiteral("select count(*) from cmn_gds_and_srv.gds_and_srv where upper(s_caption) = 'КР-300'"))
+            .toInt();
+    case Entry::Operation:
+        return db.scalar(QStringLiteral("select count(*) from accounts_dep.oper where vid = :type and naimen = 1 and i_id = :second"),
+                         {{"type", floor.operationTypes.first()}, {"second", floor.products.at(1)}})
+            .toInt();
+    }
+    return -1;
+}
+
+// The editor of the entry, opened as its list opens it, filled as a person fills it.
+Window* openEditor(Entry entry, const Floor& floor) {
+    switch (entry) {
+    case Entry::OperationType:
+        Form9->Tag = 1;
+        Form9->setWindowTitle(QStringLiteral("Заведение нового вида операций"));
+        Form9->Edit1->clear();
+        Form9->show();
+        list_openers::typeText(Form9->Edit1, QStringLiteral("Сварка"));
+        return Form9;
+    case Entry::ProductMark:
+        DataModule6->Izdel.open();
+        DataModule6->Izdel.locate(QStringLiteral("id"), floor.products.first());
+        Form7->Tag = 2;
+        Form7->setWindowTitle(QStringLiteral("Изменение данных изделия"));
+        Form7->Edit1->setText(DataModule6->Izdel.value(QStringLiteral("marka")).toString());
+        Form7->Edit2->setText(QStringLiteral("0"));
+        Form7->show();
+        Form7->Edit1->clear();
+        list_openers::typeText(Form7->Edit1, QStringLiteral("КР-300"));
+        return Form7;
+    case Entry::Operation:
+        Form10->Tag = 1;
+        Form10->setWindowTitle(QStringLiteral("Заведение новой цены за операцию"));
+        // What the products and operation types lists write when picked from.
+        Form10->Edit1->setText(QStringLiteral("ПР-200"));
+        Form10->ProductId = floor.products.at(1);
+        Form10->Edit2->setText(QStringLiteral("Операция 1"));
+        Form10->OperTypeId = floor.operationTypes.first();
+        Form10->show();
+        Form10->ComboBox1->setCurrentIndex(1);
+        Form10->Edit3->clear();
+        QTest::keyClicks(Form10->Edit3, QStringLiteral("5"));
+        return Form10;
+    }
+    return nullptr;
+}
+
+QPushButton* saveButton(Window* editor) { return editor->findChild<QPushButton*>(QStringLiteral("Button1")); }
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Entry)
 
 // Several clients on one database at once: what they save, change, delete and
 // recompute is neither lost nor doubled, and the time sheet agrees with the records.
@@ -315,6 +407,115 @@ private slots:
         const QStringList cells = timeSheetFaults(program.db);
         QVERIFY2(cells.isEmpty(), qPrintable(cells.join(QLatin1Char('\n'))));
     }
+    // Another client writes an entry of the same name while the program's editor saves
+    // one: the editor's duplicate check has passed, then its write waits for the other
+    // client. When the other client commits, one entry is there and the editor says
+    // what it says of a duplicate, stays open and writes nothing; when the other
+    // client rolls back, the editor's entry is saved.
+    void sameEntryAddedTwiceAtOnce_data() {
+        QTest::addColumn<Entry>("entry");
+        QTest::addColumn<bool>("otherCommits");
+        const std::pair<const char*, Entry> entries[] = {{"operation type", Entry::OperationType},
+                                                         {"product mark", Entry::ProductMark},
+                                                         {"operation", Entry::Operation}};
+        for (const auto& [name, entry] : entries) {
+            QTest::addRow("%s, the other client commits", name) << entry << true;
+            QTest::addRow("%s, the other client rolls back", name) << entry << false;
+        }
+    }
+    void sameEntryAddedTwiceAtOnce() {
+        QFETCH(Entry, entry);
+        QFETCH(bool, otherCommits);
+        ProgramFixture program;
+        const Floor floor(program.db, 1, 1);
+        const int norms = program.db.scalar(QStringLiteral("select count(*) from accounts_dep.norm")).toInt();
+        Window* editor = openEditor(entry, floor);
+
+        LockingClient other(program.db, {otherClientsWrite(entry)},
+                            {{"second", floor.products.at(1)}, {"type", floor.operationTypes.first()}});
+        const int pid = backendPid(DataModule6->ADO_DB);
+        if (otherCommits)
+            other.commit({pid});
+        else
+            other.release({pid});
+        QTest::mouseClick(saveButton(editor), Qt::LeftButton);
+        QCOMPARE(other.finish(), QString());
+
+        QCOMPARE(entriesNamedAlike(program.db, entry, floor), 1);
+        if (otherCommits) {
+            QCOMPARE(program.messages.texts(), QStringList{duplicateMessage(entry)});
+            QCOMPARE(program.messages.last().caption, QStringLiteral("Ошибка"));
+            QVERIFY(editor->isVisible());
+            QCOMPARE(program.db.scalar(QStringLiteral("select count(*) from accounts_dep.norm")).toInt(), norms);
+        } else {
+            QCOMPARE(program.messages.texts(), QStringList());
+            QVERIFY(!editor->isVisible());
+        }
+        editor->hide();
+    }
+
+    // Eight newer clients register their builds at the same moments, round after
+    // round: one version row, the newest build, and at its next gate every other
+    // client learns that it is outdated.
+    void versionGateWithNewerClientsAtOnce() {
+        TestDatabase db;
+        constexpr int clients = 8;
+        constexpr int rounds = 25;
+        constexpr app::BuildStamp stored{20261220, 30000};
+        std::barrier sync(clients + 1);
+        Tally tally;
+        QList<int> outdated(clients, 0);
+        auto client = [&](int number) {
+            auto connection = db.newConnection(QStringLiteral("gate%1").arg(number));
+            // Builds of one day, a second apart, the last one the newest.
+            const app::BuildStamp own{stored.date, stored.time + 1 + number};
+            for (int round = 0; round < rounds; ++round) {
+                sync.arrive_and_wait();   // the old build's row is back
+                try {
+                    app::registerBuild(*connection, own);
+                } catch (const DbError& e) {
+                    tally.fail(e.text());
+                }
+                sync.arrive_and_wait();   // all registered
+                sync.arrive_and_wait();   // the row is read
+                try {
+                    if (app::registerBuild(*connection, own) > own)
+                        ++outdated[number];
+                } catch (const DbError& e) {
+                    tally.fail(e.text());
+                }
+                sync.arrive_and_wait();   // the next gates are through
+            }
+        };
+        std::vector<std::thread> threads;
+        for (int number = 0; number < clients; ++number)
+            threads.emplace_back(client, number);
+        QStringList wrongRounds;
+        for (int round = 0; round < rounds; ++round) {
+            db.exec(QStringLiteral("delete from accounts_dep.ver"));
+            db.exec(QStringLiteral("insert into accounts_dep.ver (d, t) values (:d, :t)"),
+                    {{"d", stored.date}, {"t", stored.time}});
+            sync.arrive_and_wait();
+            sync.arrive_and_wait();
+            QSqlQuery rows = db.sql().exec(QStringLiteral("select d, t from accounts_dep.ver"), {}, QStringLiteral("ver"));
+            QStringList stamps;
+            while (rows.next())
+                stamps.append(rows.value(0).toString() + u'.' + rows.value(1).toString());
+            const QString newest = QStringLiteral("%1.%2").arg(stored.date).arg(stored.time + clients);
+            if (stamps != QStringList{newest})
+                wrongRounds.append(QStringLiteral("round %1: %2").arg(round).arg(stamps.join(u' ')));
+            sync.arrive_and_wait();
+            sync.arrive_and_wait();
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        QVERIFY2(tally.failures.isEmpty(), qPrintable(tally.failures.join(QLatin1Char('\n'))));
+        QVERIFY2(wrongRounds.isEmpty(), qPrintable(wrongRounds.join(QLatin1Char('\n'))));
+        for (int number = 0; number < clients - 1; ++number)
+            QCOMPARE(outdated.at(number), rounds);
+        QCOMPARE(outdated.at(clients - 1), 0);
+    }
+
     // Two clients save two records of one worker, date and shift at the same moment:
     // both have summed the hours and wait to write the day cell. The cell ends with
     // the hours of both records.
