@@ -2,6 +2,7 @@
 #include "reports/report_engine/report_document.h"
 #include "reports/report_engine/report_painter.h"
 
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -266,6 +267,18 @@ void TestReportEngine::pdfHoldsTheTexts() {
     QVERIFY(text.contains("100,00"));  // the grand total
     for (int p = 0; p < pages.size(); ++p)
         QVERIFY2(pages[p].contains(QStringLiteral("%1 из %2").arg(p + 1).arg(pages.size())), qPrintable(pages[p]));
+
+    // A printer gets the same pages, each A4 in the report's orientation.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("printed.pdf"));
+    QVERIFY(printDocument(doc, printer));
+    QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Portrait);
+    QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A4);
+    QProcess printedText;
+    printedText.start("pdftotext", {"-layout", dir.filePath("printed.pdf"), "-"});
+    QVERIFY(printedText.waitForFinished());
+    QCOMPARE(QString::fromUtf8(printedText.readAllStandardOutput()), text);
 
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QVERIFY(!savePdf(doc, dir.filePath("no/such/folder/pay.pdf")));
