@@ -3,13 +3,18 @@
 #include "bench_program.h"
 #include "bench_registry.h"
 #include "bench_suites.h"
+#include "process_figures.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QStringList>
+#include <cstring>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const char* mode = argc > 1 ? argv[1] : "";
+    if (std::strcmp(mode, "--bare-client") == 0)
+        return bench::runBareClient(argc, argv);
     QApplication application(argc, argv);
 
     bench::Options options;
@@ -31,6 +36,8 @@ int main(int argc, char** argv) {
     const QString exports = QDir::temp().filePath(QStringLiteral("piecework-bench-exports"));
     QDir().mkpath(exports);
     bench::startProgram(exports);
+    if (std::strcmp(mode, "--memory") == 0)
+        return bench::runMemoryClient();
     bench::registerSuites();
     return bench::runAll(argc, argv);
 }

@@ -89,9 +89,16 @@ const Options& options() { return gOptions; }
 void setOptions(Options options) { gOptions = std::move(options); }
 
 void addPair(const std::string& operation, Setup setup, Body body, int iterations, const std::string& baseline,
-             Setup baselineSetup, Body baselineBody) {
+             Setup baselineSetup, Body baselineBody, int baselineIterations) {
     registerOne(operation, std::move(setup), std::move(body), iterations);
-    registerOne(baseline, std::move(baselineSetup), std::move(baselineBody), iterations);
+    registerOne(baseline, std::move(baselineSetup), std::move(baselineBody),
+                baselineIterations > 0 ? baselineIterations : iterations);
+    pairs().push_back({operation, baseline});
+}
+
+void addBaseline(const std::string& operation, const std::string& baseline, Setup setup, Body body,
+                 int iterations) {
+    registerOne(baseline, std::move(setup), std::move(body), iterations);
     pairs().push_back({operation, baseline});
 }
 

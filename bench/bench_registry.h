@@ -28,9 +28,15 @@ using Body = std::function<void()>;
 // Runs before the timed loop of a benchmark (connecting, preparing a copy of a month).
 using Setup = std::function<void()>;
 
-// One operation and its baseline; each body is one iteration.
+// One operation and its baseline; each body is one iteration. A slow baseline may
+// run fewer iterations (0: as many as the operation).
 void addPair(const std::string& operation, Setup setup, Body body, int iterations,
-             const std::string& baseline, Setup baselineSetup, Body baselineBody);
+             const std::string& baseline, Setup baselineSetup, Body baselineBody, int baselineIterations = 0);
+
+// A further baseline of an operation already added with addPair: one more line of
+// the table, the operation's median against this one.
+void addBaseline(const std::string& operation, const std::string& baseline, Setup setup, Body body,
+                 int iterations);
 
 // One operation at one database size, for the scaling table.
 void addScaled(const std::string& operation, const QString& label, Setup setup, Body body, int iterations);

@@ -8,6 +8,8 @@ void registerSaveBenchmarks();
 void registerTimesheetBenchmarks();
 void registerReportBenchmarks();
 void registerExportBenchmarks();
+// Start-up and peak memory, measured in processes of their own at registration.
+void registerProcessFigures();
 
 inline void registerSuites() {
     registerJournalBenchmarks();
@@ -15,6 +17,7 @@ inline void registerSuites() {
     registerTimesheetBenchmarks();
     registerReportBenchmarks();
     registerExportBenchmarks();
+    registerProcessFigures();
 }
 
 }  // namespace bench

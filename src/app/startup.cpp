@@ -10,6 +10,7 @@
 #include "journal/shift_journal.h"
 
 #include <QTimer>
+#include <cstdio>
 
 namespace app {
 
@@ -55,7 +56,18 @@ int run(QApplication& application, const CommandLine& commandLine) {
     createWindows();
     // The login window's appearance runs the version gate, which may end the program:
     // it appears once the event loop runs, so that such an end is not lost before it.
-    QTimer::singleShot(0, Form23, [] { Form23->show(); });
+    QTimer::singleShot(0, Form23, [] {
+        Form23->show();
+        // For the start-up benchmark (bench/) only: with PIECEWORK_EXIT_AT_LOGIN set, the
+        // program writes "login window shown" on standard output once the login window
+        // is shown and its first events are handled, and ends.
+        if (qEnvironmentVariableIsSet("PIECEWORK_EXIT_AT_LOGIN"))
+            QTimer::singleShot(0, Form23, [] {
+                std::fputs("login window shown\n", stdout);
+                std::fflush(stdout);
+                QCoreApplication::exit(0);
+            });
+    });
     const int code = application.exec();
     destroyWindows();
     delete Form23;
