@@ -1,6 +1,10 @@
 #include "reports/report_engine/report.h"
 #include "reports/report_engine/report_document.h"
 #include "reports/report_engine/report_painter.h"
+#include "reports/report_engine/report_preview.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 #include <QPrinter>
 #include <QProcess>
@@ -65,6 +69,7 @@ private slots:
     void namedItemCanBeRetitled();
     void pdfHoldsTheTexts();
     void imageShowsBandBackground();
+    void previewPagesAndZoom();
 };
 
 void TestReportEngine::groupSumsRestart() {
@@ -295,6 +300,54 @@ void TestReportEngine::imageShowsBandBackground() {
     QCOMPARE(QColor(image.pixel(100, 20)), QColor(192, 220, 192));   // inside the band
     QCOMPARE(QColor(image.pixel(100, 40)), QColor(Qt::white));       // below it
     QCOMPARE(QColor(image.pixel(5, 20)), QColor(Qt::white));         // in the margin
+}
+
+void TestReportEngine::previewPagesAndZoom() {
+    RowList rows({"fio", "nom", "summa"}, {});
+    for (int i = 0; i < 120; ++i)
+        rows.append({"Иванов", QStringLiteral("Изделие %1").arg(i), "1"});
+    Report rep = payReport();
+    rep.page.zoom = Zoom::PageWidth;
+    rep.setRows(&rows);
+    const Document doc = rep.prepare(kRussian);
+    const int pages = static_cast<int>(doc.pages.size());
+    QVERIFY(pages >= 3);
+
+    PreviewDialog preview(doc);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QVERIFY(preview.windowState() & Qt::WindowMaximized);
+    QCOMPARE(preview.zoom(), Zoom::PageWidth);
+    auto* label = preview.findChild<QLabel*>("PageLabel");
+    auto* first = preview.findChild<QPushButton*>("FirstPage");
+    auto* prev = preview.findChild<QPushButton*>("PrevPage");
+    auto* next = preview.findChild<QPushButton*>("NextPage");
+    auto* last = preview.findChild<QPushButton*>("LastPage");
+    QCOMPARE(label->text(), QStringLiteral("Страница 1 из %1").arg(pages));
+    QVERIFY(!prev->isEnabled() && !first->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(preview.currentPage(), 1);
+    QCOMPARE(label->text(), QStringLiteral("Страница 2 из %1").arg(pages));
+    QTest::mouseClick(last, Qt::LeftButton);
+    QCOMPARE(preview.currentPage(), pages - 1);
+    QVERIFY(!next->isEnabled() && !last->isEnabled());
+    QTest::mouseClick(prev, Qt::LeftButton);
+    QCOMPARE(preview.currentPage(), pages - 2);
+    QTest::mouseClick(first, Qt::LeftButton);
+    QCOMPARE(preview.currentPage(), 0);
+
+    // A portrait page fitted whole is narrower than the same page fitted to the width.
+    const int byWidth = preview.shownImage().width();
+    QTest::mouseClick(preview.findChild<QPushButton*>("ZoomPage"), Qt::LeftButton);
+    QCOMPARE(preview.zoom(), Zoom::WholePage);
+    const QImage whole = preview.shownImage();
+    QVERIFY2(whole.width() < byWidth, qPrintable(QStringLiteral("%1 vs %2").arg(whole.width()).arg(byWidth)));
+    QVERIFY(whole.height() <= preview.findChild<QWidget*>("PageArea")->height());
+    QTest::mouseClick(preview.findChild<QPushButton*>("ZoomWidth"), Qt::LeftButton);
+    QCOMPARE(preview.shownImage().width(), byWidth);
+
+    QTest::mouseClick(preview.findChild<QPushButton*>("ClosePreview"), Qt::LeftButton);
+    QVERIFY(!preview.isVisible());
 }
 
 QTEST_MAIN(TestReportEngine)

@@ -68,7 +68,11 @@ void paintPage(QPainter& painter, const PlacedPage& page, double k) {
             const QRectF textRect = r.adjusted(pad, 0, -pad, 0);
             painter.save();
             painter.setClipRect(r);
-            painter.drawText(textRect, static_cast<int>(item.alignment) | Qt::TextSingleLine, item.text);
+            // A text given only a horizontal alignment sits in the middle of its line.
+            Qt::Alignment alignment = item.alignment;
+            if (!(alignment & Qt::AlignVertical_Mask))
+                alignment |= Qt::AlignVCenter;
+            painter.drawText(textRect, static_cast<int>(alignment) | Qt::TextSingleLine, item.text);
             painter.restore();
         }
         drawFrame(painter, r, item.frame, k);
