@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QEvent>
+#include <QShowEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QProgressBar>
@@ -144,7 +145,7 @@ TForm19::TForm19(QWidget* parent) : Window(parent) {
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(top);
     layout->addWidget(PageControl1, 1);
-    resize(946, 577);
+    setFixedSize(946, 577);
 
     const QList<GridColumn> columns = sheetColumns();
     for (int i = 0; i < 3; ++i) {
@@ -368,6 +369,10 @@ bool TForm19::event(QEvent* event) {
 }
 
 void TForm19::showEvent(QShowEvent* event) {
+    // Centred on the window that opens it (the journal).
+    QWidget* opener = QApplication::activeWindow();
+    if (opener && opener != this && !event->spontaneous())
+        move(opener->frameGeometry().center() - QPoint(width() / 2, height() / 2));
     Window::showEvent(event);
     FormActivate();
 }
