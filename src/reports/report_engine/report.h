@@ -31,12 +31,14 @@
 //                                            page footer all rows, in the detail the row
 //   Item::sumOf(rect, fn, mask)              the same over a computed amount per row
 //   Item::pageNumber(rect, "%1")             %1 = page number, %2 = number of pages
-//   Item::line(QLineF, pen)                  a solid or dotted line
+//   Item::lineItem(QLineF, pen)              a solid or dotted line
 //
 // and each item takes a look: .withFont(report::font("Arial", 10, true)),
 // .aligned(Qt::AlignCenter), .withColor(c), .filled(QColor(239, 239, 239)),
 // .framed(Qt::LeftEdge | Qt::RightEdge, Pen::dotted(Qt::gray)), .named("QRLabel1").
 // A band has a height, a background, a frame (lines above/below/around) and items.
+// Group header bands see the group's first row, group footers its last row; the
+// header, footer and page footer see no row.
 //
 // Preparing is a plain layout pass (no widget, no event loop):
 //   report::Report rep;  ...bands...;  rep.setRows(&rows)  (or setDataset(&ds))
