@@ -1,6 +1,7 @@
 #include "timesheet/timesheet_rebuild.h"
 
 #include "app/data_module.h"
+#include "journal/day_hours.h"
 #include "timesheet/timesheet_rules.h"
 
 #include <QDateTime>
@@ -33,6 +34,9 @@ QString writeDay(int day) {
 
 void rebuildMonth(TDataModule6& dm, int month, int year, const std::function<void(int day)>& dayDone) {
     Transaction tx(dm.ADO_DB);
+    // Saves and deletions of the month wait until the month is written anew, so none of
+    // them recomputes a row this rebuild is about to replace.
+    day_hours::lockMonth(dm, month, year);
     dm.DelSmena.setSql(kDeleteMonth);
     dm.DelSmena.setParam(QStringLiteral("mnth"), month);
     dm.DelSmena.setParam(QStringLiteral("yea"), year);
