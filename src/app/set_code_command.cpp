@@ -1,6 +1,7 @@
 #include "app/set_code_command.h"
 
 #include "app/access_codes.h"
+#include "app/echo_off.h"
 #include "app/settings.h"
 
 #include <cstdio>
@@ -18,27 +19,6 @@ void complain(const QString& text) {
     std::fputc('\n', stderr);
 }
 
-// Keeps what is typed off the screen while it lives.
-class EchoOff {
-public:
-    EchoOff() {
-        if (tcgetattr(STDIN_FILENO, &saved_) != 0)
-            return;
-        termios quiet = saved_;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
-    }
-    ~EchoOff() {
-        if (active_)
-            tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
-    }
-    EchoOff(const EchoOff&) = delete;
-    EchoOff& operator=(const EchoOff&) = delete;
-
-private:
-    termios saved_{};
-    bool active_ = false;
-};
 
 bool readLine(std::string& line) { return static_cast<bool>(std::getline(std::cin, line)); }
 

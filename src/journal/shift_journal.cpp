@@ -5,6 +5,7 @@
 #include "app/forms.h"
 #include "app/guard.h"
 #include "app/message_box.h"
+#include "app/wait_cursor.h"
 #include "journal/journal_rules.h"
 #include "journal/operation_text.h"
 #include "journal/prices.h"
@@ -72,33 +73,6 @@ const QList<GridColumn>& recordColumns() {
         {QStringLiteral("vvod"), QStringLiteral("Заведен"), 72, kCentre, true},
     };
     return columns;
-}
-
-// The hourglass while the journal reloads, restored also when the reload fails.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-// A number the server sends as exact decimal text ("12.50"), as the user reads it:
-// the locale's decimal separator and no trailing zeros ("12,5").
-QString plainNumber(const QVariant& value) {
-    QString text = value.toString();
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    text.replace(u'.', QLocale().decimalPoint());
-    return text;
-}
-
-bool isExactNumber(const QString& field) {
-    return field == QLatin1String("summa") || field == QLatin1String("kol_vo");
 }
 
 // A coloured mark keeps its colour on the selected row too: the colour is the mark's
@@ -372,8 +346,6 @@ void TForm1::shiftChosen(QRadioButton* chosen, int shift) {
 void TForm1::showShiftDataset() {
     DatasetModel* model = DBGrid2->showDataset(&DataModule6->shiftDataset(ShiftNumber), recordColumns());
     model->setCellStyle([this](const DatasetModel& m, int row, const QString& field, int role) -> QVariant {
-        if (role == Qt::DisplayRole && isExactNumber(field))
-            return plainNumber(m.dataset()->valueAt(row, field));
         return DBGrid2DrawColumnCell(m, row, field, role);
     });
 }

@@ -5,6 +5,7 @@
 #include "app/connection_string.h"
 #include "app/dataset.h"
 #include "app/db_error.h"
+#include "app/echo_off.h"
 #include "app/message_box.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -126,27 +127,6 @@ int writeWorkbook(const HeadlessRequest& request, Dataset& query, QTextStream& e
     return ReportWritten;
 }
 
-// Keeps what is typed off the screen while it lives.
-class EchoOff {
-public:
-    EchoOff() {
-        if (tcgetattr(STDIN_FILENO, &saved_) != 0)
-            return;
-        termios quiet = saved_;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
-    }
-    ~EchoOff() {
-        if (active_)
-            tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
-    }
-    EchoOff(const EchoOff&) = delete;
-    EchoOff& operator=(const EchoOff&) = delete;
-
-private:
-    termios saved_{};
-    bool active_ = false;
-};
 
 // The access code: the environment variable (taken out of the environment at once,
 // so that nothing the program starts inherits it), else the first line of standard

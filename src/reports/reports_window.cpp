@@ -2,6 +2,7 @@
 
 #include "app/data_module.h"
 #include "app/guard.h"
+#include "app/wait_cursor.h"
 #include "journal/journal_rules.h"
 #include "journal/shift_journal.h"
 #include "reports/detailed_products_report.h"
@@ -28,21 +29,6 @@
 
 namespace {
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { restore(); }
-    void restore() {
-        if (active_)
-            QApplication::restoreOverrideCursor();
-        active_ = false;
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool active_ = true;
-};
 
 // A group box whose caption is bold while its contents keep the window's font.
 QGroupBox* boldGroup(const QString& title, const QString& name, QWidget* parent) {

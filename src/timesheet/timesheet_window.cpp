@@ -5,6 +5,7 @@
 #include "app/dataset.h"
 #include "app/guard.h"
 #include "app/message_box.h"
+#include "app/wait_cursor.h"
 #include "timesheet/timesheet_export.h"
 #include "timesheet/timesheet_print.h"
 #include "timesheet/timesheet_rebuild.h"
@@ -28,12 +29,6 @@ const QColor kMoneyGreen(192, 220, 192);
 const QColor kSilver(192, 192, 192);
 const QColor kWeekendRed(Qt::red);
 
-// The hourglass while an operation runs; the default cursor again however it ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // Closes the query however the operation that opened it ends.
 class ClosesAfter {
