@@ -176,7 +176,7 @@ inline QMap<QString, QString> databaseContents(testing::TestDatabase& db) {
         // The names come from the catalogue above, never from a typed value.
         QSqlQuery query = db.sql().exec(
             QStringLiteral("select coalesce(string_agg(r, E'\\n' order by r), '')"
-                           " from (select (to_jsonb(t) - 'id')::text as r from %1 t) rows").arg(table), {},
+                           " from (select (to_jsonb(whole_row) - 'id')::text as r from %1 whole_row) rows").arg(table), {},
             QStringLiteral("contents"));
         contents.insert(table, query.next() ? query.value(0).toString() : QString());
     }
