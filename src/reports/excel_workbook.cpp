@@ -1,16 +1,15 @@
 #include "reports/excel_workbook.h"
 
+#include "app/file_in_place.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace excel {
 
@@ -155,29 +154,15 @@ lxw_error writeXlsx(const std::vector<const Sheet*>& sheets, const QByteArray& f
 }  // namespace
 
 void Workbook::save(const QString& path) const {
-    const QFileInfo target(path);
-    QTemporaryFile part(target.absolutePath() + QStringLiteral("/.~") + target.completeBaseName() +
-                        QStringLiteral("-XXXXXX.part"));
-    if (!part.open())
-        throw SaveError(saveFailure(path, part.errorString()));
-    const QString partPath = part.fileName();
-    part.close();  // the library opens the file itself; the name stays reserved until removed
-
     std::vector<const Sheet*> sheets;
     for (const auto& s : sheets_)
         sheets.push_back(s.get());
-    const lxw_error written = writeXlsx(sheets, QFile::encodeName(partPath));
-    if (written != LXW_NO_ERROR)
-        throw SaveError(saveFailure(path, QString::fromUtf8(lxw_strerror(written))));
-
-    // The rename replaces an older file of the name in one step, so a reader never
-    // meets a half-written workbook.
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(partPath.toStdU16String()),
-                            std::filesystem::path(target.absoluteFilePath().toStdU16String()), error);
-    if (error)
-        throw SaveError(saveFailure(path, QString::fromLocal8Bit(error.message())));
-    part.setAutoRemove(false);
+    const QString failure = app::writeInPlace(path, [&](const QString& temporaryPath) {
+        const lxw_error written = writeXlsx(sheets, QFile::encodeName(temporaryPath));
+        return written == LXW_NO_ERROR ? QString() : QString::fromUtf8(lxw_strerror(written));
+    });
+    if (!failure.isEmpty())
+        throw SaveError(saveFailure(path, failure));
 }
 
 }  // namespace excel

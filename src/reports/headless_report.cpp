@@ -6,6 +6,7 @@
 #include "app/dataset.h"
 #include "app/db_error.h"
 #include "app/echo_off.h"
+#include "app/file_in_place.h"
 #include "app/message_box.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -21,13 +22,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QTemporaryFile>
 
-#include <filesystem>
 #include <iostream>
 #include <string>
-#include <system_error>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -53,53 +50,16 @@ std::optional<PeriodReport> printedReportOf(ReportAction action) {
     return std::nullopt;
 }
 
-// A temporary file is readable by its owner only; the report gets the permissions
-// any new file of the user gets (the umask's).
-void givePermissionsOfNewFile(const QString& path) {
-    const mode_t mask = umask(0);
-    umask(mask);
-    chmod(QFile::encodeName(path).constData(), 0666 & ~mask);
-}
-
-// Writes a file through `write(temporaryPath)` into the target's folder, then puts it
-// in the target's place in one step, so that a failure leaves no half-written report
-// and an earlier report of that name stays whole until the new one is complete.
-bool writeInPlace(const QString& target, const std::function<bool(const QString&)>& write, QString* why) {
-    const QFileInfo info(target);
-    if (!info.absoluteDir().exists()) {
-        *why = QStringLiteral("нет папки %1").arg(QDir::toNativeSeparators(info.absolutePath()));
-        return false;
-    }
-    QTemporaryFile temporary(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
-    if (!temporary.open()) {
-        *why = temporary.errorString();
-        return false;
-    }
-    temporary.close();
-    if (!write(temporary.fileName())) {
-        *why = QStringLiteral("файл не записан");
-        return false;
-    }
-    givePermissionsOfNewFile(temporary.fileName());
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(temporary.fileName().toStdString()),
-                            std::filesystem::path(info.absoluteFilePath().toStdString()), error);
-    if (error) {
-        *why = QString::fromLocal8Bit(error.message().c_str());
-        return false;
-    }
-    temporary.setAutoRemove(false);
-    return true;
-}
-
 int writePdf(PeriodReport which, const HeadlessRequest& request, Dataset& query, QTextStream& errors) {
     report::Report layout = layoutOf(which);
     layout.item(QStringLiteral("QRLabel1"))->text = reportTitle(titleText(which), request.from, request.to);
     layout.setDataset(&query);
     const report::Document document = layout.prepare();
     const QString title = titleText(which).trimmed();
-    QString why;
-    if (!writeInPlace(request.out, [&](const QString& path) { return report::savePdf(document, path, title); }, &why)) {
+    const QString why = app::writeInPlace(request.out, [&](const QString& path) {
+        return report::savePdf(document, path, title) ? QString() : QStringLiteral("файл не записан");
+    });
+    if (!why.isEmpty()) {
         errors << QStringLiteral("Не удалось записать отчет в файл %1: %2.").arg(request.out, why) << Qt::endl;
         return ReportFailed;
     }
@@ -119,14 +79,12 @@ int writeWorkbook(const HeadlessRequest& request, Dataset& query, QTextStream& e
     try {
         const QString path = QFileInfo(request.out).absoluteFilePath();
         book.save(path);
-        givePermissionsOfNewFile(path);
     } catch (const excel::SaveError& e) {
         errors << QStringLiteral("Не удалось записать отчет в файл %1: %2").arg(request.out, e.text()) << Qt::endl;
         return ReportFailed;
     }
     return ReportWritten;
 }
-
 
 // The access code: the environment variable (taken out of the environment at once,
 // so that nothing the program starts inherits it), else the first line of standard
