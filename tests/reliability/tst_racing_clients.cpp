@@ -15,6 +15,7 @@
 #include "reference/operation_editor.h"
 #include "reference/operation_type_editor.h"
 #include "reference/product_editor.h"
+#include "timesheet/timesheet_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,6 +56,7 @@ struct Tally {
     int changed = 0;
     int deleted = 0;
     int recomputed = 0;
+    int rebuilt = 0;      // the month rebuilt from the records
     int duplicates = 0;   // refused as a duplicate: another client saved that record first
     int gone = 0;         // a change of a record another client had deleted
     QStringList failures; // anything else
@@ -193,37 +195,60 @@ void fillAndSave(TForm11& editor, const Floor& floor, std::mt19937& random) {
 }
 
 // The client at the windows: the journal on the first racing date, adding and changing
-// through the record editor and deleting through "Удалить", as a person would.
+// through the record editor, deleting through "Удалить" and rebuilding the month in
+// the time sheet window, as a person would.
 void windowClientRound(const Floor& floor, std::mt19937& random, Tally& tally, MessageRecorder& messages) {
     chooseShift(1 + static_cast<int>(random() % kShifts));
     QTest::mouseClick(Form1->Button8, Qt::LeftButton);   // "Обновить"
     Dataset& records = DataModule6->shiftDataset(Form1->ShiftNumber);
-    const int action = static_cast<int>(random() % 3);
+    enum { Add, Change, Delete, Rebuild };
+    const int action = static_cast<int>(random() % 4);
+    if ((action == Change || action == Delete) && records.isEmpty())
+        return;
     messages.clear();
     bool opened = true;
-    if (action == 0) {
+    int Tally::*done = &Tally::saved;
+    switch (action) {
+    case Add:
         opened = inEditor(Form1->Button1, [&](TForm11& e) { fillAndSave(e, floor, random); });
-    } else if (records.isEmpty()) {
-        return;
-    } else {
+        break;
+    case Change:
         records.setRecNo(1 + static_cast<int>(random() % records.recordCount()));
-        if (action == 1)
-            opened = inEditor(Form1->Button2, [&](TForm11& e) { fillAndSave(e, floor, random); });
-        else
-            QTest::mouseClick(Form1->Button3, Qt::LeftButton);   // answered Yes by the recorder
+        opened = inEditor(Form1->Button2, [&](TForm11& e) { fillAndSave(e, floor, random); });
+        done = &Tally::changed;
+        break;
+    case Delete:
+        records.setRecNo(1 + static_cast<int>(random() % records.recordCount()));
+        QTest::mouseClick(Form1->Button3, Qt::LeftButton);   // answered Yes by the recorder
+        done = &Tally::deleted;
+        break;
+    case Rebuild:
+        Form19->ComboBox1->setCurrentIndex(kDays[0].month() - 1);
+        Form19->selectYear(kDays[0].year());
+        Form19->ComboBox1Change();
+        Form19->show();
+        QTest::mouseClick(Form19->Button1, Qt::LeftButton);   // "Перестроить"
+        Form19->hide();
+        done = &Tally::rebuilt;
+        break;
     }
     if (!opened)
         tally.fail(QStringLiteral("the record editor did not open"));
+    bool refused = false;
     for (const msg::Shown& box : messages.shown()) {
-        if (box.text == kDuplicateRecord)
+        if (box.text == kDuplicateRecord) {
             tally.count(&Tally::duplicates);
-        else if (box.text == kRecordGone)
+            refused = true;
+        } else if (box.text == kRecordGone) {
             tally.count(&Tally::gone);
-        else if (box.caption != QStringLiteral("Удаление"))
+            refused = true;
+        } else if (box.caption != QStringLiteral("Удаление")) {
             tally.fail(QStringLiteral("the windows' client was told: ") + box.text);
+            refused = true;
+        }
     }
-    if (messages.shown().isEmpty() || (action == 2 && messages.shown().size() == 1))
-        tally.count(action == 0 ? &Tally::saved : action == 1 ? &Tally::changed : &Tally::deleted);
+    if (!refused)
+        tally.count(done);
 }
 
 // A client on a thread of its own with its own data module and connection, for one
@@ -372,7 +397,7 @@ class RacingClientsTest : public QObject {
 private slots:
     // Eight clients on threads and one at the windows, each with its own connection,
     // act on the same few records and time sheet cells at the same moments for a
-    // bounded number of rounds. Afterwards no record and no time sheet row is there
+    // bounded number of rounds; the one at the windows also rebuilds the month. Afterwards no record and no time sheet row is there
     // twice, and every day cell holds the summed hours of its records, read with
     // statements of the test's own.
     void savesDeletesAndRecomputations() {
@@ -396,9 +421,9 @@ private slots:
         for (std::thread& client : clients)
             client.join();
 
-        qInfo("%d clients, %d rounds: %d saved, %d changed, %d deleted, %d recomputed, %d refused as duplicates,"
-              " %d changes of deleted records",
-              kThreadClients + 1, kRounds, tally.saved, tally.changed, tally.deleted, tally.recomputed,
+        qInfo("%d clients, %d rounds: %d saved, %d changed, %d deleted, %d recomputed, %d months rebuilt,"
+              " %d refused as duplicates, %d changes of deleted records",
+              kThreadClients + 1, kRounds, tally.saved, tally.changed, tally.deleted, tally.recomputed, tally.rebuilt,
               tally.duplicates, tally.gone);
         QVERIFY2(tally.failures.isEmpty(), qPrintable(tally.failures.join(QLatin1Char('\n'))));
         QVERIFY2(tally.saved > 0 && tally.deleted > 0 && tally.duplicates > 0, "the clients never met");
