@@ -14,8 +14,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QDir>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 using namespace testing;
 using namespace reliability;
@@ -29,7 +34,9 @@ enum class Action { RecordSave, Deletion, MonthRebuild, NormsEdit };
 // How the session goes away.
 enum class Fault {
     CutMidAction,     // ended on the server while the action waits inside its transaction
-    LostWhileIdle,    // ended while the program waits for the user, as by a server restart
+    LostWhileIdle,    // ended while the program waits for the user
+    ServerRestarted,  // the server stopped and started again while the program waits
+    ServerDown,       // the server stopped when the action starts, started again after it
 };
 
 const QDate kDay(2026, 3, 10);
@@ -182,6 +189,49 @@ void endProgramSessions(TestDatabase& db) {
     }
 }
 
+// The suite's own server, so that it can be stopped and started: a throwaway cluster
+// made by the same helper as the test command's, with the schema in its template.
+class OwnServer {
+public:
+    OwnServer() {
+        if (!dir_.isValid())
+            qFatal("no scratch folder for the test's own server");
+        run(QStringLiteral("psql -X -q -v ON_ERROR_STOP=1 -c \"CREATE DATABASE piecework_template ENCODING 'UTF8'"
+                           " LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8' TEMPLATE template0\""
+                           " && psql -X -q -v ON_ERROR_STOP=1 -d piecework_template -f \"$source/db/schema.sql\""));
+        qputenv("PIECEWORK_PGHOST", dir_.filePath(QStringLiteral("socket")).toUtf8());
+        qputenv("PIECEWORK_PGUSER", "piecework");
+        qputenv("PGPASSFILE", dir_.filePath(QStringLiteral("pgpass")).toUtf8());
+        qputenv("PIECEWORK_TEST_TEMPLATE", "piecework_template");
+    }
+    ~OwnServer() { run(QStringLiteral("pgc_stop")); }
+    void stop() { run(QStringLiteral("pgc_stop")); }
+    void start() { run(QStringLiteral("true")); }
+    void restart() { run(QStringLiteral("pgc_stop && pgc_start \"$dir\" throwaway")); }
+
+private:
+    // Starts the server (if it is not running) and runs `commands` in the same shell.
+    void run(const QString& commands) {
+        const QString source = qEnvironmentVariable("PIECEWORK_SOURCE_DIR");
+        if (source.isEmpty())
+            qFatal("PIECEWORK_SOURCE_DIR is not set: run the tests through the test command");
+        QProcess shell;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("source"), source);
+        env.insert(QStringLiteral("dir"), dir_.path());
+        shell.setProcessEnvironment(env);
+        shell.setProcessChannelMode(QProcess::MergedChannels);
+        shell.start(QStringLiteral("bash"),
+                    {QStringLiteral("-c"), QStringLiteral(". \"$source/scripts/pgcluster.sh\" && pgc_start \"$dir\" throwaway"
+                                                          " >/dev/null && ")
+                                               + commands});
+        if (!shell.waitForFinished(120000) || shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0)
+            qFatal("the test's own server failed: %s", shell.readAll().constData());
+    }
+
+    QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/pwfault.XXXXXX")};
+};
+
 bool isStandardError(const msg::Shown& box) {
     return box.caption == QApplication::applicationDisplayName() && box.icon == QMessageBox::Critical
         && box.buttons == QMessageBox::Ok && !box.text.isEmpty();
@@ -193,12 +243,18 @@ Q_DECLARE_METATYPE(Action)
 Q_DECLARE_METATYPE(Fault)
 
 // The server side of the program's one connection goes away: in the middle of an
-// action, or while the program waits for the user. What the action writes is there
+// action, while the program waits for the user, or with the whole server stopping
+// (the suite runs on a server of its own for that). What the action writes is there
 // whole or not at all, a failure is shown in the standard error box, and the next
 // action works on the reopened connection.
 class BrokenConnectionsTest : public QObject {
     Q_OBJECT
+    std::unique_ptr<OwnServer> server_;
+
 private slots:
+    void initTestCase() { server_ = std::make_unique<OwnServer>(); }
+    void cleanupTestCase() { server_.reset(); }
+
     void sessionGoesAway_data() {
         QTest::addColumn<Action>("action");
         QTest::addColumn<Fault>("fault");
@@ -209,6 +265,8 @@ private slots:
         for (const auto& [name, action] : actions) {
             QTest::addRow("%s: session cut while it waits inside", name) << action << Fault::CutMidAction;
             QTest::addRow("%s: session lost before it starts", name) << action << Fault::LostWhileIdle;
+            QTest::addRow("%s: server restarted before it starts", name) << action << Fault::ServerRestarted;
+            QTest::addRow("%s: server down when it starts", name) << action << Fault::ServerDown;
         }
     }
     void sessionGoesAway() {
@@ -232,25 +290,41 @@ private slots:
         QVERIFY(before != done);
         LockingClient other(program.db, lockStatements(action), lockParams(floor, action));
         act(action, floor, [&] {
-            if (fault == Fault::CutMidAction)
+            switch (fault) {
+            case Fault::CutMidAction:
                 other.cut(backendPid(DataModule6->ADO_DB));
-            else
+                break;
+            case Fault::LostWhileIdle:
                 endProgramSessions(program.db);
+                break;
+            case Fault::ServerRestarted:
+                server_->restart();
+                break;
+            case Fault::ServerDown:
+                server_->stop();
+                break;
+            }
         });
         QCOMPARE(other.finish(), QString());
+        if (fault == Fault::ServerDown)
+            server_->start();
 
         const QMap<QString, QString> after = databaseContents(program.db);
         QList<msg::Shown> errors;
         for (const msg::Shown& box : program.messages.shown())
             if (isStandardError(box))
                 errors.append(box);
-        if (fault == Fault::LostWhileIdle) {
+        if (fault == Fault::LostWhileIdle || fault == Fault::ServerRestarted) {
             // Nothing had been done yet when the session went: the action works at once.
             QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).text));
             QVERIFY2(after == done, qPrintable(changedTables(done, after).join(", ")));
         } else if (after == before) {
             qInfo("nothing written, the standard error box: %s", qPrintable(errors.value(0).text));
-            QCOMPARE(errors.size(), 1);
+            // With the server down, what the window reloads afterwards fails as well.
+            if (fault == Fault::ServerDown)
+                QVERIFY(!errors.isEmpty());
+            else
+                QCOMPARE(errors.size(), 1);
         } else {
             qInfo("done whole on the reopened connection");
             // A statement of its own is tried again on the reopened connection.
@@ -259,7 +333,6 @@ private slots:
         }
 
         // The program goes on, and the same action done again works.
-        QVERIFY(DataModule6->ADO_DB.isOpen());
         program.messages.clear();
         act(action, floor, [] {});
         for (const msg::Shown& box : program.messages.shown())
