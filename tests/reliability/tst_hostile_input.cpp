@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,15 +52,20 @@ enum class Field {
     NormNorma,
     NormPrice,
     NormPrize,
+    JournalDate,
+    RecordDate,
 };
 
-// What the field does with its text: narrows a list, opens the program, or is stored.
-enum class Kind { Search, Login, Stored };
+// What the field does with its text: narrows a list, opens the program, picks the
+// journal's date, or is stored.
+enum class Kind { Search, Login, Date, Stored };
 
 Kind kindOf(Field field) {
     switch (field) {
     case Field::LoginCode:
         return Kind::Login;
+    case Field::JournalDate:
+        return Kind::Date;
     case Field::WorkerSearch:
     case Field::ProductSearch:
     case Field::OperationSearch:
@@ -70,12 +76,14 @@ Kind kindOf(Field field) {
     }
 }
 
-// How the stored value must read back: the text itself (names, trimmed), or the
-// number the field shows.
-enum class Value { Text, Whole, Decimal };
+// How the stored value must read back: the text itself (names, trimmed), the number
+// the field shows, or its date.
+enum class Value { Text, Whole, Decimal, Date };
 
 Value valueOf(Field field) {
     switch (field) {
+    case Field::RecordDate:
+        return Value::Date;
     case Field::WorkerName:
     case Field::ProductMark:
     case Field::OperationTypeName:
@@ -147,6 +155,8 @@ Storage storageOf(Field field) {
         return {{"accounts_dep.smena", "accounts_dep.h_tabel"}, "select color from accounts_dep.smena"};
     case Field::RecordHours:
         return {{"accounts_dep.smena", "accounts_dep.h_tabel"}, "select time from accounts_dep.smena"};
+    case Field::RecordDate:
+        return {{"accounts_dep.smena", "accounts_dep.h_tabel"}, "select data from accounts_dep.smena"};
     case Field::NormNorma:
         return {{"accounts_dep.norm"}, "select case when norma <> 100 then norma end from accounts_dep.norm where id = :norm"};
     case Field::NormPrice:
@@ -189,6 +199,15 @@ void paste(QLineEdit* edit, const QString& text) {
     edit->selectAll();
     QGuiApplication::clipboard()->setText(text);
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+}
+
+// A date field takes a paste into its text as well; it keeps to the dates it can show.
+QString pasteDate(QDateEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    return edit->date().toString(Qt::ISODate);
 }
 
 void typeDigits(QLineEdit* edit, const QString& digits) {
@@ -277,10 +296,15 @@ QString enter(Field field, const Floor& floor, const QString& input) {
                      into(Form10->Edit3);
                  });
         break;
+    case Field::JournalDate:
+        shown = pasteDate(Form1->DateT, input);
+        QTest::keyClick(Form1->DateT, Qt::Key_Return);   // Enter loads the date
+        break;
     case Field::RecordQuantity:
     case Field::RecordDefects:
     case Field::RecordColour:
     case Field::RecordHours:
+    case Field::RecordDate:
         inEditor([] { QTest::mouseClick(Form1->Button1, Qt::LeftButton); },
                  [&](QDialog*) {
                      TForm11& e = *Form11;
@@ -297,10 +321,13 @@ QString enter(Field field, const Floor& floor, const QString& input) {
                      typeDigits(e.Edit4, QStringLiteral("0"));
                      typeDigits(e.Edit5, QStringLiteral("3020"));
                      typeDigits(e.Edit6, QStringLiteral("8"));
-                     into(field == Field::RecordQuantity ? e.Edit3
-                          : field == Field::RecordDefects ? e.Edit4
-                          : field == Field::RecordColour  ? e.Edit5
-                                                          : e.Edit6);
+                     if (field == Field::RecordDate)
+                         shown = pasteDate(e.DTimeP, input);
+                     else
+                         into(field == Field::RecordQuantity ? e.Edit3
+                              : field == Field::RecordDefects ? e.Edit4
+                              : field == Field::RecordColour  ? e.Edit5
+                                                              : e.Edit6);
                  });
         break;
     case Field::NormNorma:
@@ -346,6 +373,8 @@ void openWindowOf(Field field, const Floor& floor) {
     case Field::RecordDefects:
     case Field::RecordColour:
     case Field::RecordHours:
+    case Field::RecordDate:
+    case Field::JournalDate:
         Form1->show();
         break;
     case Field::NormNorma:
@@ -373,6 +402,8 @@ QString plainNumber(QString text) {
 }
 
 QString storedAs(Value value, const QVariant& stored) {
+    if (value == Value::Date)
+        return stored.toDate().toString(Qt::ISODate);
     if (value == Value::Decimal && stored.typeId() == QMetaType::Double)
         return plainNumber(QString::number(stored.toDouble(), 'f', 6));
     return value == Value::Text ? stored.toString() : plainNumber(stored.toString());
@@ -418,6 +449,8 @@ private slots:
             {"norm quantity", Field::NormNorma},
             {"norm price", Field::NormPrice},
             {"norm bonus", Field::NormPrize},
+            {"journal date", Field::JournalDate},
+            {"record date", Field::RecordDate},
         };
         const QList<QPair<const char*, QString>> inputs = {
             {"single quote", QStringLiteral("O'Br")},
@@ -478,6 +511,14 @@ private slots:
             QVERIFY(!Form1->isVisible());
             QVERIFY2(after == before, qPrintable(changedTables(before, after).join(", ")));
             break;
+        case Kind::Date:
+            // The journal lists the records of whatever date the field holds.
+            QCOMPARE(texts, QStringList());
+            QVERIFY2(after == before, qPrintable(changedTables(before, after).join(", ")));
+            QVERIFY(Form1->DateT->date().isValid());
+            QVERIFY(DataModule6->Smena1.isOpen());
+            QCOMPARE(DataModule6->Smena1.param(QStringLiteral("data")).toDate(), Form1->DateT->date());
+            break;
         case Kind::Search: {
             const Listing listing = listingOf(field);
             QCOMPARE(texts, QStringList());
@@ -515,7 +556,9 @@ private slots:
                     QVERIFY2(storage.tables.contains(table), qPrintable(table + QStringLiteral(" changed")));
                 QVERIFY2(stored.isValid() && !stored.isNull(), "the change is not where the field stores it");
                 const Value value = valueOf(field);
-                const QString given = value == Value::Text ? shown.trimmed() : plainNumber(shown);
+                const QString given = value == Value::Text ? shown.trimmed()
+                                    : value == Value::Date ? shown
+                                                           : plainNumber(shown);
                 QCOMPARE(storedAs(value, stored), given);
             }
             break;
