@@ -114,10 +114,11 @@ void rebuildRowByRow(const Month& m) {
     }
 }
 
+// The hours of each day from the sums per worker, shift and date.
 QString daySums() {
     QStringList sums;
     for (int d = 1; d <= 31; ++d)
-        sums.append(QStringLiteral("coalesce(sum(time) filter (where extract(day from data) = %1), 0)").arg(d));
+        sums.append(QStringLiteral("coalesce(sum(tim) filter (where day = %1), 0)").arg(d));
     return sums.join(QStringLiteral(", "));
 }
 
@@ -129,7 +130,9 @@ QString dayColumns() {
 }
 
 // The whole month in one transaction of two statements: the delete, then every
-// worker-shift's row with all its days from one pass over the month's records.
+// worker-shift's row with all its days from one pass over the month's records
+// (summed per date, shift and worker first, in the order of the records' index,
+// then spread over the day columns).
 void rebuildSetBased(const Month& m) {
     QSqlDatabase db = DataModule6->ADO_DB.database();
     db.transaction();
@@ -137,7 +140,9 @@ void rebuildSetBased(const Month& m) {
              {{"mnth", m.month}, {"yea", m.year}});
     bareExec(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, %1)"
                             " select w_id, smena, cast(:mnth as smallint), cast(:yea as smallint), %2"
-                            " from accounts_dep.smena where data >= :data1 and data < :data2"
+                            " from (select w_id, smena, extract(day from data)::integer as day, sum(time) as tim"
+                            "       from accounts_dep.smena where data >= :data1 and data < :data2"
+                            "       group by data, smena, w_id) days"
                             " group by w_id, smena")
                  .arg(dayColumns(), daySums()),
              {{"mnth", m.month},

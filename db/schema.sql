@@ -253,8 +253,9 @@ create table accounts_dep.smena (
     -- One record per worker, operation, product, date, shift and colour.
     -- Led by date and shift, the same index lists a journal page, finds a
     -- worker's records of one day and shift for the day hours, and reads a
-    -- report period as one range.
-    constraint smena_record_key unique (data, smena, w_id, o_id, i_id, color)
+    -- report period as one range. Carrying the hours, it alone answers the
+    -- day hours and the time sheet rebuild's sums, without reading the table.
+    constraint smena_record_key unique (data, smena, w_id, o_id, i_id, color) include (time)
 );
 
 ------------------------------------------------------------------------------

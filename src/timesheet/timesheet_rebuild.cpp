@@ -5,6 +5,7 @@
 #include "timesheet/timesheet_rules.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 namespace timesheet {
 
@@ -13,21 +14,30 @@ namespace {
 const QString kDeleteMonth =
     QStringLiteral("delete from accounts_dep.h_tabel where month = :mnth and year = :yea");
 
-// The hours of one date per shift and worker.
-const QString kDayQuery = QStringLiteral(
-    " select smena, w_id, sum(time) as tim from accounts_dep.smena where data=:data group by smena,w_id");
+// The hours of each date of the month per shift and worker (an empty sum counts as
+// 0), read in the order of the records' index, which is led by the date, the shift
+// and the worker.
+const QString kDaysOfMonth = QStringLiteral(
+    "select w_id, smena, extract(day from data)::integer as day, coalesce(sum(time), 0) as tim"
+    " from accounts_dep.smena where data >= :data1 and data < :data2"
+    " group by data, smena, w_id");
 
-// One day of the month written for every shift and worker of that date at once: a
-// worker-shift's row is inserted by its first day with records, and its later days
-// set the day's column of that row. An empty sum of hours is stored as 0.
-QString writeDay(int day) {
+// Every worker-shift row of the month written once, whole, from the day sums: a row
+// for each worker and shift with records in the month, its days without records 0.
+// Done by the server in one statement, the rebuild of a busy month costs about as
+// much as reading its records once, instead of a statement (or a row version) per
+// day and worker.
+QString writeMonth() {
+    QStringList columns, days;
+    for (int day = 1; day <= 31; ++day) {
+        columns.append(QStringLiteral("d%1").arg(day));
+        days.append(QStringLiteral("coalesce(sum(tim) filter (where day = %1), 0)").arg(day));
+    }
     return QStringLiteral(
-               "insert into accounts_dep.h_tabel (w_id, smena, month, year, d%1)"
-               " select dt.w_id, dt.smena, cast(:mnth as smallint), cast(:yea as smallint), coalesce(dt.tim, 0)"
-               " from (%2) dt"
-               " on conflict (year, month, smena, w_id) do update set d%1 = excluded.d%1")
-        .arg(day)
-        .arg(kDayQuery);
+               "insert into accounts_dep.h_tabel (w_id, smena, month, year, %1)"
+               " select w_id, smena, cast(:mnth as smallint), cast(:yea as smallint), %2"
+               " from (%3) days group by w_id, smena")
+        .arg(columns.join(QStringLiteral(", ")), days.join(QStringLiteral(", ")), kDaysOfMonth);
 }
 
 }  // namespace
@@ -42,16 +52,15 @@ void rebuildMonth(TDataModule6& dm, int month, int year, const std::function<voi
     dm.DelSmena.setParam(QStringLiteral("yea"), year);
     dm.DelSmena.execute(QStringLiteral("Удаление табеля за месяц"));
 
-    const int days = daysInMonth(month, year);
-    for (int day = 1; day <= days; ++day) {
-        dm.H_Tabel_ins.setSql(writeDay(day));
-        dm.H_Tabel_ins.setParam(QStringLiteral("data"), QDateTime(QDate(year, month, day), QTime(0, 0)));
-        dm.H_Tabel_ins.setParam(QStringLiteral("mnth"), month);
-        dm.H_Tabel_ins.setParam(QStringLiteral("yea"), year);
-        dm.H_Tabel_ins.execute(QStringLiteral("Запись табеля за %1").arg(QDate(year, month, day).toString(u"dd.MM.yyyy")));
-        if (dayDone)
-            dayDone(day);
-    }
+    const QDate first(year, month, 1);
+    dm.H_Tabel_ins.setSql(writeMonth());
+    dm.H_Tabel_ins.setParam(QStringLiteral("mnth"), month);
+    dm.H_Tabel_ins.setParam(QStringLiteral("yea"), year);
+    dm.H_Tabel_ins.setParam(QStringLiteral("data1"), QDateTime(first, QTime(0, 0)));
+    dm.H_Tabel_ins.setParam(QStringLiteral("data2"), QDateTime(first.addMonths(1), QTime(0, 0)));
+    dm.H_Tabel_ins.execute(QStringLiteral("Запись табеля за месяц"));
+    if (dayDone)
+        dayDone(daysInMonth(month, year));
     tx.commit();
 }
 

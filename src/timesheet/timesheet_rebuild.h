@@ -8,10 +8,10 @@ namespace timesheet {
 
 // Rebuilds the time sheet of a month from the production records, as one
 // transaction: the month's rows of all shifts (overtime included) are deleted, then
-// day by day every worker and shift with records on that date gets the summed hours
-// of those records in the day's column (a new row for the first such day; the other
-// days of a new row stay 0). A failure anywhere leaves the month as it was.
-// `dayDone(day)` is called after each day is written.
+// every worker and shift with records in the month gets a row with, in each day's
+// column, the summed hours of their records of that date (0 for days without
+// records). A failure anywhere leaves the month as it was. The month is written in
+// one statement; `dayDone(day)` is called once it is, with the month's last day.
 void rebuildMonth(TDataModule6& dm, int month, int year, const std::function<void(int day)>& dayDone = {});
 
 }  // namespace timesheet
