@@ -51,13 +51,33 @@ const Cell* Sheet::findCell(int row, int column) const {
     return it == cells_.end() ? nullptr : &it->second;
 }
 
+Cell& Sheet::cell(int row, int column) {
+    fits_[column].written.push_back(row);
+    return cells_[{row, column}];
+}
+
 void Sheet::autoFitColumn(int column) {
-    double width = 0;
-    for (const auto& [address, cell] : cells_)
-        if (address.second == column && !cell.text.isEmpty())
-            width = std::max(width, textWidth(cell.text, cell.bold));
-    if (width > 0)
-        widths_[column] = width;
+    ColumnFit& fit = fits_[column];
+    const auto measure = [&](int row) {
+        if (const auto known = fit.widthOfRow.find(row); known != fit.widthOfRow.end()) {
+            fit.widths.erase(fit.widths.find(known->second));
+            fit.widthOfRow.erase(known);
+        }
+        const Cell* c = findCell(row, column);
+        if (c && !c->text.isEmpty()) {
+            const double width = textWidth(c->text, c->bold);
+            fit.widths.insert(width);
+            fit.widthOfRow.emplace(row, width);
+        }
+    };
+    for (int row : fit.writtenBefore)
+        measure(row);
+    for (int row : fit.written)
+        measure(row);
+    fit.writtenBefore = std::move(fit.written);
+    fit.written.clear();
+    if (!fit.widths.empty())
+        widths_[column] = *fit.widths.rbegin();
 }
 
 double Sheet::columnWidth(int column) const {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -48,7 +49,8 @@ public:
     }
 
     // The cell at row and column, made on first use. The address must be a cell.
-    Cell& cell(int row, int column) { return cells_[{row, column}]; }
+    // What is set through the reference counts for the column's auto-fit.
+    Cell& cell(int row, int column);
     // The cell if anything was ever set on it.
     const Cell* findCell(int row, int column) const;
 
@@ -62,9 +64,22 @@ public:
     const std::map<int, double>& columnWidths() const { return widths_; }
 
 private:
+    // What auto-fit knows of a column: the width of each text it has measured, so a
+    // fit measures only the cells written since the fit before it, and again those
+    // written before that one (a look set through the reference after a fit, as the
+    // bold of a formatted write, counts at the next fit). An export that fits its
+    // column after every cell thus stays linear in the number of cells.
+    struct ColumnFit {
+        std::multiset<double> widths;
+        std::map<int, double> widthOfRow;
+        std::vector<int> written;        // rows handed out by cell() since the last fit
+        std::vector<int> writtenBefore;  // those handed out between the two fits before
+    };
+
     QString name_;
     std::map<std::pair<int, int>, Cell> cells_;  // (row, column)
     std::map<int, double> widths_;
+    std::map<int, ColumnFit> fits_;
 };
 
 class Workbook {

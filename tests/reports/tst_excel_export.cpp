@@ -45,6 +45,8 @@ private slots:
     void refusedWrites_data();
     void refusedWrites();
     void emptyTextWritesNothing();
+    void autoFitMeasuresTheColumnAsItIs_data();
+    void autoFitMeasuresTheColumnAsItIs();
     void openFails_data();
     void openFails();
     void namedWorkbook();
@@ -212,6 +214,50 @@ void TestExcelExport::emptyTextWritesNothing() {
     QCOMPARE(scene.messages.last().caption, QStringLiteral("Ошибочный номер листа Microsoft Excel"));
     QCOMPARE(ExcelSetVisible(true), 1);
     QVERIFY(!excel::isVisible());
+}
+
+// Writes into column 2 of sheet 1, one step each: "row|text|how", how being "fit"
+// (formatted, auto-fit), "fit bold" (formatted, auto-fit, bold) or "plain" (no fit).
+void TestExcelExport::autoFitMeasuresTheColumnAsItIs_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("widest");   // the text the column's width must fit
+    QTest::addColumn<bool>("widestBold");
+    QTest::newRow("a shorter text later keeps the width")
+        << QStringList{"1|Иванов Иван|fit", "2|Ли|fit"} << "Иванов Иван" << false;
+    QTest::newRow("a text written without a fit counts at the next fit")
+        << QStringList{"1|Ли|fit", "2|Длинный текст ячейки|plain", "3|Ян|fit"} << "Длинный текст ячейки" << false;
+    QTest::newRow("an overwritten text no longer counts")
+        << QStringList{"1|Очень длинное имя|fit", "1|Ли|fit"} << "Ли" << false;
+    QTest::newRow("bold set after the fit counts at the next one")
+        << QStringList{"1|Итого|fit bold", "2|1|fit"} << "Итого" << true;
+    QTest::newRow("the last fit does not see its own cell's bold yet")
+        << QStringList{"1|Итого|fit bold"} << "Итого" << false;
+    QTest::newRow("an early cell still counts after many fits")
+        << QStringList{"1|Самый длинный текст столбца|fit", "2|а|fit", "3|б|fit", "4|в|fit", "5|г|fit"}
+        << "Самый длинный текст столбца" << false;
+}
+
+void TestExcelExport::autoFitMeasuresTheColumnAsItIs() {
+    QFETCH(QStringList, steps);
+    QFETCH(QString, widest);
+    QFETCH(bool, widestBold);
+    ExportScene scene;
+    QCOMPARE(ExcelOpen(QString(), QStringLiteral("Ширина")), 1);
+    // Another column's longer text never widens this one.
+    QCOMPARE(ExcelWriteCellFormatted(1, 3, 1, QStringLiteral("Текст соседнего столбца, длиннее всех"), false, true,
+                                     false),
+             1);
+    for (const QString& step : steps) {
+        const QStringList part = step.split(u'|');
+        const int row = part[0].toInt();
+        if (part[2] == QLatin1String("plain"))
+            QCOMPARE(ExcelWriteCell(1, 2, row, part[1]), 1);
+        else
+            QCOMPARE(ExcelWriteCellFormatted(1, 2, row, part[1], false, true, part[2].endsWith(QLatin1String("bold"))),
+                     1);
+    }
+    QVERIFY(scene.messages.shown().isEmpty());
+    QCOMPARE(excel::activeWorkbook()->sheet(1)->columnWidth(2), excel::textWidth(widest, widestBold));
 }
 
 void TestExcelExport::openFails_data() {
