@@ -1,5 +1,6 @@
 #include "reports/report_engine/report_painter.h"
 
+#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -66,14 +67,23 @@ void paintPage(QPainter& painter, const PlacedPage& page, double k) {
             painter.setPen(item.color);
             const double pad = kTextPaddingMm * k;
             const QRectF textRect = r.adjusted(pad, 0, -pad, 0);
-            painter.save();
-            painter.setClipRect(r);
             // A text given only a horizontal alignment sits in the middle of its line.
             Qt::Alignment alignment = item.alignment;
             if (!(alignment & Qt::AlignVertical_Mask))
                 alignment |= Qt::AlignVCenter;
-            painter.drawText(textRect, static_cast<int>(alignment) | Qt::TextSingleLine, item.text);
-            painter.restore();
+            const int flags = static_cast<int>(alignment) | Qt::TextSingleLine;
+            // Only a text too long or too tall for its rectangle is clipped: a clip for
+            // every text doubles the size of a PDF of many pages, and adds a third to
+            // the time it takes to write.
+            const QFontMetricsF metrics(item.font, painter.device());
+            if (metrics.horizontalAdvance(item.text) <= textRect.width() && metrics.height() <= r.height()) {
+                painter.drawText(textRect, flags, item.text);
+            } else {
+                painter.save();
+                painter.setClipRect(r);
+                painter.drawText(textRect, flags, item.text);
+                painter.restore();
+            }
         }
         drawFrame(painter, r, item.frame, k);
     }
