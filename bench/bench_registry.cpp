@@ -77,9 +77,13 @@ std::string formatMs(double ms) {
     return text;
 }
 
+// An operation far faster than its baseline reads better as a fraction ("1/53").
 std::string formatRatio(double ratio) {
     char text[32];
-    std::snprintf(text, sizeof text, ratio >= 10 ? "%.0f" : "%.2f", ratio);
+    if (ratio > 0 && ratio < 0.1)
+        std::snprintf(text, sizeof text, "1/%.0f", 1 / ratio);
+    else
+        std::snprintf(text, sizeof text, ratio >= 10 ? "%.0f" : "%.2f", ratio);
     return text;
 }
 
