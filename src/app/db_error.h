@@ -17,6 +17,9 @@ public:
     const QString& action() const { return action_; }
     const QString& driverMessage() const { return driverMessage_; }
     const QString& sqlState() const { return sqlState_; }
+    // Failures a window explains in its own words instead of the driver's.
+    bool isUniqueViolation() const { return sqlState_ == QLatin1String("23505"); }
+    bool isOutOfRange() const { return sqlState_ == QLatin1String("22003"); }   // a number too large for its column
     QString text() const { return QString::fromStdString(what()); }
 
 private:

@@ -377,11 +377,11 @@ void TForm11::Button1Click() {
         }
     } catch (const DbError& e) {
         // Another client saved the same record a moment earlier, past our check.
-        if (record_save::isUniqueViolation(e)) {
+        if (e.isUniqueViolation()) {
             msg::error(kDuplicate);
             return;
         }
-        if (record_save::isOutOfRange(e)) {
+        if (e.isOutOfRange()) {
             msg::error(kTooLarge);
             return;
         }

@@ -1,7 +1,6 @@
 #include "journal/record_save.h"
 
 #include "app/data_module.h"
-#include "app/db_error.h"
 #include "journal/day_hours.h"
 
 #include <QSqlQuery>
@@ -49,10 +48,6 @@ struct Cell {
     QDate date;
     bool operator==(const Cell&) const = default;
 };
-
-bool hasState(const DbError& error, QLatin1String state) {
-    return error.sqlState() == state;
-}
 
 }  // namespace
 
@@ -106,9 +101,5 @@ Outcome save(TDataModule6& dm, Command& command, const Record& record, std::opti
     transaction.commit();
     return Outcome::Saved;
 }
-
-bool isUniqueViolation(const DbError& error) { return hasState(error, QLatin1String("23505")); }
-
-bool isOutOfRange(const DbError& error) { return hasState(error, QLatin1String("22003")); }
 
 }  // namespace record_save

@@ -4,7 +4,6 @@
 #include <optional>
 
 class Command;
-class DbError;
 class TDataModule6;
 
 // Writing one production record together with the hours it puts into the time sheet.
@@ -39,9 +38,5 @@ QString duplicateCountStatement(bool changing);
 // transaction: either the record and its hours are both written or neither is.
 // Throws DbError (a record that another client saved first is a unique violation).
 Outcome save(TDataModule6& dm, Command& command, const Record& record, std::optional<int> changedId);
-
-// Failures the editor explains in its own words instead of the driver's.
-bool isUniqueViolation(const DbError& error);   // SQLSTATE 23505
-bool isOutOfRange(const DbError& error);        // SQLSTATE 22003: a number too large for its column
 
 }  // namespace record_save

@@ -27,6 +27,8 @@ const QString operationByKey = QStringLiteral(
     "select id from accounts_dep.oper where vid = :vid and naimen = :naimen and i_id = :i_id");
 const QString insertFirstNorm = QStringLiteral("insert into accounts_dep.norm (o_id, price) values (:o_id, :price)");
 
+const QString operationTaken = QStringLiteral("Операция с такими параметрами уже заведена!");
+
 // Opens a list in pick mode for this editor, and undoes the pick-mode settings the
 // editor does not want to leave behind.
 void pickFrom(ReferenceList* list, Dataset& rows) {
@@ -182,14 +184,22 @@ void TForm10::Button1Click() {
     SqlParams checked = key;
     if (!adding)
         checked.append({QStringLiteral("id"), currentId});
-    if (DataModule6->CheckDuplicate(adding ? sameOperationCount : sameOperationCountBesides, checked,
-                                    QStringLiteral("Операция с такими параметрами уже заведена!")))
+    if (DataModule6->CheckDuplicate(adding ? sameOperationCount : sameOperationCountBesides, checked, operationTaken))
         return;
 
-    if (adding)
-        insertOperation(key, firstPrice);
-    else
-        updateOperation(key, currentId);
+    try {
+        if (adding)
+            insertOperation(key, firstPrice);
+        else
+            updateOperation(key, currentId);
+    } catch (const DbError& e) {
+        // Another client wrote an operation with these parameters a moment after the
+        // check above; an insert's transaction has rolled back by now, with its norm.
+        if (!e.isUniqueViolation())
+            throw;
+        msg::error(operationTaken);
+        return;
+    }
     operations.reopen();
     accept();
 }

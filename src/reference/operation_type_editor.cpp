@@ -4,6 +4,7 @@
 #include "app/forms.h"
 #include "app/guard.h"
 #include "app/message_box.h"
+#include "reference/stored_text.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -21,6 +22,8 @@ const QString kCountSameName =
 const QString kCountSameNameOfOthers = kCountSameName + QStringLiteral(" and id <> :id");
 const QString kInsertType = QStringLiteral("insert into accounts_dep.vid_oper (vid) values (:vid)");
 const QString kRenameType = QStringLiteral("update accounts_dep.vid_oper set vid = :vid where id = :id");
+
+const QString kNameTaken = QStringLiteral("Такая операция уже заведена!");
 
 // accounts_dep.vid_oper.vid is varchar(50).
 constexpr int kNameLength = 50;
@@ -76,21 +79,32 @@ void TForm9::Button1Click() {
         msg::error(QStringLiteral("Название операции не может быть длиннее %1 символов!").arg(kNameLength));
         return;
     }
+    if (stored_text::hasCharactersTheDatabaseCannotKeep(name)) {
+        msg::error(QStringLiteral("Название операции не может содержать управляющие символы!"));
+        return;
+    }
     Dataset& types = DataModule6->Vid_oper;
     const bool adding = Tag == 1;
     const int id = types.value(QStringLiteral("id")).toInt();
     SqlParams check{{QStringLiteral("vid"), QLocale().toUpper(name)}};
     if (!adding)
         check.append({QStringLiteral("id"), id});
-    if (DataModule6->CheckDuplicate(adding ? kCountSameName : kCountSameNameOfOthers, check,
-                                    QStringLiteral("Такая операция уже заведена!")))
+    if (DataModule6->CheckDuplicate(adding ? kCountSameName : kCountSameNameOfOthers, check, kNameTaken))
         return;
 
     post_.setSql(adding ? kInsertType : kRenameType);
     post_.setParam(QStringLiteral("vid"), name);
     if (!adding)
         post_.setParam(QStringLiteral("id"), id);
-    post_.execute(adding ? QStringLiteral("Добавление вида операции") : QStringLiteral("Изменение вида операции"));
+    try {
+        post_.execute(adding ? QStringLiteral("Добавление вида операции") : QStringLiteral("Изменение вида операции"));
+    } catch (const DbError& e) {
+        // Another client wrote a type of this name a moment after the check above.
+        if (!e.isUniqueViolation())
+            throw;
+        msg::error(kNameTaken);
+        return;
+    }
     types.reopen();
     accept();
 }

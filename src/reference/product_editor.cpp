@@ -6,6 +6,7 @@
 #include "app/message_box.h"
 #include "reference/product_groups.h"
 #include "reference/product_rate.h"
+#include "reference/stored_text.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -19,6 +20,8 @@ namespace {
 // Another product with the same mark in any letter case; the product itself is left out.
 const QString kCountSameMark = QStringLiteral(
     "select count(*) as cnt from accounts_dep.izdel where upper(marka) = upper(:marka) and id <> :id");
+
+const QString kMarkTaken = QStringLiteral("Такая марка изделия уже заведена!");
 
 // A product is a row of the goods table: the change rewrites that row, so the product
 // keeps its id (which operations and records name) and no second goods row appears.
@@ -96,6 +99,10 @@ void TForm7::Button1Click() {
         msg::error(QStringLiteral("Марка изделия не может быть длиннее %1 символов!").arg(kMarkLength));
         return;
     }
+    if (stored_text::hasCharactersTheDatabaseCannotKeep(mark)) {
+        msg::error(QStringLiteral("Марка изделия не может содержать управляющие символы!"));
+        return;
+    }
     const std::optional<QString> rate = product_rate::serverText(boxes);
     if (!rate) {
         msg::error(QStringLiteral("Расценка должна быть числом, не больше 22 цифр до точки!"));
@@ -104,7 +111,7 @@ void TForm7::Button1Click() {
     Dataset& products = DataModule6->Izdel;
     const qlonglong id = products.value(QStringLiteral("id")).toLongLong();
     if (DataModule6->CheckDuplicate(kCountSameMark, {{QStringLiteral("marka"), QLocale().toUpper(mark)}, {QStringLiteral("id"), id}},
-                                    QStringLiteral("Такая марка изделия уже заведена!")))
+                                    kMarkTaken))
         return;
 
     Command& write = DataModule6->SQL_exec;
@@ -113,7 +120,15 @@ void TForm7::Button1Click() {
     write.setParam(QStringLiteral("massa"), *rate);
     write.setParam(QStringLiteral("nom"), product_groups::groupName(mark));
     write.setParam(QStringLiteral("id"), id);
-    write.execute(QStringLiteral("Изменение изделия"));
+    try {
+        write.execute(QStringLiteral("Изменение изделия"));
+    } catch (const DbError& e) {
+        // Another client gave a product this mark a moment after the check above.
+        if (!e.isUniqueViolation())
+            throw;
+        msg::error(kMarkTaken);
+        return;
+    }
     products.reopen();
     accept();
 }

@@ -150,7 +150,7 @@ void threadClient(const TestDatabase& db, const Floor& floor, int number, std::b
                 tally.count(&Tally::recomputed);
             }
         } catch (const DbError& e) {
-            if (record_save::isUniqueViolation(e))
+            if (e.isUniqueViolation())
                 tally.count(&Tally::duplicates);
             else
                 tally.fail(QStringLiteral("client %1, round %2: %3").arg(number).arg(round).arg(e.text()));
@@ -301,8 +301,9 @@ private:
     std::thread thread_;
 };
 
-// The reference entries two clients may add under the same name at once.
-enum class Entry { OperationType, ProductMark, Operation };
+// The reference entries two clients may write under the same name at once; an
+// operation both as a new one and as an existing one changed to the same parameters.
+enum class Entry { OperationType, ProductMark, Operation, OperationChange };
 
 // The other client's write of the same entry: a new operation type "СВАРКА", the second
 // product renamed to "кр-300", the first type done on the second product as blanks.
@@ -313,6 +314,7 @@ QString otherClientsWrite(Entry entry) {
     case Entry::ProductMark:
         return QStringLiteral("update cmn_gds_and_srv.gds_and_srv set s_caption = 'кр-300' where id = :second");
     case Entry::Operation:
+    case Entry::OperationChange:
         return QStringLiteral("insert into accounts_dep.oper (vid, naimen, i_id) values (:type, 1, :second)");
     }
     return {};
@@ -325,6 +327,7 @@ QString duplicateMessage(Entry entry) {
     case Entry::ProductMark:
         return QStringLiteral("Такая марка изделия уже заведена!");
     case Entry::Operation:
+    case Entry::OperationChange:
         return QStringLiteral("Операция с такими параметрами уже заведена!");
     }
     return {};
@@ -339,6 +342,7 @@ int entriesNamedAlike(TestDatabase& db, Entry entry, const Floor& floor) {
         return db.scalar(QStringLiteral("select count(*) from cmn_gds_and_srv.gds_and_srv where upper(s_caption) = 'КР-300'"))
             .toInt();
     case Entry::Operation:
+    case Entry::OperationChange:
         return db.scalar(QStringLiteral("select count(*) from accounts_dep.oper where vid = :type and naimen = 1 and i_id = :second"),
                          {{"type", floor.operationTypes.first()}, {"second", floor.products.at(1)}})
             .toInt();
@@ -379,6 +383,19 @@ Window* openEditor(Entry entry, const Floor& floor) {
         Form10->ComboBox1->setCurrentIndex(1);
         Form10->Edit3->clear();
         QTest::keyClicks(Form10->Edit3, QStringLiteral("5"));
+        return Form10;
+    case Entry::OperationChange:
+        // The floor's operation, moved to the second product as blanks.
+        DataModule6->Oper.open();
+        DataModule6->Oper.locate(QStringLiteral("id"), floor.operations.first());
+        Form10->Tag = 2;
+        Form10->setWindowTitle(QStringLiteral("Изменение данных о цене за операцию"));
+        Form10->Edit1->setText(QStringLiteral("ПР-200"));
+        Form10->ProductId = floor.products.at(1);
+        Form10->Edit2->setText(QStringLiteral("Операция 1"));
+        Form10->OperTypeId = floor.operationTypes.first();
+        Form10->show();
+        Form10->ComboBox1->setCurrentIndex(1);
         return Form10;
     }
     return nullptr;
@@ -442,7 +459,8 @@ private slots:
         QTest::addColumn<bool>("otherCommits");
         const std::pair<const char*, Entry> entries[] = {{"operation type", Entry::OperationType},
                                                          {"product mark", Entry::ProductMark},
-                                                         {"operation", Entry::Operation}};
+                                                         {"operation", Entry::Operation},
+                                                         {"operation changed", Entry::OperationChange}};
         for (const auto& [name, entry] : entries) {
             QTest::addRow("%s, the other client commits", name) << entry << true;
             QTest::addRow("%s, the other client rolls back", name) << entry << false;
