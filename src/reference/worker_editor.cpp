@@ -5,6 +5,7 @@
 #include "app/guard.h"
 #include "app/message_box.h"
 #include "reference/lookup_combo.h"
+#include "reference/stored_text.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -131,6 +132,10 @@ void TForm2::Button1Click() {
     }
     if (name.size() > kNameLength) {
         msg::error(QStringLiteral("ФИО не может быть длиннее %1 символов!").arg(kNameLength));
+        return;
+    }
+    if (stored_text::hasCharactersTheDatabaseCannotKeep(name)) {
+        msg::error(QStringLiteral("ФИО не может содержать управляющие символы!"));
         return;
     }
     const QString position = LCB_department->currentText();

@@ -95,8 +95,9 @@ private slots:
         QCOMPARE(Form8->dataset().recNo(), 1);
     }
 
-    // A name that is empty, taken by another type in any letter case, or too long for
-    // the column is refused: the message, the editor still open, nothing written.
+    // A name that is empty, taken by another type in any letter case, too long for the
+    // column or holding a character the column cannot keep (a pasted NUL, which would
+    // cut the name short) is refused: the message, the editor still open, nothing written.
     void refused_data() {
         QTest::addColumn<bool>("adding");
         QTest::addColumn<QString>("typed");
@@ -111,6 +112,10 @@ private slots:
         QTest::newRow("rename, empty") << false << QString() << u"Все поля должны быть заполнены!"_s;
         QTest::newRow("add, 51 characters") << true << QString(51, u'Я') << tooLong;
         QTest::newRow("add, 10,000 characters") << true << QString(10000, u'_') << tooLong;
+        QTest::newRow("add, NUL character") << true << u"Сварка"_s + QChar(u'\0') + u"2"_s
+                                            << u"Название операции не может содержать управляющие символы!"_s;
+        QTest::newRow("rename, NUL character") << false << QChar(u'\0') + u"Резка"_s
+                                               << u"Название операции не может содержать управляющие символы!"_s;
     }
     void refused() {
         QFETCH(bool, adding);

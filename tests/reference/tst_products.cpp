@@ -160,6 +160,8 @@ private slots:
             << QString(255, u'М') << u"1"_s << u"Марка изделия не может быть длиннее 254 символов!"_s;
         QTest::newRow("10,000 characters")
             << QString(10000, u'%') << u"1"_s << u"Марка изделия не может быть длиннее 254 символов!"_s;
+        QTest::newRow("mark with a NUL character")
+            << u"ПЛ"_s + QChar(u'\0') + u"-2"_s << u"1"_s << u"Марка изделия не может содержать управляющие символы!"_s;
         QTest::newRow("rate of two points") << u"ПЛ-2"_s << u"1.2.3"_s << notNumber;
         QTest::newRow("rate of a point only") << u"ПЛ-2"_s << u"."_s << notNumber;
         QTest::newRow("rate too large") << u"ПЛ-2"_s << QString(23, u'9') << notNumber;

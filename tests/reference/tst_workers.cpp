@@ -115,6 +115,8 @@ private slots:
         QTest::newRow("blanks only") << u"   "_s << u"ФИО нужно заполнить!"_s;
         QTest::newRow("longer than the column") << QString(255, u'Ж') << u"ФИО не может быть длиннее 254 символов!"_s;
         QTest::newRow("10,000 characters") << QString(10000, u'x') << u"ФИО не может быть длиннее 254 символов!"_s;
+        QTest::newRow("NUL character") << u"Сидоров"_s + QChar(u'\0') + u" Пётр"_s
+                                       << u"ФИО не может содержать управляющие символы!"_s;
     }
     void refusedName() {
         QFETCH(QString, typed);
