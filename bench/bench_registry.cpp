@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace bench {
 
@@ -118,7 +119,16 @@ void addFigure(const std::string& name, const std::string& value, const std::str
 }
 
 int runAll(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of all benchmarks run in a random order, so that a passing load
+    // on the machine falls on an operation and its baseline alike.
+    std::vector<char*> arguments(argv, argv + argc);
+    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(arguments.begin(), arguments.end(), [](const char* a) {
+            return std::strncmp(a, "--benchmark_enable_random_interleaving", 38) == 0;
+        }))
+        arguments.insert(arguments.begin() + 1, interleaving);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     MedianCollector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();

@@ -185,7 +185,7 @@ void registerTimesheetBenchmarks() {
         openMonthInWindow(*month);
     };
     addPair(
-        operation, onMainFloor, [] { Form19->Button1Click(); }, 5, "baseline: the rebuild row by row, on a copy",
+        operation, onMainFloor, [] { Form19->Button1Click(); }, 10, "baseline: the rebuild row by row, on a copy",
         [month, onMainFloor] {
             onMainFloor();
             static bool verified = false;
@@ -212,7 +212,7 @@ void registerTimesheetBenchmarks() {
             verifySameMonth(*month, kCopy, "set-based rebuild");
             verified = true;
         },
-        [month] { rebuildSetBased(*month); }, 5);
+        [month] { rebuildSetBased(*month); }, 10);
     for (const auto& [database, label] : options().scaleDatabases) {
         const QString db = database;
         addScaled(
