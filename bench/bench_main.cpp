@@ -24,6 +24,9 @@ int main(int argc, char** argv) {
     // "bench_10k:10k,bench_100k:100k"
     for (const QString& entry : qEnvironmentVariable("PIECEWORK_BENCH_SCALE").split(u',', Qt::SkipEmptyParts))
         options.scaleDatabases.push_back({entry.section(u':', 0, 0), entry.section(u':', 1)});
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--benchmark_filter=", 19) == 0)
+            options.filter = argv[i] + 19;
     options.repetitions = qEnvironmentVariableIntValue("PIECEWORK_BENCH_REPETITIONS");
     if (options.repetitions <= 0)
         options.repetitions = 5;

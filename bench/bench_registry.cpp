@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <regex>
 
 namespace bench {
 
@@ -91,6 +92,16 @@ std::string formatRatio(double ratio) {
 }  // namespace
 
 const Options& options() { return gOptions; }
+
+bool selected(const std::string& name) {
+    if (gOptions.filter.empty())
+        return true;
+    try {
+        return std::regex_search(name, std::regex(gOptions.filter));
+    } catch (const std::regex_error&) {
+        return true;
+    }
+}
 void setOptions(Options options) { gOptions = std::move(options); }
 
 void addPair(const std::string& operation, Setup setup, Body body, int iterations, const std::string& baseline,

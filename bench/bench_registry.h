@@ -19,7 +19,11 @@ struct Options {
     QString database;                       // the main floor
     std::vector<std::pair<QString, QString>> scaleDatabases;   // database, label ("10k")
     int repetitions = 5;
+    std::string filter;                     // --benchmark_filter, empty for all
 };
+
+// Whether a benchmark or figure of that name is to run under --benchmark_filter.
+bool selected(const std::string& name);
 
 const Options& options();
 void setOptions(Options options);

@@ -44,6 +44,8 @@ namespace bench {
 namespace {
 
 const char kShown[] = "login window shown";
+const char kStartupFigure[] = "start-up to the login window";
+const char kMemoryFigure[] = "peak memory: journal, a year's detailed report, time sheet open";
 
 // The largest resident set the process has had so far, in kilobytes.
 long peakResidentKb() {
@@ -175,7 +177,7 @@ void measureStartup(int runs) {
         }
     }
     const double c = median(clientMs), b = median(bareMs);
-    addFigure("start-up to the login window", text("%.0f ms", c), "baseline: bare Qt + ODBC, an empty dialog",
+    addFigure(kStartupFigure, text("%.0f ms", c), "baseline: bare Qt + ODBC, an empty dialog",
               text("%.0f ms", b), text("%.2f", b > 0 ? c / b : 0));
 }
 
@@ -192,7 +194,7 @@ void measureMemory(int runs) {
         bareKb.push_back(static_cast<double>(b->peakKb));
     }
     const double c = median(clientKb), b = median(bareKb);
-    addFigure("peak memory: journal, a year's report, time sheet open", text("%.0f MB", c / 1024),
+    addFigure(kMemoryFigure, text("%.0f MB", c / 1024),
               "baseline: bare Qt + ODBC, an empty dialog", text("%.0f MB", b / 1024), text("%.2f", c / b));
 }
 
@@ -255,8 +257,10 @@ int runMemoryClient() {
 
 void registerProcessFigures() {
     const int runs = std::max(3, options().repetitions);
-    measureStartup(runs);
-    measureMemory(std::min(runs, 3));
+    if (selected(kStartupFigure))
+        measureStartup(runs);
+    if (selected(kMemoryFigure))
+        measureMemory(std::min(runs, 3));
 }
 
 }  // namespace bench

@@ -22,9 +22,37 @@ QString numberText(double value) {
     return locale.toString(value, 'g', 15);
 }
 
+namespace {
+
+// A whole number as numberText writes it ("0", "-12", up to 15 digits, no leading
+// zero) in a locale of ASCII digits: known to read as a number without the round
+// trip through the locale, which an export pays for every cell.
+bool isPlainWholeNumber(const QString& text, double* value) {
+    const QLocale locale;
+    const bool asciiDigits = locale.zeroDigit() == QLatin1String("0") && locale.negativeSign() == QLatin1String("-");
+    const qsizetype sign = text.startsWith(u'-') ? 1 : 0;
+    const qsizetype digits = text.size() - sign;
+    if (!asciiDigits || digits < 1 || digits > 15 || (text[sign] == u'0' && (digits > 1 || sign)))
+        return false;
+    long long number = 0;
+    for (qsizetype i = sign; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        number = number * 10 + (c - u'0');
+    }
+    if (value)
+        *value = static_cast<double>(sign ? -number : number);
+    return true;
+}
+
+}  // namespace
+
 bool readsAsNumber(const QString& text, double* value) {
     if (text.isEmpty())
         return false;
+    if (isPlainWholeNumber(text, value))
+        return true;
     bool ok = false;
     const double number = QLocale().toDouble(text, &ok);
     if (!ok || numberText(number) != text)
@@ -36,8 +64,11 @@ bool readsAsNumber(const QString& text, double* value) {
 
 double textWidth(const QString& text, bool bold) {
     qsizetype longest = 0;
-    for (const auto line : QStringView(text).split(u'\n'))
-        longest = std::max(longest, line.size());
+    if (!text.contains(u'\n'))
+        longest = text.size();
+    else
+        for (const auto line : QStringView(text).split(u'\n'))
+            longest = std::max(longest, line.size());
     // A bold face is about a tenth wider; the margin keeps the text clear of the grid line.
     const double width = static_cast<double>(longest) * (bold ? 1.1 : 1.0) + 1.0;
     return std::min(width, 255.0);  // the widest column a sheet allows
@@ -59,13 +90,16 @@ Cell& Sheet::cell(int row, int column) {
 void Sheet::autoFitColumn(int column) {
     ColumnFit& fit = fits_[column];
     const auto measure = [&](int row) {
-        if (const auto known = fit.widthOfRow.find(row); known != fit.widthOfRow.end()) {
+        const Cell* c = findCell(row, column);
+        const double width = c && !c->text.isEmpty() ? textWidth(c->text, c->bold) : 0;   // 0: no text
+        const auto known = fit.widthOfRow.find(row);
+        if (known != fit.widthOfRow.end()) {
+            if (known->second == width)
+                return;
             fit.widths.erase(fit.widths.find(known->second));
             fit.widthOfRow.erase(known);
         }
-        const Cell* c = findCell(row, column);
-        if (c && !c->text.isEmpty()) {
-            const double width = textWidth(c->text, c->bold);
+        if (width > 0) {
             fit.widths.insert(width);
             fit.widthOfRow.emplace(row, width);
         }

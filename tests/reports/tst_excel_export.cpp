@@ -62,6 +62,9 @@ void TestExcelExport::numberTexts_data() {
     QTest::newRow("integer") << "12" << true << 12.0;
     QTest::newRow("negative") << "-3,25" << true << -3.25;
     QTest::newRow("zero") << "0" << true << 0.0;
+    QTest::newRow("negative whole") << "-12" << true << -12.0;
+    QTest::newRow("negative zero stays text") << "-0" << false << 0.0;
+    QTest::newRow("fifteen digits") << "123456789012345" << true << 123456789012345.0;
     QTest::newRow("no group separator") << "1234567,5" << true << 1234567.5;
     QTest::newRow("three decimals") << "12,125" << true << 12.125;
     QTest::newRow("leading zeros stay text") << "007" << false << 0.0;
