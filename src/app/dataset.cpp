@@ -11,20 +11,25 @@ QVariant RowRef::operator[](const QString& field) const {
     return column < 0 ? QVariant() : dataset_.rows_[row_][column];
 }
 
-Dataset::Dataset(Connection& connection, const QString& name, QObject* parent)
-    : QObject(parent), connection_(connection), action_(name) {
-    setObjectName(name);
-}
-
-void Dataset::setParam(const QString& name, const QVariant& value) {
-    for (auto& p : params_) {
+namespace {
+// A parameter keeps its place when it is given a new value.
+void bindParam(SqlParams& params, const QString& name, const QVariant& value) {
+    for (auto& p : params) {
         if (p.first == name) {
             p.second = value;
             return;
         }
     }
-    params_.append({name, value});
+    params.append({name, value});
 }
+}  // namespace
+
+Dataset::Dataset(Connection& connection, const QString& name, QObject* parent)
+    : QObject(parent), connection_(connection), action_(name) {
+    setObjectName(name);
+}
+
+void Dataset::setParam(const QString& name, const QVariant& value) { bindParam(params_, name, value); }
 
 QVariant Dataset::param(const QString& name) const {
     for (const auto& p : params_)
@@ -174,15 +179,7 @@ void Dataset::setFiltered(bool on) {
         refilter();
 }
 
-void Command::setParam(const QString& name, const QVariant& value) {
-    for (auto& p : params_) {
-        if (p.first == name) {
-            p.second = value;
-            return;
-        }
-    }
-    params_.append({name, value});
-}
+void Command::setParam(const QString& name, const QVariant& value) { bindParam(params_, name, value); }
 
 int Command::execute() { return execute(name_); }
 

@@ -48,8 +48,4 @@ void fillProductSheet(const Dataset& query, const std::function<void(int, int, c
     }
 }
 
-QString excelProgressCaption(int written, int total) {
-    return QStringLiteral("Excel (%1 из %2)").arg(written).arg(total);
-}
-
 }  // namespace reports

@@ -27,7 +27,4 @@ QStringList productSheetRow(const Dataset& query, int row);
 void fillProductSheet(const Dataset& query, const std::function<void(int, int, const QString&)>& write,
                       const std::function<void(int, int)>& rowWritten);
 
-// The caption of the button that runs the report: "Excel (3 из 10)".
-QString excelProgressCaption(int written, int total);
-
 }  // namespace reports

@@ -8,6 +8,7 @@
 #include "reports/detailed_products_report.h"
 #include "reports/detailed_workers_report.h"
 #include "reports/excel_export.h"
+#include "reports/export_progress.h"
 #include "reports/period_reports.h"
 #include "reports/product_sheet.h"
 #include "reports/products_report.h"
@@ -90,7 +91,7 @@ TForm18::TForm18(QWidget* parent) : Window(parent), XLS_Rep(DataModule6->ADO_DB,
     Button2 = button(QStringLiteral("Отчет по продукции"), QStringLiteral("Button2"), this);
     Button1 = button(QStringLiteral("Детальный отчет по рабочим"), QStringLiteral("Button1"), this);
     Button3 = button(QStringLiteral("Детальный отчет по продукции"), QStringLiteral("Button3"), this);
-    Button6 = button(reports::excelProgressCaption(0, 0), QStringLiteral("Button6"), this);
+    Button6 = button(ExportProgress::caption(0, 0), QStringLiteral("Button6"), this);
     Button5 = button(QStringLiteral("Выход"), QStringLiteral("Button5"), this);
 
     auto* column = new QVBoxLayout(this);
@@ -172,14 +173,14 @@ void TForm18::Button6Click() {
     XLS_Rep.open();
     if (ExcelOpen(QString(), QStringLiteral("Отчет по продукции")) == -1)
         return;
-    Button6->setText(reports::excelProgressCaption(0, XLS_Rep.recordCount()));
+    Button6->setText(ExportProgress::caption(0, XLS_Rep.recordCount()));
     // The spreadsheet is filled without serving the event loop; the caption is
     // repainted at once so that the progress shows.
     Button6->repaint();
     reports::fillProductSheet(
         XLS_Rep, [](int column, int row, const QString& text) { ExcelWriteCell(1, column, row, text); },
         [this](int written, int total) {
-            Button6->setText(reports::excelProgressCaption(written, total));
+            Button6->setText(ExportProgress::caption(written, total));
             Button6->repaint();
         });
     ExcelSetVisible(true);

@@ -6,6 +6,7 @@
 #include "app/guard.h"
 #include "app/message_box.h"
 #include "app/wait_cursor.h"
+#include "reports/export_progress.h"
 #include "timesheet/timesheet_export.h"
 #include "timesheet/timesheet_print.h"
 #include "timesheet/timesheet_rebuild.h"
@@ -305,7 +306,7 @@ void TForm19::Button1Click() {
 }
 
 void TForm19::showExportProgress(int written, int total) {
-    Button2->setText(QStringLiteral("Excel (%1 из %2)").arg(written).arg(total));
+    Button2->setText(ExportProgress::caption(written, total));
 }
 
 void TForm19::setOperationsEnabled(bool enabled) {

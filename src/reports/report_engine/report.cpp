@@ -20,18 +20,23 @@ QFont font(const QString& family, double points, bool bold) {
     return f;
 }
 
-Item Item::label(const QRectF& rect, const QString& text) {
+namespace {
+Item placed(Item::Kind kind, const QRectF& rect) {
     Item item;
-    item.kind = Kind::Label;
+    item.kind = kind;
     item.rect = rect;
+    return item;
+}
+}  // namespace
+
+Item Item::label(const QRectF& rect, const QString& text) {
+    Item item = placed(Kind::Label, rect);
     item.text = text;
     return item;
 }
 
 Item Item::field(const QRectF& rect, const QString& field, const QString& mask) {
-    Item item;
-    item.kind = Kind::Field;
-    item.rect = rect;
+    Item item = placed(Kind::Field, rect);
     item.fieldName = field;
     item.name = field;
     item.mask = mask;
@@ -39,44 +44,34 @@ Item Item::field(const QRectF& rect, const QString& field, const QString& mask) 
 }
 
 Item Item::computed(const QRectF& rect, TextFn compute) {
-    Item item;
-    item.kind = Kind::Computed;
-    item.rect = rect;
+    Item item = placed(Kind::Computed, rect);
     item.compute = std::move(compute);
     return item;
 }
 
 Item Item::sum(const QRectF& rect, const QString& field, const QString& mask) {
-    Item item;
-    item.kind = Kind::Sum;
-    item.rect = rect;
+    Item item = placed(Kind::Sum, rect);
     item.fieldName = field;
     item.mask = mask;
     return item;
 }
 
 Item Item::sumOf(const QRectF& rect, AmountFn amount, const QString& mask) {
-    Item item;
-    item.kind = Kind::Sum;
-    item.rect = rect;
+    Item item = placed(Kind::Sum, rect);
     item.amount = std::move(amount);
     item.mask = mask;
     return item;
 }
 
 Item Item::pageNumber(const QRectF& rect, const QString& format) {
-    Item item;
-    item.kind = Kind::PageNumber;
-    item.rect = rect;
+    Item item = placed(Kind::PageNumber, rect);
     item.text = format;
     return item;
 }
 
 Item Item::lineItem(const QLineF& line, const Pen& pen) {
-    Item item;
-    item.kind = Kind::Line;
+    Item item = placed(Kind::Line, QRectF(line.p1(), line.p2()).normalized());
     item.line = line;
-    item.rect = QRectF(line.p1(), line.p2()).normalized();
     item.pen = pen;
     return item;
 }
