@@ -2,6 +2,7 @@
 
 #include "app/db_error.h"
 #include "app/odbc_diagnostics.h"
+#include "app/user_locale.h"
 
 #include <QSqlError>
 
@@ -34,6 +35,8 @@ bool looksLikeLostConnection(const QSqlError& error, const QString& sqlState) {
 }  // namespace
 
 Connection::Connection(const QString& name) : name_(name) {
+    // The driver converts numbers with the C library's locale: keep it in the C form.
+    app::adoptUserLocale();
     QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
 }
 

@@ -4,6 +4,7 @@
 #include "app/digit_edit.h"
 #include "app/forms.h"
 #include "app/guard.h"
+#include "app/number_value.h"
 #include "journal/operation_text.h"
 #include "journal/prices.h"
 #include "journal/record_save.h"
@@ -291,7 +292,8 @@ void TForm11::Edit6Exit() {
     // The base price is the current operation of the operations list; before any pick
     // in a change (the list closed) there is none to show.
     const QVariant base = DataModule6->Oper.value(QStringLiteral("cena"));
-    Edit8->setText(base.isValid() ? prices::priceText(base.toString().toDouble()) : QString());
+    Edit8->setText(base.isValid() ? prices::priceText(numbers::requireDouble(base, QStringLiteral("Цена база")))
+                                  : QString());
     // Defects are not subtracted here; the journal's sum does that.
     Edit9->setText(prices::priceText(Edit3->text().trimmed().toDouble() * FinalPrice));
 }

@@ -4,6 +4,7 @@
 #include "app/data_module.h"
 #include "app/forms.h"
 #include "app/guard.h"
+#include "app/number_value.h"
 #include "app/message_box.h"
 #include "app/wait_cursor.h"
 #include "journal/journal_rules.h"
@@ -407,8 +408,8 @@ void TForm1::Button2Click() {
     editor.Label6->setEnabled(paint);
     editor.Edit5->setText(paint ? text("color") : QString());
     editor.Edit6->setText(QString::number(records.value(QStringLiteral("time")).toInt()));
-    const double price = records.value(QStringLiteral("cena")).toDouble();
-    const double quantity = records.value(QStringLiteral("kol_vo")).toDouble();
+    const double price = numbers::requireDouble(records.value(QStringLiteral("cena")), QStringLiteral("Цена"));
+    const double quantity = numbers::requireDouble(records.value(QStringLiteral("kol_vo")), QStringLiteral("Кол-во"));
     editor.Edit7->setText(prices::priceText(price));
     editor.Edit9->setText(prices::priceText(quantity * price));
     editor.WorkerId = records.value(QStringLiteral("w_id")).toInt();

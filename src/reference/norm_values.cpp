@@ -1,5 +1,7 @@
 #include "reference/norm_values.h"
 
+#include "app/number_value.h"
+
 #include <cmath>
 #include <limits>
 
@@ -88,8 +90,10 @@ QString priceText(double price, const QLocale& locale) {
 QString displayText(Column column, const QVariant& value, const QLocale& locale) {
     if (!value.isValid() || value.isNull())
         return {};
-    if (column == Column::Price)
-        return priceText(value.toDouble(), locale);
+    if (column == Column::Price) {
+        const auto price = numbers::toDouble(value);
+        return price ? priceText(*price, locale) : value.toString();
+    }
     return QString::number(value.toLongLong());
 }
 
@@ -99,7 +103,8 @@ QString editText(Column column, const QVariant& value, const QLocale& locale) {
     if (column == Column::Price) {
         QLocale plain = locale;
         plain.setNumberOptions(QLocale::OmitGroupSeparator);
-        return plain.toString(value.toDouble(), 'g', 15);
+        const auto price = numbers::toDouble(value);
+        return price ? plain.toString(*price, 'g', 15) : value.toString();
     }
     return QString::number(value.toLongLong());
 }

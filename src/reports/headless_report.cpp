@@ -8,6 +8,7 @@
 #include "app/echo_off.h"
 #include "app/file_in_place.h"
 #include "app/message_box.h"
+#include "app/number_value.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/version_gate.h"
@@ -200,6 +201,10 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
         return printed ? writePdf(*printed, request, query, errors) : writeWorkbook(request, query, errors);
     } catch (const DbError& e) {
         errors << e.text() << Qt::endl;
+        return ReportFailed;
+    } catch (const numbers::NotANumber& e) {
+        // A stored value that is no number would drop out of its total: no report then.
+        errors << QStringLiteral("Отчет не построен: %1").arg(e.text()) << Qt::endl;
         return ReportFailed;
     }
 }

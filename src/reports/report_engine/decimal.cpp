@@ -1,6 +1,10 @@
 #include "reports/report_engine/decimal.h"
 
+#include "app/number_value.h"
+
 #include <QLocale>
+
+#include <cmath>
 
 namespace report {
 
@@ -68,7 +72,7 @@ std::optional<Decimal> Decimal::parse(QStringView text) {
     return Decimal(negative ? -units : units, scale);
 }
 
-Decimal Decimal::fromVariant(const QVariant& value) {
+Decimal Decimal::fromVariant(const QVariant& value, const QString& what) {
     if (!value.isValid() || value.isNull())
         return {};
     switch (value.typeId()) {
@@ -88,12 +92,23 @@ Decimal Decimal::fromVariant(const QVariant& value) {
     case QMetaType::Bool:
         return Decimal(value.toBool() ? 1 : 0, 0);
     case QMetaType::Double:
-    case QMetaType::Float:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        if (!std::isfinite(number))
+            throw numbers::NotANumber(what, value);
         // The shortest text that reads back as the same double: 0.1 adds as 0.1.
-        return parse(QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest))
-            .value_or(Decimal());
-    default:
-        return parse(value.toString()).value_or(Decimal());
+        if (const auto exact = parse(QString::number(number, 'f', QLocale::FloatingPointShortest)))
+            return *exact;
+        throw numbers::NotANumber(what, value);
+    }
+    default: {
+        const QString text = value.toString();
+        if (text.trimmed().isEmpty())
+            return {};
+        if (const auto exact = parse(text))
+            return *exact;
+        throw numbers::NotANumber(what, value);
+    }
     }
 }
 

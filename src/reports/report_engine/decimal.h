@@ -19,9 +19,10 @@ public:
     static std::optional<Decimal> parse(QStringView text);
 
     // A field value as a report adds it: numeric text exactly, integers exactly,
-    // doubles by their shortest exact-looking form (0.1 adds as 0.1); null, empty or
-    // non-numeric values count as 0.
-    static Decimal fromVariant(const QVariant& value);
+    // doubles by their shortest exact-looking form (0.1 adds as 0.1); null or empty
+    // counts as 0. Anything else (letters, NaN, an infinity) throws
+    // numbers::NotANumber naming `what`: a total never silently leaves a value out.
+    static Decimal fromVariant(const QVariant& value, const QString& what = {});
 
     Decimal operator+(const Decimal& other) const;
     Decimal& operator+=(const Decimal& other) { return *this = *this + other; }

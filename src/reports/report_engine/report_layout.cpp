@@ -184,7 +184,7 @@ private:
         case Item::Kind::Field: {
             const QVariant value = row.value(item.fieldName);
             if (item.mask.isEmpty() && item.numeric && !value.isNull() && value.isValid())
-                return plainNumber(Decimal::fromVariant(value), locale_);
+                return plainNumber(Decimal::fromVariant(value, item.fieldName), locale_);
             return formatValue(value, item.mask, locale_);
         }
         case Item::Kind::Computed:
