@@ -1,6 +1,6 @@
 #include "reports/excel_workbook.h"
 
-#include "app/file_in_place.h"
+#include "core/file_in_place.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "reports/product_sheet.h"
 
-#include "app/dataset.h"
+#include "core/dataset.h"
 #include "reports/excel_workbook.h"
-#include "reports/report_engine/decimal.h"
+#include "rules/decimal.h"
 #include "reports/report_texts.h"
 
 namespace reports {

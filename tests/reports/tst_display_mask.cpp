@@ -1,4 +1,4 @@
-#include "reports/report_engine/display_mask.h"
+#include "rules/display_mask.h"
 
 #include <QtTest>
 
