@@ -1,7 +1,7 @@
 #include "reports/excel_export.h"
 
-#include "app/message_box.h"
-#include "app/settings.h"
+#include "core/message_box.h"
+#include "core/settings.h"
 
 #include <QDateTime>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #include "reports/excel_workbook.h"
 
-#include "app/file_in_place.h"
-#include "app/user_locale.h"
+#include "core/file_in_place.h"
+#include "core/user_locale.h"
 
 #include <QDir>
 #include <QFile>

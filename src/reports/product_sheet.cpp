@@ -1,9 +1,9 @@
 #include "reports/product_sheet.h"
 
-#include "app/dataset.h"
-#include "app/number_value.h"
+#include "core/dataset.h"
+#include "rules/number_value.h"
 #include "reports/excel_workbook.h"
-#include "reports/report_engine/decimal.h"
+#include "rules/decimal.h"
 #include "reports/report_texts.h"
 
 namespace reports {

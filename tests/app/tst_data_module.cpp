@@ -1,6 +1,6 @@
-#include "app/data_module.h"
-#include "app/db_error.h"
-#include "app/number_value.h"
+#include "core/data_module.h"
+#include "core/db_error.h"
+#include "rules/number_value.h"
 #include "program_fixture.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "app/connection.h"
+#include "core/connection.h"
 
 #include <QDialogButtonBox>
 #include <QMessageBox>

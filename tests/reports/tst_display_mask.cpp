@@ -1,5 +1,5 @@
-#include "app/number_value.h"
-#include "reports/report_engine/display_mask.h"
+#include "rules/display_mask.h"
+#include "rules/number_value.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "app/guard.h"
-#include "app/settings.h"
+#include "core/guard.h"
+#include "core/settings.h"
 #include "program_fixture.h"
 #include "reports/excel_export.h"
 #include "xlsx_reader.h"

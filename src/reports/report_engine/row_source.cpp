@@ -1,6 +1,6 @@
 #include "reports/report_engine/row_source.h"
 
-#include "app/dataset.h"
+#include "core/dataset.h"
 
 namespace report {
 

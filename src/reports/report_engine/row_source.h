@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/report_engine/decimal.h"
+#include "rules/decimal.h"
 
 #include <QList>
 #include <QString>
