@@ -154,9 +154,15 @@ void Connection::begin() {
 }
 
 void Connection::commit() {
+    if (!database().commit()) {
+        const QString failure = driverText(database().lastError());
+        // The server ends a transaction whose COMMIT fails, but the driver stays out of
+        // autocommit until it is told to roll back: without that, every later statement
+        // would run in a transaction nobody commits.
+        rollback();
+        throw DbError(QStringLiteral("Завершение транзакции"), failure);
+    }
     transactionDepth_ = 0;
-    if (!database().commit())
-        throw DbError(QStringLiteral("Завершение транзакции"), driverText(database().lastError()));
 }
 
 void Connection::rollback() {

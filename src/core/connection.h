@@ -36,6 +36,8 @@ public:
     QSqlQuery exec(const QString& statement, const SqlParams& params, const QString& action);
 
     void begin();
+    // A COMMIT the server refuses (a deferred constraint, a lost session) rolls the
+    // transaction back, leaves the connection in autocommit and throws DbError.
     void commit();
     void rollback();
     bool inTransaction() const { return transactionDepth_ > 0; }

@@ -1,8 +1,10 @@
 #include "core/data_module.h"
+#include "core/dataset_model.h"
 #include "core/db_error.h"
 #include "rules/number_value.h"
 #include "program_fixture.h"
 
+#include <QAbstractItemModelTester>
 #include <QtTest>
 
 using namespace testing;
@@ -81,6 +83,44 @@ private slots:
         ds.close();
         QCOMPARE(ds.recNo(), 0);
         QVERIFY(!ds.value("id").isValid());
+    }
+
+    // The grid's model keeps Qt's model contract through everything a window does to its
+    // dataset: open, filter, reopen, close, new columns, and a statement of other rows.
+    void datasetModelKeepsTheModelContract() {
+        ProgramFixture program;
+        Dataset& ds = DataModule6->Control;
+        ds.setSql(QStringLiteral("select g as id, g * 1.50 as price, 'n' || g as name, null::text as none"
+                                 " from generate_series(1, 6) g order by g"));
+        DatasetModel model(&ds);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setColumns({{QStringLiteral("id"), QStringLiteral("Код")},
+                          {QStringLiteral("price"), QStringLiteral("Цена")},
+                          {QStringLiteral("none"), QStringLiteral("Пусто")}});
+        QCOMPARE(model.rowCount(), 0);
+        ds.open();
+        QCOMPARE(model.rowCount(), 6);
+        QCOMPARE(model.data(model.index(1, 1)).toString(), QLocale().toString(3));
+        QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("1") + QLocale().decimalPoint() + u'5');
+        QCOMPARE(model.data(model.index(0, 2)).toString(), QString());
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Цена"));
+        ds.setFilter([](const RowRef& row) { return row["id"].toInt() > 4; });
+        ds.setFiltered(true);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("5"));
+        ds.reopen();
+        QCOMPARE(model.rowCount(), 2);
+        ds.setFiltered(false);
+        QCOMPARE(model.rowCount(), 6);
+        model.setColumns({{QStringLiteral("name"), QStringLiteral("Имя")}});
+        QCOMPARE(model.columnCount(), 1);
+        QCOMPARE(model.data(model.index(5, 0)).toString(), QStringLiteral("n6"));
+        ds.close();
+        QCOMPARE(model.rowCount(), 0);
+        ds.setSql(QStringLiteral("select 1 as name where false"));
+        ds.open();
+        QCOMPARE(model.rowCount(), 0);
+        ds.close();
     }
 
     // Parameters are bound; casts written with "::" stay casts.
