@@ -8,7 +8,6 @@
 #include "rules/prices.h"
 #include "rules/number_value.h"
 #include "journal/record_save.h"
-#include "journal/shift_journal.h"
 #include "reference/operation_list.h"
 #include "reference/worker_list.h"
 
@@ -197,8 +196,8 @@ bool TForm11::event(QEvent* event) {
 
 void TForm11::showEvent(QShowEvent* event) {
     Window::showEvent(event);
-    if (Form1 && Form1->isVisible())
-        move(Form1->geometry().center() - rect().center());
+    if (journal_.window && journal_.window->isVisible())
+        move(journal_.window->geometry().center() - rect().center());
     // Offscreen there may be no activation at all; the focus must be right anyway.
     FormActivate();
 }
@@ -221,52 +220,87 @@ bool TForm11::Edit4KeyPress(QChar key) const { return DigitEdit::acceptsKey(key)
 // The journal's current shift dataset: the one the record is saved into and, in change
 // mode, whose current row is the record being changed.
 Dataset& TForm11::recordDataset() const {
-    if (Form1->CurrentShiftDataset)
-        return *Form1->CurrentShiftDataset;
-    return DataModule6->shiftDataset(Form1->ShiftNumber);
+    if (journal_.records)
+        return *journal_.records;
+    return DataModule6->shiftDataset(journal_.shift);
 }
 
-namespace {
-
-// Pick mode: "Выбрать" as the default button, no adding or deleting, an empty search
-// field (which also switches the list's filter off).
-void setUpForPick(ReferenceList& list, bool makeChooseVisible) {
-    list.Button2->setText(QStringLiteral("Выбрать"));
-    list.Button2->setDefault(true);
-    if (makeChooseVisible)
-        list.Button2->setVisible(true);
-    list.Button1->setVisible(false);
-    list.Button3->setVisible(false);
-    list.Edit1->setVisible(true);
-    list.Edit1->clear();
+void TForm11::prepareToAdd(const Journal& journal, QDate date) {
+    journal_ = journal;
+    setWindowTitle(QStringLiteral("Заведение новой позиции"));
+    Tag = 1;
+    DTimeP->setDate(date);
+    Edit1->clear();
+    Edit2->clear();
+    Edit3->clear();
+    Edit4->setText(QStringLiteral("0"));
+    Edit5->clear();
+    Edit6->setText(QStringLiteral("0"));
 }
 
-}  // namespace
+void TForm11::prepareToChange(const Journal& journal) {
+    journal_ = journal;
+    const Dataset& records = recordDataset();
+    auto text = [&records](const char* field) { return records.value(QLatin1String(field)).toString().trimmed(); };
+    setWindowTitle(QStringLiteral("Изменение данных о позиции"));
+    Tag = 2;
+    DTimeP->setDate(records.value(QStringLiteral("data")).toDate());
+    Edit1->setText(text("fio"));
+    Edit2->setText(operation_text::compose(text("marka"), text("vid"), records.value(QStringLiteral("naimen")).toInt()));
+    Edit3->setText(text("kol_vo"));
+    Edit4->setText(text("brak"));
+    const bool paint = operation_text::isPaintOperation(text("vid"));
+    Edit5->setEnabled(paint);
+    Label6->setEnabled(paint);
+    Edit5->setText(paint ? text("color") : QString());
+    Edit6->setText(QString::number(records.value(QStringLiteral("time")).toInt()));
+    const double price = numbers::requireDouble(records.value(QStringLiteral("cena")), QStringLiteral("Цена"));
+    const double quantity = numbers::requireDouble(records.value(QStringLiteral("kol_vo")), QStringLiteral("Кол-во"));
+    Edit7->setText(prices::priceText(price));
+    Edit9->setText(prices::priceText(quantity * price));
+    WorkerId = records.value(QStringLiteral("w_id")).toInt();
+    ProductId = records.value(QStringLiteral("i_id")).toInt();
+    OperationId = records.value(QStringLiteral("o_id")).toInt();
+    FinalPrice = price;
+
+    // The operations list opens here on a closed and unfiltered dataset.
+    Dataset& operations = DataModule6->Oper;
+    const int operationId = OperationId;
+    operations.setFilter([operationId](const RowRef& r) { return r[QStringLiteral("id")].toInt() == operationId; });
+    operations.setFiltered(true);
+    operations.open();
+    operations.setFiltered(false);
+    operations.close();
+}
 
 void TForm11::Button3Click() {
-    Form5->Tag = 1;
     DataModule6->Workers.open();
-    setUpForPick(*Form5, true);
-    // The list writes Edit1 and WorkerId itself when a worker is chosen.
-    Form5->exec();
+    Form5->enterPickMode(true);
+    if (const auto worker = Form5->pick()) {
+        Edit1->setText(worker->name);
+        WorkerId = worker->id;
+    }
     DataModule6->Workers.close();
     becomeActiveAgain();
 }
 
 void TForm11::Button4Click() {
     Dataset& operations = DataModule6->Oper;
-    Form4->Tag = 1;
     operations.open();
     if (Tag == 1)
         operations.first();
     else
         operations.locate(QStringLiteral("id"), recordDataset().value(QStringLiteral("o_id")));
-    setUpForPick(*Form4, false);
-    // The list writes Edit2, ProductId, OperationId, ProductKind and FinalPrice itself
-    // when an operation is chosen; what follows runs whether one was chosen or not.
-    Form4->exec();
-    Form4->Button2->setDefault(false);
-    Form4->Edit1->setVisible(false);
+    Form4->enterPickMode(false);
+    // What follows the pick runs whether an operation was chosen or not.
+    if (const auto operation = Form4->pick()) {
+        ProductId = operation->productId;
+        OperationId = operation->operationId;
+        ProductKind = operation->kind;
+        FinalPrice = prices::finalPrice(operation->basePrice, journal_.dayOff, journal_.shift);
+        Edit2->setText(operation->text);
+    }
+    Form4->leavePickMode();
     // Switching the search filter off would move to the first operation; the base price
     // shown must stay the one of the operation the list ended on.
     const QVariant current = operations.value(QStringLiteral("id"));
@@ -358,7 +392,7 @@ void TForm11::Button1Click() {
     record.defects = *defects;
     record.hours = *hours;
     record.date = DTimeP->date();
-    record.shift = Form1->ShiftNumber;
+    record.shift = journal_.shift;
     Dataset& records = recordDataset();
 
     std::optional<int> changedId;

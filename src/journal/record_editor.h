@@ -4,6 +4,7 @@
 #include "core/window.h"
 
 #include <QChar>
+#include <QDate>
 
 class QDateEdit;
 class QGroupBox;
@@ -16,12 +17,21 @@ class QPushButton;
 // hours of that day in the time sheet. `Tag` 1 adds a record; any other value changes
 // the current row of the journal's current shift dataset.
 //
-// The journal fills the fields before it shows the editor; the worker list and the
-// operations list, opened here in pick mode, write the chosen row straight into the
-// public fields below. Everything nobody sets keeps its value from the last opening.
+// The journal prepares the editor through `prepareToAdd` or `prepareToChange`, giving
+// it what it needs of the journal; the worker list and the operations list, opened
+// here in pick mode, hand back what was chosen and the editor writes its own fields.
+// Everything nobody sets keeps its value from the last opening.
 class TForm11 : public Window {
     Q_OBJECT
 public:
+    // What the journal gives the editor when it opens it.
+    struct Journal {
+        Dataset* records = nullptr;   // the current shift dataset: saved into, its row changed
+        int shift = 1;                // the shift the record is written to and priced for
+        bool dayOff = false;          // "Выходной": the picked operation's price doubles
+        QWidget* window = nullptr;    // the editor opens centred over it while it is shown
+    };
+
     explicit TForm11(QWidget* parent = nullptr);
 
     QGroupBox* GroupBox1;      // "Закрыто мастером"
@@ -60,6 +70,11 @@ public:
     int ProductKind = 0;       // naimen of the picked operation; not read here
     double FinalPrice = 0.0;   // price of one piece after the multipliers; becomes cena
 
+    // A new record of the date `date`: the fields emptied, quantities 0.
+    void prepareToAdd(const Journal& journal, QDate date);
+    // The current row of `journal.records`, which must have one.
+    void prepareToChange(const Journal& journal);
+
     // Handlers.
     void FormActivate();
     void Button3Click();                  // worker pick
@@ -77,4 +92,6 @@ protected:
 private:
     Dataset& recordDataset() const;
     void becomeActiveAgain();
+
+    Journal journal_;
 };

@@ -366,6 +366,10 @@ QVariant TForm1::DBGrid2DrawColumnCell(const DatasetModel& model, int row, const
     return {};
 }
 
+TForm11::Journal TForm1::forRecordEditor() {
+    return {CurrentShiftDataset, ShiftNumber, CBox1->isChecked(), this};
+}
+
 void TForm1::showFromJournal(Window* window) {
     window->exec();
     FormActivate();
@@ -374,15 +378,7 @@ void TForm1::showFromJournal(Window* window) {
 void TForm1::Button1Click() {
     CurrentShiftDataset = &DataModule6->shiftDataset(ShiftNumber);
     TForm11& editor = *Form11;
-    editor.setWindowTitle(QStringLiteral("Заведение новой позиции"));
-    editor.Tag = 1;
-    editor.DTimeP->setDate(DateT->date());
-    editor.Edit1->clear();
-    editor.Edit2->clear();
-    editor.Edit3->clear();
-    editor.Edit4->setText(QStringLiteral("0"));
-    editor.Edit5->clear();
-    editor.Edit6->setText(QStringLiteral("0"));
+    editor.prepareToAdd(forRecordEditor(), DateT->date());
     showFromJournal(&editor);
 }
 
@@ -393,39 +389,8 @@ void TForm1::Button2Click() {
     if (records.isEmpty())
         return;
 
-    auto text = [&records](const char* field) { return records.value(QLatin1String(field)).toString().trimmed(); };
     TForm11& editor = *Form11;
-    editor.setWindowTitle(QStringLiteral("Изменение данных о позиции"));
-    editor.Tag = 2;
-    editor.DTimeP->setDate(records.value(QStringLiteral("data")).toDate());
-    editor.Edit1->setText(text("fio"));
-    editor.Edit2->setText(operation_text::compose(text("marka"), text("vid"),
-                                                  records.value(QStringLiteral("naimen")).toInt()));
-    editor.Edit3->setText(text("kol_vo"));
-    editor.Edit4->setText(text("brak"));
-    const bool paint = operation_text::isPaintOperation(text("vid"));
-    editor.Edit5->setEnabled(paint);
-    editor.Label6->setEnabled(paint);
-    editor.Edit5->setText(paint ? text("color") : QString());
-    editor.Edit6->setText(QString::number(records.value(QStringLiteral("time")).toInt()));
-    const double price = numbers::requireDouble(records.value(QStringLiteral("cena")), QStringLiteral("Цена"));
-    const double quantity = numbers::requireDouble(records.value(QStringLiteral("kol_vo")), QStringLiteral("Кол-во"));
-    editor.Edit7->setText(prices::priceText(price));
-    editor.Edit9->setText(prices::priceText(quantity * price));
-    editor.WorkerId = records.value(QStringLiteral("w_id")).toInt();
-    editor.ProductId = records.value(QStringLiteral("i_id")).toInt();
-    editor.OperationId = records.value(QStringLiteral("o_id")).toInt();
-    editor.FinalPrice = price;
-
-    // The editor finds the operations dataset closed and unfiltered.
-    Dataset& operations = DataModule6->Oper;
-    const int operationId = editor.OperationId;
-    operations.setFilter([operationId](const RowRef& r) { return r[QStringLiteral("id")].toInt() == operationId; });
-    operations.setFiltered(true);
-    operations.open();
-    operations.setFiltered(false);
-    operations.close();
-
+    editor.prepareToChange(forRecordEditor());
     showFromJournal(&editor);
     records.setRecNo(row);
 }
@@ -495,12 +460,8 @@ void TForm1::N6Click() { openReferenceList(Form8, true); }
 // does not hold gives the nearest listed year.
 void TForm1::N11Click() {
     const QDate date = DateT->date();
-    TForm19& sheet = *Form19;
-    sheet.ComboBox1->setCurrentIndex(date.month() - 1);
-    sheet.ComboBox2->setCurrentIndex(sheet.ComboBox2->count() > 0 ? 0 : -1);
-    sheet.selectYear(date.year());
-    sheet.ComboBox1Change();
-    showFromJournal(&sheet);
+    Form19->showMonthOf(date);
+    showFromJournal(Form19);
     DataModule6->H_Tabel_1.close();
     DataModule6->H_Tabel_2.close();
     DataModule6->H_Tabel_3.close();
@@ -508,8 +469,7 @@ void TForm1::N11Click() {
 
 void TForm1::N10Click() {
     const journal::Period period = journal::previousMonth(today());
-    Form18->DTPicker1->setDate(period.from);
-    Form18->DTPicker2->setDate(period.to);
+    Form18->setPeriod(period.from, period.to);
     showFromJournal(Form18);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/window.h"
+#include "journal/record_editor.h"
 
 #include <QDate>
 #include <QVariant>
@@ -20,8 +21,8 @@ class ReferenceList;
 
 // The shift journal, the window users work in: the production records of one date
 // and one shift. It adds, changes, deletes and accepts records and opens the
-// reference lists, the hours time sheet and the reports. The state other windows read
-// lives here: the shift number, the current shift dataset and the box "Выходной".
+// reference lists, the hours time sheet and the reports. The record editor is given
+// the shift number, the current shift dataset and the box "Выходной" when it opens.
 class TForm1 : public Window {
     Q_OBJECT
 public:
@@ -110,6 +111,8 @@ private:
     // Shows a window opened from the journal; the journal is active again afterwards.
     void showFromJournal(Window* window);
     void openReferenceList(ReferenceList* list, bool showAddAndDelete);
+    // What the record editor is given of the journal when it opens.
+    TForm11::Journal forRecordEditor();
 
     bool foremanRole_ = false;
     QWidget* calendarPopup_ = nullptr;

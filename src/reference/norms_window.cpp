@@ -67,6 +67,12 @@ TForm22::TForm22(QWidget* parent)
 
 int TForm22::operationId() const { return norm.param(QStringLiteral("o_id")).toInt(); }
 
+void TForm22::readNormsOf(const QVariant& operationId) {
+    norm.close();
+    norm.setParam(QStringLiteral("o_id"), operationId);
+    norm.open();
+}
+
 void TForm22::showEvent(QShowEvent* event) {
     // Each showing starts from the norms as the opener loaded them; a change left
     // pending when the window was last closed by its close box is dropped here.

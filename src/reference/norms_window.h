@@ -14,8 +14,8 @@ class QPushButton;
 // norm unless it is the operation's last; "Сохранить" stores the pending row,
 // refreshes the operations list and closes.
 //
-// The opener (the operations list) closes `norm`, sets its parameter `o_id` to the
-// operation's id, opens it and shows the window modally.
+// The opener (the operations list) calls `readNormsOf` with the operation's id and
+// shows the window modally.
 class TForm22 : public Window {
     Q_OBJECT
 public:
@@ -34,6 +34,9 @@ public:
     void Button1Click();   // save and close
 
     NormModel* model() const { return model_; }
+
+    // Reads the norms of the operation `operationId` afresh.
+    void readNormsOf(const QVariant& operationId);
 
 protected:
     void showEvent(QShowEvent* event) override;

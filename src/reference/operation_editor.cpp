@@ -30,20 +30,15 @@ const QString insertFirstNorm = QStringLiteral("insert into accounts_dep.norm (o
 const QString operationTaken = QStringLiteral("Операция с такими параметрами уже заведена!");
 
 // Opens a list in pick mode for this editor, and undoes the pick-mode settings the
-// editor does not want to leave behind.
-void pickFrom(ReferenceList* list, Dataset& rows) {
-    list->Tag = 1;
+// editor does not want to leave behind; what the list handed back, if anything.
+template <class List>
+auto pickFrom(List& list, Dataset& rows) {
     rows.open();
-    list->Button2->setText(QStringLiteral("Выбрать"));
-    list->Button1->setVisible(false);
-    list->Button3->setVisible(false);
-    list->Button2->setDefault(true);
-    list->Edit1->setVisible(true);
-    list->Edit1->clear();
-    list->exec();
-    list->Button2->setDefault(false);
-    list->Edit1->setVisible(false);
+    list.enterPickMode(false);
+    const auto picked = list.pick();
+    list.leavePickMode();
     rows.close();
+    return picked;
 }
 
 QLabel* label(const QString& name, const QString& text, QWidget* parent) {
@@ -148,13 +143,39 @@ void TForm10::FormActivate() {
     Button3->setFocus();
 }
 
+void TForm10::prepareToAdd() {
+    Edit1->clear();
+    Edit2->clear();
+    Edit3->clear();
+    ComboBox1->setCurrentIndex(0);
+    setWindowTitle(QStringLiteral("Заведение новой цены за операцию"));
+    Tag = 1;
+}
+
+void TForm10::prepareToChange(int productId, const QString& mark, int operTypeId, const QString& typeName,
+                              int kind) {
+    setWindowTitle(QStringLiteral("Изменение данных о цене за операцию"));
+    Tag = 2;
+    Edit1->setText(mark);
+    Edit2->setText(typeName);
+    ComboBox1->setCurrentIndex(kind);
+    ProductId = productId;
+    OperTypeId = operTypeId;
+}
+
 void TForm10::Button3Click() {
-    pickFrom(Form3, DataModule6->Izdel);
+    if (const auto product = pickFrom(*Form3, DataModule6->Izdel)) {
+        Edit1->setText(product->mark);
+        ProductId = product->id;
+    }
     FormActivate();
 }
 
 void TForm10::Button4Click() {
-    pickFrom(Form8, DataModule6->Vid_oper);
+    if (const auto type = pickFrom(*Form8, DataModule6->Vid_oper)) {
+        Edit2->setText(type->name);
+        OperTypeId = type->id;
+    }
     FormActivate();
 }
 

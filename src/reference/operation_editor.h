@@ -10,8 +10,8 @@ class QLineEdit;
 class QPushButton;
 
 // Editor of one operation: a product, an operation type and a product kind, chosen
-// through the products and operation types lists, which write their pick straight
-// into `Edit1`/`ProductId` and `Edit2`/`OperTypeId`. In add mode it also takes the
+// through the products and operation types lists, whose picks the editor writes into
+// `Edit1`/`ProductId` and `Edit2`/`OperTypeId`. In add mode it also takes the
 // price of the operation's first norm, so that a new operation is priced (and
 // listed) from the moment it exists.
 class TForm10 : public Window {
@@ -39,6 +39,11 @@ public:
 
     // Stores the first norm of a new operation.
     Command norm_ins;
+
+    // The caption, the mode and the fields: empty for a new operation, the operation's
+    // own for a change.
+    void prepareToAdd();
+    void prepareToChange(int productId, const QString& mark, int operTypeId, const QString& typeName, int kind);
 
     void FormActivate();
     void Button1Click();   // save

@@ -6,8 +6,6 @@
 #include "rules/operation_text.h"
 #include "rules/prices.h"
 #include "rules/number_value.h"
-#include "journal/record_editor.h"
-#include "journal/shift_journal.h"
 #include "reference/norms_window.h"
 #include "reference/operation_editor.h"
 #include "reports/excel_export.h"
@@ -131,47 +129,40 @@ TForm4::TForm4(QWidget* parent)
 }
 
 void TForm4::addRow() {
-    Form10->Edit1->clear();
-    Form10->Edit2->clear();
-    Form10->Edit3->clear();
-    Form10->ComboBox1->setCurrentIndex(0);
-    Form10->setWindowTitle(QStringLiteral("Заведение новой цены за операцию"));
-    Form10->Tag = 1;
+    Form10->prepareToAdd();
     showEditor(Form10);
 }
 
 void TForm4::changeRow() {
     const Dataset& oper = dataset();
-    Form10->setWindowTitle(QStringLiteral("Изменение данных о цене за операцию"));
-    Form10->Tag = 2;
-    Form10->Edit1->setText(oper.value(QStringLiteral("marka")).toString().trimmed());
-    Form10->Edit2->setText(oper.value(QStringLiteral("vid")).toString().trimmed());
-    Form10->ComboBox1->setCurrentIndex(oper.value(QStringLiteral("naimen")).toInt());
-    Form10->ProductId = oper.value(QStringLiteral("i_id")).toInt();
-    Form10->OperTypeId = oper.value(QStringLiteral("oper_vid")).toInt();
+    Form10->prepareToChange(oper.value(QStringLiteral("i_id")).toInt(),
+                            oper.value(QStringLiteral("marka")).toString().trimmed(),
+                            oper.value(QStringLiteral("oper_vid")).toInt(),
+                            oper.value(QStringLiteral("vid")).toString().trimmed(),
+                            oper.value(QStringLiteral("naimen")).toInt());
     showEditor(Form10);
 }
 
 void TForm4::pickRow() {
     const Dataset& oper = dataset();
-    const int kind = oper.value(QStringLiteral("naimen")).toInt();
-    Form11->ProductId = oper.value(QStringLiteral("i_id")).toInt();
-    Form11->OperationId = oper.value(QStringLiteral("id")).toInt();
-    Form11->ProductKind = kind;
-    Form11->FinalPrice = prices::finalPrice(numbers::requireDouble(oper.value(QStringLiteral("cena")), QStringLiteral("Цена (min)")), Form1->CBox1->isChecked(),
-                                            Form1->ShiftNumber);
+    PickedOperation picked;
+    picked.operationId = oper.value(QStringLiteral("id")).toInt();
+    picked.productId = oper.value(QStringLiteral("i_id")).toInt();
+    picked.kind = oper.value(QStringLiteral("naimen")).toInt();
+    picked.basePrice = numbers::requireDouble(oper.value(QStringLiteral("cena")), QStringLiteral("Цена (min)"));
 
     Dataset& control = DataModule6->Control;
     control.close();
     control.setSql(productMark);
-    control.setParam(QStringLiteral("id"), Form11->ProductId);
+    control.setParam(QStringLiteral("id"), picked.productId);
     control.setAction(QStringLiteral("Чтение марки изделия"));
     QString mark;
     {
         OpenWhileInScope open(control);
         mark = control.value(QStringLiteral("marka")).toString();
     }
-    Form11->Edit2->setText(operation_text::compose(mark, oper.value(QStringLiteral("vid")).toString(), kind));
+    picked.text = operation_text::compose(mark, oper.value(QStringLiteral("vid")).toString(), picked.kind);
+    picked_ = picked;
 }
 
 void TForm4::deleteRow() {
@@ -190,9 +181,7 @@ void TForm4::DBGrid1DblClick() {
 void TForm4::openNorms() {
     if (dataset().isEmpty())
         return;
-    Form22->norm.close();
-    Form22->norm.setParam(QStringLiteral("o_id"), dataset().value(QStringLiteral("id")));
-    Form22->norm.open();
+    Form22->readNormsOf(dataset().value(QStringLiteral("id")));
     showEditor(Form22);
 }
 

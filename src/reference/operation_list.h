@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/dataset.h"
+#include "core/picks.h"
 #include "reference/reference_list.h"
 
 class QCheckBox;
@@ -9,12 +10,20 @@ class QCheckBox;
 // norm price and its number of norms, searched by the beginning of the product mark.
 // Adds, changes and deletes operations through the operation editor; with "Цены"
 // ticked a double click opens the operation's norms; "Excel" writes the price list of
-// all operations; in pick mode it hands the chosen operation, priced for the
-// journal's day and shift, to the record editor.
+// all operations; in pick mode it hands the chosen operation, with its base price,
+// back to its opener.
 class TForm4 : public ReferenceList {
     Q_OBJECT
 public:
     explicit TForm4(QWidget* parent = nullptr);
+
+    // Shows the list in the mode its opener set; the operation chosen, if any.
+    std::optional<PickedOperation> pick() {
+        exec();
+        return picked_;
+    }
+    // The operation chosen since the list was last shown, if any.
+    const std::optional<PickedOperation>& picked() const { return picked_; }
 
     QPushButton* Button5;   // "Excel"; shows the export's progress
     QCheckBox* CheckBox1;   // "Цены": a double click opens the norms instead of the editor
@@ -29,8 +38,11 @@ protected:
     void addRow() override;
     void changeRow() override;
     void pickRow() override;
+    void forgetPick() override { picked_.reset(); }
     void deleteRow() override;
 
 private:
     void openNorms();
+
+    std::optional<PickedOperation> picked_;
 };

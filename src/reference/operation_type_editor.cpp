@@ -67,6 +67,18 @@ TForm9::TForm9(QWidget* parent) : Window(parent), post_(DataModule6->ADO_DB, QSt
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TForm9::prepareToAdd() {
+    Edit1->clear();
+    setWindowTitle(QStringLiteral("Заведение нового вида операций"));
+    Tag = 1;
+}
+
+void TForm9::prepareToChange(const QString& name) {
+    setWindowTitle(QStringLiteral("Изменение данных вида операции"));
+    Tag = 2;
+    Edit1->setText(name);
+}
+
 void TForm9::FormActivate() { Edit1->setFocus(); }
 
 void TForm9::Button1Click() {

@@ -9,8 +9,8 @@ class QLineEdit;
 class QPushButton;
 
 // Editor of one operation type's name. `Tag` 1 adds a type; any other value renames
-// the current type of the operation types list. The list sets the caption, the mode
-// and the name before it shows the editor.
+// the current type of the operation types list. The list prepares the editor for one
+// or the other before it shows it.
 class TForm9 : public Window {
     Q_OBJECT
 public:
@@ -21,6 +21,11 @@ public:
     QLineEdit* Edit1;       // the type's name
     QPushButton* Button1;   // "Записать"
     QPushButton* Button2;   // "Отмена"
+
+    // The caption, the mode and the name: empty for a new type, the type's own for a
+    // change.
+    void prepareToAdd();
+    void prepareToChange(const QString& name);
 
     // Handlers.
     void FormActivate();

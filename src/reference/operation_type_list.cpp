@@ -2,7 +2,6 @@
 
 #include "core/data_module.h"
 #include "windows/forms.h"
-#include "reference/operation_editor.h"
 #include "reference/operation_type_editor.h"
 
 #include <QLineEdit>
@@ -27,22 +26,18 @@ TForm8::TForm8(QWidget* parent)
 }
 
 void TForm8::addRow() {
-    Form9->Edit1->clear();
-    Form9->setWindowTitle(QStringLiteral("Заведение нового вида операций"));
-    Form9->Tag = 1;
+    Form9->prepareToAdd();
     showEditor(Form9);
 }
 
 void TForm8::changeRow() {
-    Form9->setWindowTitle(QStringLiteral("Изменение данных вида операции"));
-    Form9->Tag = 2;
-    Form9->Edit1->setText(dataset().value(QStringLiteral("vid")).toString().trimmed());
+    Form9->prepareToChange(dataset().value(QStringLiteral("vid")).toString().trimmed());
     showEditor(Form9);
 }
 
 void TForm8::pickRow() {
-    Form10->Edit2->setText(dataset().value(QStringLiteral("vid")).toString().trimmed());
-    Form10->OperTypeId = dataset().value(QStringLiteral("id")).toInt();
+    picked_ = PickedOperationType{dataset().value(QStringLiteral("id")).toInt(),
+                                  dataset().value(QStringLiteral("vid")).toString().trimmed()};
 }
 
 void TForm8::deleteRow() {

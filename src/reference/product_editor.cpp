@@ -84,6 +84,13 @@ TForm7::TForm7(QWidget* parent) : Window(parent) {
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TForm7::prepareToChange(const QString& mark, const QString& rate) {
+    setWindowTitle(QStringLiteral("Изменение данных изделия"));
+    Tag = 2;
+    Edit1->setText(mark);
+    Edit2->setText(rate);
+}
+
 void TForm7::FormActivate() { Edit1->setFocus(); }
 
 QChar TForm7::Edit2KeyPress(QChar key) const { return product_rate::filterKey(key); }

@@ -10,8 +10,7 @@ class QLineEdit;
 class QPushButton;
 
 // Editor of one product: its mark and its rate (the number shown as boxes). It changes
-// the current product of the products list; the list sets the caption, `Tag` 2 and
-// both fields before it shows the editor.
+// the current product of the products list, which prepares it before showing it.
 class TForm7 : public Window {
     Q_OBJECT
 public:
@@ -24,6 +23,9 @@ public:
     QLineEdit* Edit2;       // the rate; digits and one decimal point
     QPushButton* Button1;   // "Записать"
     QPushButton* Button2;   // "Отмена"
+
+    // The caption, `Tag` 2 and both fields for a change of the product.
+    void prepareToChange(const QString& mark, const QString& rate);
 
     // Handlers.
     void FormActivate();

@@ -2,7 +2,6 @@
 
 #include "core/data_module.h"
 #include "windows/forms.h"
-#include "reference/operation_editor.h"
 #include "reference/product_editor.h"
 #include "rules/product_rate.h"
 
@@ -34,15 +33,13 @@ TForm3::TForm3(QWidget* parent) : ReferenceList(DataModule6->Izdel, parent) {
 
 void TForm3::changeRow() {
     const int row = dataset().recNo();
-    Form7->setWindowTitle(QStringLiteral("Изменение данных изделия"));
-    Form7->Tag = 2;
-    Form7->Edit1->setText(dataset().value(QStringLiteral("marka")).toString().trimmed());
-    Form7->Edit2->setText(product_rate::displayText(dataset().value(QStringLiteral("massa")).toString()).trimmed());
+    Form7->prepareToChange(dataset().value(QStringLiteral("marka")).toString().trimmed(),
+                           product_rate::displayText(dataset().value(QStringLiteral("massa")).toString()).trimmed());
     showEditor(Form7);
     returnToRow(row);
 }
 
 void TForm3::pickRow() {
-    Form10->Edit1->setText(dataset().value(QStringLiteral("marka")).toString().trimmed());
-    Form10->ProductId = dataset().value(QStringLiteral("id")).toInt();
+    picked_ = PickedProduct{dataset().value(QStringLiteral("id")).toInt(),
+                            dataset().value(QStringLiteral("marka")).toString().trimmed()};
 }

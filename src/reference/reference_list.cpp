@@ -119,6 +119,23 @@ void ReferenceList::Button3Click() {
 
 void ReferenceList::DBGrid1DblClick() { Button2Click(); }
 
+void ReferenceList::enterPickMode(bool showChoose) {
+    Tag = 1;
+    Button2->setText(QStringLiteral("Выбрать"));
+    Button2->setDefault(true);
+    if (showChoose)
+        Button2->setVisible(true);
+    Button1->setVisible(false);
+    Button3->setVisible(false);
+    Edit1->setVisible(true);
+    Edit1->clear();
+}
+
+void ReferenceList::leavePickMode() {
+    Button2->setDefault(false);
+    Edit1->setVisible(false);
+}
+
 void ReferenceList::reopenAtRow(int recNo) {
     dataset_.reopen();
     returnToRow(recNo);
@@ -159,6 +176,7 @@ void ReferenceList::showEvent(QShowEvent* event) {
     // pick would show part of its rows with no sign why and no way to see the rest.
     if (!Edit1->isVisibleTo(this) && !Edit1->text().isEmpty())
         Edit1->clear();
+    forgetPick();
     Window::showEvent(event);
     FormActivate();
 }

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class Dataset;
 class QKeyEvent;
 class QResizeEvent;
@@ -16,8 +18,9 @@ class QPushButton;
 // the data module, a search field that narrows the grid to the rows whose search column
 // begins with the typed text, the buttons "Добавить", "Изменить"/"Выбрать", "Удалить" and
 // "Выход", and two modes set by the opener in `Tag`: 0 browse (the list maintains its
-// data through an editor), anything else pick (the list hands the current row back to
-// the editor that opened it and closes).
+// data through an editor), anything else pick (the list keeps the current row's value,
+// closes, and its `pick()` hands that value back to the window that opened it, which
+// writes its own fields from it).
 //
 // A list window derives from this class, places the controls, names its columns and
 // search column, and fills in the hooks below. Everything it holds (search text,
@@ -42,6 +45,14 @@ public:
 
     Dataset& dataset() const { return dataset_; }
     bool pickMode() const { return Tag != 0; }
+
+    // Pick mode as an opener sets it: `Tag` 1, "Выбрать" as the default button (also
+    // shown when `showChoose`), no adding or deleting, an empty search field (which also
+    // switches the list's filter off).
+    void enterPickMode(bool showChoose);
+    // What an opener that does not want pick mode left behind undoes after the pick:
+    // "Выбрать" no longer the default, the search field hidden.
+    void leavePickMode();
 
     // Handlers.
     void FormActivate();                // focuses the search field when it is shown
@@ -68,8 +79,9 @@ protected:
     void layOutSearchBelowGrid(int width, int height);
 
     // Hooks. `changeRow`, `pickRow` and `deleteRow` run only when the dataset has a
-    // current row. After `pickRow` the list closes itself (with Cancel, which nobody
-    // reads); a pick from an empty list only closes it.
+    // current row. `pickRow` keeps the current row's value for the list's `pick()`;
+    // after it the list closes itself (with Cancel, which nobody reads); a pick from an
+    // empty list only closes it.
     virtual void addRow() {}
     virtual void changeRow() {}
     virtual void pickRow() {}
@@ -84,6 +96,8 @@ protected:
     // Shows an editor modally and then gives the focus back as the window's activation
     // would (an offscreen window is not activated again when its editor closes).
     int showEditor(QDialog* editor);
+    // A list forgets its last pick each time it is shown.
+    virtual void forgetPick() {}
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -110,6 +110,21 @@ TForm2::TForm2(QWidget* parent)
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void TForm2::prepareToAdd() {
+    Edit1->clear();
+    setWindowTitle(QStringLiteral("Заведение данных нового работника"));
+    Tag = 1;
+    reloadLookups();
+}
+
+void TForm2::prepareToChange(int personId, const QString& name) {
+    setWindowTitle(QStringLiteral("Изменение данных работника"));
+    Tag = 2;
+    reloadLookups();
+    Edit1->setText(name);
+    PersonId = personId;
+}
+
 void TForm2::reloadLookups() {
     LCB_staffpos->reload();
     LCB_roles->reload();

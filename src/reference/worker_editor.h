@@ -11,7 +11,7 @@ class QPushButton;
 
 // Editor of one worker: the name and the department whose caption is stored as the
 // worker's position. `Tag` 1 adds a worker, 2 changes the worker `PersonId`. The list
-// sets the caption, the mode and the name before it shows the editor.
+// prepares the editor for one or the other before it shows it.
 class TForm2 : public Window {
     Q_OBJECT
 public:
@@ -40,6 +40,10 @@ public:
     // The worker being changed.
     int PersonId = 0;
 
+    // The caption, the mode, the lookups read afresh and the name: an empty one for a new
+    // worker, the worker's own for a change.
+    void prepareToAdd();
+    void prepareToChange(int personId, const QString& name);
     // Reads the three lookup tables again so the lists show the server's rows.
     void reloadLookups();
     // Takes the worker `id` off the worker list.

@@ -2,7 +2,6 @@
 
 #include "core/data_module.h"
 #include "windows/forms.h"
-#include "journal/record_editor.h"
 #include "reference/worker_editor.h"
 
 #include <QLineEdit>
@@ -37,28 +36,22 @@ TForm5::TForm5(QWidget* parent) : ReferenceList(DataModule6->Workers, parent) {
 }
 
 void TForm5::addRow() {
-    Form2->Edit1->clear();
-    Form2->setWindowTitle(QStringLiteral("Заведение данных нового работника"));
-    Form2->Tag = 1;
-    Form2->reloadLookups();
+    Form2->prepareToAdd();
     showEditor(Form2);
     reopenAtFirstRow();
 }
 
 void TForm5::changeRow() {
     const int row = dataset().recNo();
-    Form2->setWindowTitle(QStringLiteral("Изменение данных работника"));
-    Form2->Tag = 2;
-    Form2->reloadLookups();
-    Form2->Edit1->setText(dataset().value(QStringLiteral("fio")).toString().trimmed());
-    Form2->PersonId = dataset().value(QStringLiteral("id")).toInt();
+    Form2->prepareToChange(dataset().value(QStringLiteral("id")).toInt(),
+                           dataset().value(QStringLiteral("fio")).toString().trimmed());
     showEditor(Form2);
     reopenAtRow(row);
 }
 
 void TForm5::pickRow() {
-    Form11->Edit1->setText(dataset().value(QStringLiteral("fio")).toString().trimmed());
-    Form11->WorkerId = dataset().value(QStringLiteral("id")).toInt();
+    picked_ = PickedWorker{dataset().value(QStringLiteral("id")).toInt(),
+                           dataset().value(QStringLiteral("fio")).toString().trimmed()};
 }
 
 void TForm5::deleteRow() {

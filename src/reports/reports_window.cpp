@@ -118,6 +118,11 @@ TForm18::TForm18(QWidget* parent) : Window(parent), XLS_Rep(DataModule6->ADO_DB,
     connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
 }
 
+void TForm18::setPeriod(QDate from, QDate to) {
+    DTPicker1->setDate(from);
+    DTPicker2->setDate(to);
+}
+
 reports::ProductKind TForm18::productKind() const {
     switch (kindEntries_->checkedId()) {
     case 1:

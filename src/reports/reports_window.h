@@ -40,6 +40,9 @@ public:
     QPushButton* Button5;     // "Выход"
     Dataset XLS_Rep;
 
+    // The period the window opens with: "с" `from`, "по" `to`.
+    void setPeriod(QDate from, QDate to);
+
     // The selected entry of "Вид продукции".
     reports::ProductKind productKind() const;
 

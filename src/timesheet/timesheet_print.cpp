@@ -112,3 +112,15 @@ TForm15::TForm15(QWidget* parent) : Window(parent), H_Tabel(DataModule6->ADO_DB,
     QuickRep1.pageFooter = pageFooter();
     QuickRep1.setDataset(&H_Tabel);
 }
+
+void TForm15::readMonth(int month, int year) {
+    H_Tabel.close();
+    H_Tabel.setParam(QStringLiteral("mnth"), month);
+    H_Tabel.setParam(QStringLiteral("yea"), year);
+    H_Tabel.open();
+}
+
+void TForm15::preview(QWidget* parent, const QString& monthName, const QString& yearText) {
+    QRLabel33()->text = monthName + u' ' + yearText + QStringLiteral(" г.");
+    QuickRep1.preview(parent, QStringLiteral("Табель ") + monthName + u' ' + yearText);
+}

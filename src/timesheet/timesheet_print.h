@@ -7,9 +7,8 @@
 // Printed hours time sheet of one month (the holder of its layout; never shown):
 // one line per person with the hours of each day over all shifts and the total.
 //
-// The caller sets `mnth` and `yea` of `H_Tabel`, opens it, sets the text of the
-// title label (QRLabel33), runs `QuickRep1.preview()` and closes `H_Tabel` after.
-// The time sheet's spreadsheet export reads the same query.
+// The caller reads the month with `readMonth`, runs `preview` and closes `H_Tabel`
+// after. The time sheet's spreadsheet export reads the same query.
 class TForm15 : public Window {
     Q_OBJECT
 public:
@@ -19,6 +18,12 @@ public:
     Dataset H_Tabel;
     // A4 landscape; the column header on every page, a line per person, the page number.
     report::Report QuickRep1;
+
+    // `H_Tabel` read afresh for the month (1 … 12) of the year.
+    void readMonth(int month, int year);
+    // The printed form of the month read last, titled "<month> <year> г.", in a preview
+    // window over `parent`.
+    void preview(QWidget* parent, const QString& monthName, const QString& yearText);
 
     // The title over the names, "Данные за:" until the caller names the month.
     report::Item* QRLabel33() { return QuickRep1.item(QStringLiteral("QRLabel33")); }

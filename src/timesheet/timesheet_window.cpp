@@ -328,10 +328,7 @@ void TForm19::Button2Click() {
         ~Reenable() { window->setOperationsEnabled(true); }
     } reenable{this};
 
-    query.close();
-    query.setParam(QStringLiteral("mnth"), month());
-    query.setParam(QStringLiteral("yea"), year());
-    query.open();
+    Form15->readMonth(month(), year());
     timesheet::exportMonth(query, ComboBox1->currentText(), ComboBox2->currentText(), [this](int written, int total) {
         showExportProgress(written, total);
         if (written > 0)
@@ -347,14 +344,16 @@ void TForm19::Button5Click() {
 }
 
 void TForm19::Button6Click() {
-    Dataset& query = Form15->H_Tabel;
-    ClosesAfter closes(query);
-    query.close();
-    query.setParam(QStringLiteral("mnth"), month());
-    query.setParam(QStringLiteral("yea"), year());
-    query.open();
-    Form15->QRLabel33()->text = ComboBox1->currentText() + u' ' + ComboBox2->currentText() + QStringLiteral(" г.");
-    Form15->QuickRep1.preview(this, QStringLiteral("Табель ") + ComboBox1->currentText() + u' ' + ComboBox2->currentText());
+    ClosesAfter closes(Form15->H_Tabel);
+    Form15->readMonth(month(), year());
+    Form15->preview(this, ComboBox1->currentText(), ComboBox2->currentText());
+}
+
+void TForm19::showMonthOf(QDate date) {
+    ComboBox1->setCurrentIndex(date.month() - 1);
+    ComboBox2->setCurrentIndex(ComboBox2->count() > 0 ? 0 : -1);
+    selectYear(date.year());
+    ComboBox1Change();
 }
 
 void TForm19::FormActivate() { Button2->setText(QStringLiteral("Excel")); }

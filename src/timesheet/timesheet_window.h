@@ -18,11 +18,11 @@ class QWidget;
 // per day, the rebuild of the month from the production records, the spreadsheet
 // export and the printed form.
 //
-// Opening it for a month (the journal's menu): select the month in ComboBox1 (index
-// month − 1) and the year in ComboBox2 — `selectYear(year)` does that without
-// stepping through the list and, for a year the list does not hold, selects the
-// nearest one and says so — then call ComboBox1Change(), show the window modally
-// and close DataModule6->H_Tabel_1 … H_Tabel_3 when it returns.
+// Opening it for a month (the journal's menu): `showMonthOf(date)` selects the month
+// in ComboBox1 (index month − 1) and the year in ComboBox2 — `selectYear(year)` does
+// that without stepping through the list and, for a year the list does not hold,
+// selects the nearest one and says so — then reads the month; the opener shows the
+// window modally and closes DataModule6->H_Tabel_1 … H_Tabel_3 when it returns.
 class TForm19 : public Window {
     Q_OBJECT
 public:
@@ -47,6 +47,8 @@ public:
     // Selects the year in ComboBox2; a year it does not list selects the nearest
     // listed one with a note to the user. Returns the year selected.
     int selectYear(int year);
+    // Selects the month and year of `date` and reads that month.
+    void showMonthOf(QDate date);
 
     // The month and year the lists show (the year 0 while none is selected).
     int month() const;

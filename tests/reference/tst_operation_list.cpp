@@ -52,9 +52,9 @@ private slots:
     void searchesByTheBeginningOfTheMark();
     void doubleClick_data();
     void doubleClick();
-    void pickAppliesTheMultipliers_data();
-    void pickAppliesTheMultipliers();
-    void pickFromAnEmptyListWritesNothing();
+    void pickHandsBackTheBasePrice_data();
+    void pickHandsBackTheBasePrice();
+    void pickFromAnEmptyListHandsBackNothing();
     void deleteAsksFirst();
     void priceListWorkbook();
     void priceListWhenTheSpreadsheetCannotStart();
@@ -125,8 +125,6 @@ void TestOperationList::doubleClick() {
     addPricedOperation(program.db, QStringLiteral("А-1"), QStringLiteral("Резка"), {2.0});
     const int operation =
         addPricedOperation(program.db, QStringLiteral("Б-2"), QStringLiteral("Сварка"), {4.5, 3.5}, 1);
-    Form11->Edit2->clear();
-    Form11->OperationId = 0;
     if (pick)
         openForPick(Form4, true);
     else
@@ -166,13 +164,14 @@ void TestOperationList::doubleClick() {
         QCOMPARE(Form10->OperTypeId, operationTypeId(program.db, QStringLiteral("Сварка")));
     } else {
         QVERIFY(!Form4->isVisible());
-        QCOMPARE(Form11->OperationId, operation);
-        QCOMPARE(Form11->Edit2->text(), QStringLiteral("Б-2; Сварка; Заготовки"));
+        QVERIFY(Form4->picked());
+        QCOMPARE(Form4->picked()->operationId, operation);
+        QCOMPARE(Form4->picked()->text, QStringLiteral("Б-2; Сварка; Заготовки"));
     }
     closeAfter(Form4);
 }
 
-void TestOperationList::pickAppliesTheMultipliers_data() {
+void TestOperationList::pickHandsBackTheBasePrice_data() {
     QTest::addColumn<bool>("dayOff");
     QTest::addColumn<int>("shift");
     QTest::addColumn<double>("price");
@@ -183,7 +182,7 @@ void TestOperationList::pickAppliesTheMultipliers_data() {
     QTest::newRow("day off, shift 3") << true << 3 << 16.8;
 }
 
-void TestOperationList::pickAppliesTheMultipliers() {
+void TestOperationList::pickHandsBackTheBasePrice() {
     QFETCH(bool, dayOff);
     QFETCH(int, shift);
     QFETCH(double, price);
@@ -197,23 +196,25 @@ void TestOperationList::pickAppliesTheMultipliers() {
     QTest::keyClick(Form4->Edit1, Qt::Key_Return);  // "Выбрать" for the first row
 
     QVERIFY(!Form4->isVisible());
-    QCOMPARE(prices::round4(Form11->FinalPrice), price);
-    QCOMPARE(Form11->OperationId, operation);
-    QCOMPARE(Form11->ProductId, productId(program.db, QStringLiteral("  ПЛ-7  ")));
-    QCOMPARE(Form11->ProductKind, 0);
-    QCOMPARE(Form11->Edit2->text(), QStringLiteral("ПЛ-7; Гибка; Готовая продукция"));
+    // The list hands back the lowest norm price whatever the journal shows; the record
+    // editor applies the day and shift it was opened for.
+    const std::optional<PickedOperation> picked = Form4->picked();
+    QVERIFY(picked);
+    QCOMPARE(picked->basePrice, 7.0);
+    QCOMPARE(prices::round4(prices::finalPrice(picked->basePrice, dayOff, shift)), price);
+    QCOMPARE(picked->operationId, operation);
+    QCOMPARE(picked->productId, productId(program.db, QStringLiteral("  ПЛ-7  ")));
+    QCOMPARE(picked->kind, 0);
+    QCOMPARE(picked->text, QStringLiteral("ПЛ-7; Гибка; Готовая продукция"));
     closeAfter(Form4, true);
 }
 
-void TestOperationList::pickFromAnEmptyListWritesNothing() {
+void TestOperationList::pickFromAnEmptyListHandsBackNothing() {
     ProgramFixture program;
-    Form11->Edit2->setText(QStringLiteral("как было"));
-    Form11->OperationId = 77;
     openForPick(Form4, true);
     QTest::mouseClick(Form4->Button2, Qt::LeftButton);
     QVERIFY(!Form4->isVisible());
-    QCOMPARE(Form11->Edit2->text(), QStringLiteral("как было"));
-    QCOMPARE(Form11->OperationId, 77);
+    QVERIFY(!Form4->picked());
     closeAfter(Form4, true);
 }
 

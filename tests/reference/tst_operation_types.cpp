@@ -193,8 +193,6 @@ private slots:
         ProgramFixture program;
         addTypes(program.db);
         addOperationType(program.db, u"  Окраска  "_s);
-        Form10->Edit2->setText(u"прежний"_s);
-        Form10->OperTypeId = -5;
         openForPick(Form8, true);
         QVERIFY(Form8->Button2->isDefault());
         QVERIFY(!Form8->Button1->isVisible());
@@ -210,11 +208,11 @@ private slots:
 
         QVERIFY(!Form8->isVisible());
         if (name.isEmpty()) {
-            QCOMPARE(Form10->Edit2->text(), u"прежний"_s);
-            QCOMPARE(Form10->OperTypeId, -5);
+            QVERIFY(!Form8->picked());
         } else {
-            QCOMPARE(Form10->Edit2->text(), name);
-            QCOMPARE(Form10->OperTypeId,
+            QVERIFY(Form8->picked());
+            QCOMPARE(Form8->picked()->name, name);
+            QCOMPARE(Form8->picked()->id,
                      program.db.scalar(u"select id from accounts_dep.vid_oper where trim(vid) = :v"_s, {{"v", name}}).toInt());
         }
         QCOMPARE(program.messages.shown().size(), 0);

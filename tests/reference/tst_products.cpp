@@ -261,8 +261,6 @@ private slots:
         ProgramFixture program;
         addProducts(program.db);
         const int spaced = addProduct(program.db, u"  САМ 4.2   "_s);
-        Form10->Edit1->setText(u"прежняя"_s);
-        Form10->ProductId = -3;
         openForPick(Form3, false);
         QVERIFY(!Form3->Button2->isVisible());
 
@@ -280,8 +278,11 @@ private slots:
             QTest::mouseDClick(Form3->DBGrid1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
         }
         QCOMPARE(Form3->isVisible(), !closes);
-        QCOMPARE(Form10->Edit1->text(), handsBack ? u"САМ 4.2"_s : u"прежняя"_s);
-        QCOMPARE(Form10->ProductId, handsBack ? spaced : -3);
+        QCOMPARE(Form3->picked().has_value(), handsBack);
+        if (handsBack) {
+            QCOMPARE(Form3->picked()->mark, u"САМ 4.2"_s);
+            QCOMPARE(Form3->picked()->id, spaced);
+        }
         QCOMPARE(program.messages.shown().size(), 0);
     }
 };

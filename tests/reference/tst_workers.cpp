@@ -339,8 +339,6 @@ private slots:
         addWorker(program.db, u"Борисов"_s);
         const int galkin = addWorker(program.db, u"Галкин   "_s);
         addWorker(program.db, u"Яковлев"_s);
-        Form11->Edit1->setText(u"прежний"_s);
-        Form11->WorkerId = -7;
         openFromMenu(Form5, true);
         Form5->Button4->click();
         openForPick(Form5, true);
@@ -364,14 +362,14 @@ private slots:
         QVERIFY(!Form5->isVisible());
         QCOMPARE(Form5->result(), int(QDialog::Rejected));
         if (name.isEmpty()) {
-            QCOMPARE(Form11->Edit1->text(), u"прежний"_s);
-            QCOMPARE(Form11->WorkerId, -7);
+            QVERIFY(!Form5->picked());
         } else {
-            QCOMPARE(Form11->Edit1->text(), name);
+            QVERIFY(Form5->picked());
+            QCOMPARE(Form5->picked()->name, name);
             const int id = program.db.scalar(u"select id from accounts_dep.person where trim(fio) = :f"_s, {{"f", name}}).toInt();
-            QCOMPARE(Form11->WorkerId, id);
+            QCOMPARE(Form5->picked()->id, id);
             if (how == "double click")
-                QCOMPARE(Form11->WorkerId, galkin);
+                QCOMPARE(Form5->picked()->id, galkin);
         }
         QCOMPARE(program.messages.shown().size(), 0);
     }
