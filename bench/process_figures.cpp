@@ -238,7 +238,7 @@ int runMemoryClient() {
     reports::setReportPeriod(query, from, to);
     reports::applyProductKind(query, reports::ProductKind::All);
     query.open();
-    const QString title = reports::titleText(reports::PeriodReport::DetailedWorkers);
+    const QString title = reports::titleText(reports::ReportAction::DetailedWorkers);
     Form20->QuickRep1.item(QStringLiteral("QRLabel1"))->text = reports::reportTitle(title, from, to);
     Form20->QuickRep1.setDataset(&query);
     auto* preview = new report::PreviewDialog(Form20->QuickRep1.prepare(), Form1);

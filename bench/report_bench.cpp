@@ -26,20 +26,20 @@ namespace bench {
 namespace {
 
 struct PrintedReport {
-    reports::PeriodReport which;
+    reports::ReportAction which;
     const char* name;
     Dataset* (*query)();
     report::Report* (*layout)();
 };
 
 const PrintedReport kReports[] = {
-    {reports::PeriodReport::Workers, "workers", [] { return &Form16->t_Report; },
+    {reports::ReportAction::Workers, "workers", [] { return &Form16->t_Report; },
      [] { return &Form16->QuickRep1; }},
-    {reports::PeriodReport::Products, "products", [] { return &Form17->t_Report; },
+    {reports::ReportAction::Products, "products", [] { return &Form17->t_Report; },
      [] { return &Form17->QuickRep1; }},
-    {reports::PeriodReport::DetailedWorkers, "detailed workers", [] { return &Form20->w_Report; },
+    {reports::ReportAction::DetailedWorkers, "detailed workers", [] { return &Form20->w_Report; },
      [] { return &Form20->QuickRep1; }},
-    {reports::PeriodReport::DetailedProducts, "detailed products", [] { return &Form21->i_Report; },
+    {reports::ReportAction::DetailedProducts, "detailed products", [] { return &Form21->i_Report; },
      [] { return &Form21->QuickRep1; }},
 };
 

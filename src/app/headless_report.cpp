@@ -35,28 +35,12 @@ namespace {
 
 const QString kConnectionName = QStringLiteral("headless_report");
 
-std::optional<PeriodReport> printedReportOf(ReportAction action) {
-    switch (action) {
-    case ReportAction::Workers:
-        return PeriodReport::Workers;
-    case ReportAction::Products:
-        return PeriodReport::Products;
-    case ReportAction::DetailedWorkers:
-        return PeriodReport::DetailedWorkers;
-    case ReportAction::DetailedProducts:
-        return PeriodReport::DetailedProducts;
-    case ReportAction::ExcelProducts:
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
-int writePdf(PeriodReport which, const HeadlessRequest& request, Dataset& query, QTextStream& errors) {
-    report::Report layout = layoutOf(which);
-    layout.item(QStringLiteral("QRLabel1"))->text = reportTitle(titleText(which), request.from, request.to);
+int writePdf(const PeriodReportEntry& which, const HeadlessRequest& request, Dataset& query, QTextStream& errors) {
+    report::Report layout = which.layout();
+    layout.item(QStringLiteral("QRLabel1"))->text = reportTitle(which.titleText, request.from, request.to);
     layout.setDataset(&query);
     const report::Document document = layout.prepare();
-    const QString title = titleText(which).trimmed();
+    const QString title = which.titleText.trimmed();
     const QString why = app::writeInPlace(request.out, [&](const QString& path) {
         return report::savePdf(document, path, title) ? QString() : QStringLiteral("файл не записан");
     });
@@ -191,14 +175,20 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
                    << Qt::endl;
             return ProgramOutdated;
         }
-        const std::optional<PeriodReport> printed = printedReportOf(request.report);
-        Dataset query(db, printed ? QStringLiteral("report") : QStringLiteral("XLS_Rep"));
-        query.setSql(printed ? queryOf(*printed) : kProductSheetQuery);
-        query.setAction(nameOf(request.report));
+        const PeriodReportEntry& report = periodReport(request.report);
+        Dataset query(db, report.printed() ? QStringLiteral("report") : QStringLiteral("XLS_Rep"));
+        query.setSql(report.query);
+        query.setAction(report.name);
         setReportPeriod(query, request.from, request.to);
         applyProductKind(query, *kind);
         query.open();
-        return printed ? writePdf(*printed, request, query, errors) : writeWorkbook(request, query, errors);
+        switch (report.output) {
+        case PeriodReportEntry::Output::Printed:
+            return writePdf(report, request, query, errors);
+        case PeriodReportEntry::Output::Workbook:
+            return writeWorkbook(request, query, errors);
+        }
+        return ReportFailed;
     } catch (const DbError& e) {
         errors << e.text() << Qt::endl;
         return ReportFailed;

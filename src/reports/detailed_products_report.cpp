@@ -1,8 +1,6 @@
 #include "reports/detailed_products_report.h"
 
-#include "core/data_module.h"
 #include "reports/period_layout.h"
-#include "windows/forms.h"
 
 namespace reports {
 
@@ -61,10 +59,4 @@ report::Report detailedProductsReportLayout() {
 }  // namespace reports
 
 TForm21::TForm21(QWidget* parent)
-    : Window(parent), i_Report(DataModule6->ADO_DB, QStringLiteral("i_Report")),
-      QuickRep1(reports::detailedProductsReportLayout()) {
-    setObjectName(QStringLiteral("Form21"));
-    setWindowTitle(QStringLiteral("Детальный отчет по продукции"));
-    i_Report.setSql(reports::kDetailedProductsReportQuery);
-    i_Report.setAction(QStringLiteral("Детальный отчет по продукции"));
-}
+    : PeriodReportHolder(reports::ReportAction::DetailedProducts, QStringLiteral("Form21"), QStringLiteral("i_Report"), parent) {}

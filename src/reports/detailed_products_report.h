@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/dataset.h"
-#include "core/window.h"
+#include "reports/period_report_holder.h"
 #include "reports/report_engine/report.h"
 
 #include <QString>
@@ -21,11 +20,10 @@ report::Report detailedProductsReportLayout();
 }  // namespace reports
 
 // Holder of the printed detailed report by products and its query; never shown itself.
-class TForm21 : public Window {
+class TForm21 : public PeriodReportHolder {
     Q_OBJECT
 public:
     explicit TForm21(QWidget* parent = nullptr);
 
-    Dataset i_Report;
-    report::Report QuickRep1;
+    Dataset& i_Report = query();
 };

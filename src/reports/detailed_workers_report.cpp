@@ -1,8 +1,6 @@
 #include "reports/detailed_workers_report.h"
 
-#include "core/data_module.h"
 #include "reports/period_layout.h"
-#include "windows/forms.h"
 
 namespace reports {
 
@@ -58,10 +56,4 @@ report::Report detailedWorkersReportLayout() {
 }  // namespace reports
 
 TForm20::TForm20(QWidget* parent)
-    : Window(parent), w_Report(DataModule6->ADO_DB, QStringLiteral("w_Report")),
-      QuickRep1(reports::detailedWorkersReportLayout()) {
-    setObjectName(QStringLiteral("Form20"));
-    setWindowTitle(QStringLiteral("Детальный отчет по рабочим"));
-    w_Report.setSql(reports::kDetailedWorkersReportQuery);
-    w_Report.setAction(QStringLiteral("Детальный отчет по рабочим"));
-}
+    : PeriodReportHolder(reports::ReportAction::DetailedWorkers, QStringLiteral("Form20"), QStringLiteral("w_Report"), parent) {}

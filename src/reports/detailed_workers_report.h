@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/dataset.h"
-#include "core/window.h"
+#include "reports/period_report_holder.h"
 #include "reports/report_engine/report.h"
 
 #include <QString>
@@ -21,11 +20,10 @@ report::Report detailedWorkersReportLayout();
 }  // namespace reports
 
 // Holder of the printed detailed report by workers and its query; never shown itself.
-class TForm20 : public Window {
+class TForm20 : public PeriodReportHolder {
     Q_OBJECT
 public:
     explicit TForm20(QWidget* parent = nullptr);
 
-    Dataset w_Report;
-    report::Report QuickRep1;
+    Dataset& w_Report = query();
 };

@@ -10,14 +10,6 @@ namespace reports {
 
 namespace {
 
-const std::pair<const char*, ReportAction> kReportNames[] = {
-    {"workers", ReportAction::Workers},
-    {"products", ReportAction::Products},
-    {"detailed-workers", ReportAction::DetailedWorkers},
-    {"detailed-products", ReportAction::DetailedProducts},
-    {"excel-products", ReportAction::ExcelProducts},
-};
-
 const std::pair<const char*, ProductKind> kKindNames[] = {
     {"all", ProductKind::All},
     {"finished", ProductKind::Finished},
@@ -49,6 +41,13 @@ QString choices(const std::pair<const char*, T> (&names)[N]) {
     QStringList list;
     for (const auto& entry : names)
         list.append(QString::fromLatin1(entry.first));
+    return list.join(u'|');
+}
+
+QString reportChoices() {
+    QStringList list;
+    for (const PeriodReportEntry& entry : periodReports())
+        list.append(entry.headlessName);
     return list.join(u'|');
 }
 
@@ -91,11 +90,11 @@ ParsedRequest parseHeadlessRequest(const QStringList& options, const QDate& toda
         if (name == QLatin1String("--settings"))
             continue;
         if (name == QLatin1String("--report")) {
-            const std::optional<ReportAction> report = lookUp(kReportNames, value);
+            const PeriodReportEntry* report = periodReportNamed(value);
             if (!report)
                 return refused(QStringLiteral("Неизвестный отчет \"%1\"; допустимы: %2.")
-                                   .arg(value, choices(kReportNames)));
-            request.report = *report;
+                                   .arg(value, reportChoices()));
+            request.report = report->action;
             haveReport = true;
         } else if (name == QLatin1String("--from") || name == QLatin1String("--to")) {
             const std::optional<QDate> date = isoDate(value);
@@ -115,7 +114,7 @@ ParsedRequest parseHeadlessRequest(const QStringList& options, const QDate& toda
         }
     }
     if (!haveReport)
-        return refused(QStringLiteral("Не указан отчет: --report=%1.").arg(choices(kReportNames)));
+        return refused(QStringLiteral("Не указан отчет: --report=%1.").arg(reportChoices()));
     if (from.has_value() != to.has_value())
         return refused(QStringLiteral("Укажите обе даты периода: --from и --to."));
     if (from && *from > *to)

@@ -2,51 +2,49 @@
 
 #include "reports/detailed_products_report.h"
 #include "reports/detailed_workers_report.h"
+#include "reports/product_sheet.h"
 #include "reports/products_report.h"
 #include "reports/workers_report.h"
 
 namespace reports {
 
-QString titleText(PeriodReport report) {
-    switch (report) {
-    case PeriodReport::Workers:
-        return QStringLiteral("   Отчет по рабочим за период с ");
-    case PeriodReport::Products:
-        return QStringLiteral("   Отчет по продукции за период с ");
-    case PeriodReport::DetailedWorkers:
-        return QStringLiteral("   Детальный отчет по рабочим за период с ");
-    case PeriodReport::DetailedProducts:
-        return QStringLiteral("   Детальный отчет по продукции за период с ");
-    }
-    return {};
+// Built at the first call, after the statements of the other files are initialised.
+const QList<PeriodReportEntry>& periodReports() {
+    using Output = PeriodReportEntry::Output;
+    static const QList<PeriodReportEntry> table{
+        {ReportAction::Workers, Output::Printed, QStringLiteral("workers"), QStringLiteral("Отчет по рабочим"),
+         QStringLiteral("Button4"), QStringLiteral("Отчет по рабочим"), kWorkersReportQuery,
+         QStringLiteral("   Отчет по рабочим за период с "), workersReportLayout},
+        {ReportAction::Products, Output::Printed, QStringLiteral("products"), QStringLiteral("Отчет по продукции"),
+         QStringLiteral("Button2"), QStringLiteral("Отчет по продукции"), kProductsReportQuery,
+         QStringLiteral("   Отчет по продукции за период с "), productsReportLayout},
+        {ReportAction::DetailedWorkers, Output::Printed, QStringLiteral("detailed-workers"),
+         QStringLiteral("Детальный отчет по рабочим"), QStringLiteral("Button1"),
+         QStringLiteral("Детальный отчет по рабочим"), kDetailedWorkersReportQuery,
+         QStringLiteral("   Детальный отчет по рабочим за период с "), detailedWorkersReportLayout},
+        {ReportAction::DetailedProducts, Output::Printed, QStringLiteral("detailed-products"),
+         QStringLiteral("Детальный отчет по продукции"), QStringLiteral("Button3"),
+         QStringLiteral("Детальный отчет по продукции"), kDetailedProductsReportQuery,
+         QStringLiteral("   Детальный отчет по продукции за период с "), detailedProductsReportLayout},
+        {ReportAction::ExcelProducts, Output::Workbook, QStringLiteral("excel-products"), QStringLiteral("Excel"),
+         QStringLiteral("Button6"), QStringLiteral("Отчет по продукции в Excel"), kProductSheetQuery, QString(),
+         nullptr},
+    };
+    return table;
 }
 
-QString queryOf(PeriodReport report) {
-    switch (report) {
-    case PeriodReport::Workers:
-        return kWorkersReportQuery;
-    case PeriodReport::Products:
-        return kProductsReportQuery;
-    case PeriodReport::DetailedWorkers:
-        return kDetailedWorkersReportQuery;
-    case PeriodReport::DetailedProducts:
-        return kDetailedProductsReportQuery;
-    }
-    return {};
+const PeriodReportEntry& periodReport(ReportAction action) {
+    for (const PeriodReportEntry& entry : periodReports())
+        if (entry.action == action)
+            return entry;
+    Q_UNREACHABLE();
 }
 
-report::Report layoutOf(PeriodReport report) {
-    switch (report) {
-    case PeriodReport::Workers:
-        return workersReportLayout();
-    case PeriodReport::Products:
-        return productsReportLayout();
-    case PeriodReport::DetailedWorkers:
-        return detailedWorkersReportLayout();
-    case PeriodReport::DetailedProducts:
-        return detailedProductsReportLayout();
-    }
-    return {};
+const PeriodReportEntry* periodReportNamed(const QString& headlessName) {
+    for (const PeriodReportEntry& entry : periodReports())
+        if (entry.headlessName == headlessName)
+            return &entry;
+    return nullptr;
 }
 
 }  // namespace reports

@@ -1,8 +1,6 @@
 #include "reports/products_report.h"
 
-#include "core/data_module.h"
 #include "reports/period_layout.h"
-#include "windows/forms.h"
 
 namespace reports {
 
@@ -48,10 +46,4 @@ report::Report productsReportLayout() {
 }  // namespace reports
 
 TForm17::TForm17(QWidget* parent)
-    : Window(parent), t_Report(DataModule6->ADO_DB, QStringLiteral("t_Report")),
-      QuickRep1(reports::productsReportLayout()) {
-    setObjectName(QStringLiteral("Form17"));
-    setWindowTitle(QStringLiteral("Отчет по продукции"));
-    t_Report.setSql(reports::kProductsReportQuery);
-    t_Report.setAction(QStringLiteral("Отчет по продукции"));
-}
+    : PeriodReportHolder(reports::ReportAction::Products, QStringLiteral("Form17"), QStringLiteral("t_Report"), parent) {}

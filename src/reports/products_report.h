@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/dataset.h"
-#include "core/window.h"
+#include "reports/period_report_holder.h"
 #include "reports/report_engine/report.h"
 
 #include <QString>
@@ -21,11 +20,10 @@ report::Report productsReportLayout();
 }  // namespace reports
 
 // Holder of the printed report by products and its query; never shown itself.
-class TForm17 : public Window {
+class TForm17 : public PeriodReportHolder {
     Q_OBJECT
 public:
     explicit TForm17(QWidget* parent = nullptr);
 
-    Dataset t_Report;
-    report::Report QuickRep1;
+    Dataset& t_Report = query();
 };

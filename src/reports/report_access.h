@@ -1,7 +1,8 @@
 #pragma once
 
-#include "rules/roles.h"
+#include "reports/period_reports.h"
 #include "reports/report_query.h"
+#include "rules/roles.h"
 
 #include <QString>
 #include <optional>
@@ -11,14 +12,12 @@
 // about the button that runs each report and about the product kind entries.
 namespace reports {
 
-enum class ReportAction { Workers, Products, DetailedWorkers, DetailedProducts, ExcelProducts };
-
 // The objectName of the reports window's button that runs the report ("Button4", ...).
-QString buttonOf(ReportAction action);
+inline QString buttonOf(ReportAction action) { return periodReport(action).button; }
 
 // The report's name as the window's button shows it ("Отчет по рабочим"; "Excel" for
 // the spreadsheet report).
-QString nameOf(ReportAction action);
+inline QString nameOf(ReportAction action) { return periodReport(action).name; }
 
 // Whether the role may use the report's button in the reports window.
 bool roleMayRun(app::Role role, ReportAction action);

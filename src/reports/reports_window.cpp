@@ -4,19 +4,14 @@
 #include "core/guard.h"
 #include "core/wait_cursor.h"
 #include "rules/journal_rules.h"
-#include "journal/shift_journal.h"
-#include "reports/detailed_products_report.h"
-#include "reports/detailed_workers_report.h"
 #include "reports/excel_export.h"
 #include "reports/export_progress.h"
+#include "reports/period_report_holder.h"
 #include "reports/period_reports.h"
 #include "reports/product_sheet.h"
-#include "reports/products_report.h"
 #include "reports/report_engine/report.h"
 #include "reports/report_engine/report_preview.h"
 #include "reports/report_texts.h"
-#include "reports/workers_report.h"
-#include "windows/forms.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -47,6 +42,12 @@ QPushButton* button(const QString& caption, const QString& name, QWidget* parent
     return b;
 }
 
+// The button of a report of the period reports' table: its name and objectName.
+QPushButton* reportButton(reports::ReportAction action, QWidget* parent) {
+    const reports::PeriodReportEntry& entry = reports::periodReport(action);
+    return button(entry.name, entry.button, parent);
+}
+
 QDateEdit* datePicker(const QString& name, QWidget* parent) {
     auto* picker = new QDateEdit(parent);
     picker->setObjectName(name);
@@ -60,8 +61,8 @@ QDateEdit* datePicker(const QString& name, QWidget* parent) {
 TForm18::TForm18(QWidget* parent) : Window(parent), XLS_Rep(DataModule6->ADO_DB, QStringLiteral("XLS_Rep")) {
     setObjectName(QStringLiteral("Form18"));
     setWindowTitle(QStringLiteral("Отчеты"));
-    XLS_Rep.setSql(reports::kProductSheetQuery);
-    XLS_Rep.setAction(QStringLiteral("Отчет по продукции в Excel"));
+    XLS_Rep.setSql(reports::periodReport(reports::ReportAction::ExcelProducts).query);
+    XLS_Rep.setAction(reports::periodReport(reports::ReportAction::ExcelProducts).readAction);
 
     RadioGroup1 = boldGroup(QStringLiteral("Вид продукции"), QStringLiteral("RadioGroup1"), this);
     kindEntries_ = new QButtonGroup(this);
@@ -88,11 +89,12 @@ TForm18::TForm18(QWidget* parent) : Window(parent), XLS_Rep(DataModule6->ADO_DB,
     period->addWidget(Label2, 1, 0);
     period->addWidget(DTPicker2, 1, 1);
 
-    Button4 = button(QStringLiteral("Отчет по рабочим"), QStringLiteral("Button4"), this);
-    Button2 = button(QStringLiteral("Отчет по продукции"), QStringLiteral("Button2"), this);
-    Button1 = button(QStringLiteral("Детальный отчет по рабочим"), QStringLiteral("Button1"), this);
-    Button3 = button(QStringLiteral("Детальный отчет по продукции"), QStringLiteral("Button3"), this);
-    Button6 = button(ExportProgress::caption(0, 0), QStringLiteral("Button6"), this);
+    Button4 = reportButton(reports::ReportAction::Workers, this);
+    Button2 = reportButton(reports::ReportAction::Products, this);
+    Button1 = reportButton(reports::ReportAction::DetailedWorkers, this);
+    Button3 = reportButton(reports::ReportAction::DetailedProducts, this);
+    Button6 = reportButton(reports::ReportAction::ExcelProducts, this);
+    Button6->setText(ExportProgress::caption(0, 0));
     Button5 = button(QStringLiteral("Выход"), QStringLiteral("Button5"), this);
 
     auto* column = new QVBoxLayout(this);
@@ -134,7 +136,11 @@ reports::ProductKind TForm18::productKind() const {
     }
 }
 
-void TForm18::runPrintedReport(Dataset& query, report::Report& layout, const QString& titleText) {
+void TForm18::runPrintedReport(reports::ReportAction action) {
+    PeriodReportHolder& holder = *PeriodReportHolder::of(action);
+    Dataset& query = holder.query();
+    report::Report& layout = holder.QuickRep1;
+    const QString titleText = reports::titleText(action);
     query.close();
     const reports::QueryCloser closer(query);
     WaitCursor wait;
@@ -150,23 +156,10 @@ void TForm18::runPrintedReport(Dataset& query, report::Report& layout, const QSt
     layout.setDataset(nullptr);
 }
 
-void TForm18::Button4Click() {
-    runPrintedReport(Form16->t_Report, Form16->QuickRep1, reports::titleText(reports::PeriodReport::Workers));
-}
-
-void TForm18::Button2Click() {
-    runPrintedReport(Form17->t_Report, Form17->QuickRep1, reports::titleText(reports::PeriodReport::Products));
-}
-
-void TForm18::Button1Click() {
-    runPrintedReport(Form20->w_Report, Form20->QuickRep1,
-                     reports::titleText(reports::PeriodReport::DetailedWorkers));
-}
-
-void TForm18::Button3Click() {
-    runPrintedReport(Form21->i_Report, Form21->QuickRep1,
-                     reports::titleText(reports::PeriodReport::DetailedProducts));
-}
+void TForm18::Button4Click() { runPrintedReport(reports::ReportAction::Workers); }
+void TForm18::Button2Click() { runPrintedReport(reports::ReportAction::Products); }
+void TForm18::Button1Click() { runPrintedReport(reports::ReportAction::DetailedWorkers); }
+void TForm18::Button3Click() { runPrintedReport(reports::ReportAction::DetailedProducts); }
 
 void TForm18::Button5Click() { close(); }
 
@@ -194,6 +187,6 @@ void TForm18::Button6Click() {
 
 void TForm18::showEvent(QShowEvent* event) {
     Window::showEvent(event);
-    if (!event->spontaneous() && Form1 && Form1->isVisible())
-        move(Form1->frameGeometry().center() - rect().center());
+    if (!event->spontaneous() && centredOver_ && centredOver_->isVisible())
+        move(centredOver_->frameGeometry().center() - rect().center());
 }

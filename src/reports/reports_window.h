@@ -2,6 +2,7 @@
 
 #include "core/dataset.h"
 #include "core/window.h"
+#include "reports/period_reports.h"
 #include "reports/report_query.h"
 
 #include <QDate>
@@ -40,6 +41,8 @@ public:
     QPushButton* Button5;     // "Выход"
     Dataset XLS_Rep;
 
+    // The window it opens centred over while that is shown (the journal).
+    void setCentredOver(QWidget* window) { centredOver_ = window; }
     // The period the window opens with: "с" `from`, "по" `to`.
     void setPeriod(QDate from, QDate to);
 
@@ -58,7 +61,9 @@ protected:
 
 private:
     // The steps the four printed reports share: period, kind filter, title, preview.
-    void runPrintedReport(Dataset& query, report::Report& layout, const QString& titleText);
+    void runPrintedReport(reports::ReportAction action);
+
+    QWidget* centredOver_ = nullptr;
 
     QButtonGroup* kindEntries_;
 };

@@ -1,8 +1,6 @@
 #include "reports/workers_report.h"
 
-#include "core/data_module.h"
 #include "reports/period_layout.h"
-#include "windows/forms.h"
 
 namespace reports {
 
@@ -59,10 +57,4 @@ report::Report workersReportLayout() {
 }  // namespace reports
 
 TForm16::TForm16(QWidget* parent)
-    : Window(parent), t_Report(DataModule6->ADO_DB, QStringLiteral("t_Report")),
-      QuickRep1(reports::workersReportLayout()) {
-    setObjectName(QStringLiteral("Form16"));
-    setWindowTitle(QStringLiteral("Отчет по рабочим"));
-    t_Report.setSql(reports::kWorkersReportQuery);
-    t_Report.setAction(QStringLiteral("Отчет по рабочим"));
-}
+    : PeriodReportHolder(reports::ReportAction::Workers, QStringLiteral("Form16"), QStringLiteral("t_Report"), parent) {}

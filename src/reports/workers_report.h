@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/dataset.h"
-#include "core/window.h"
+#include "reports/period_report_holder.h"
 #include "reports/report_engine/report.h"
 
 #include <QString>
@@ -22,11 +21,10 @@ report::Report workersReportLayout();
 }  // namespace reports
 
 // Holder of the printed report by workers and its query; never shown itself.
-class TForm16 : public Window {
+class TForm16 : public PeriodReportHolder {
     Q_OBJECT
 public:
     explicit TForm16(QWidget* parent = nullptr);
 
-    Dataset t_Report;
-    report::Report QuickRep1;
+    Dataset& t_Report = query();
 };

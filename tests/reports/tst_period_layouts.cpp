@@ -4,9 +4,9 @@
 
 #include <QtTest>
 
-using reports::PeriodReport;
+using reports::ReportAction;
 
-Q_DECLARE_METATYPE(PeriodReport)
+Q_DECLARE_METATYPE(ReportAction)
 
 namespace {
 
@@ -30,22 +30,22 @@ private slots:
 };
 
 void TestPeriodLayouts::columnsLineUp_data() {
-    QTest::addColumn<PeriodReport>("report");
+    QTest::addColumn<ReportAction>("report");
     QTest::addColumn<QStringList>("summed");
     QTest::addColumn<QStringList>("captioned");
-    QTest::newRow("by workers") << PeriodReport::Workers << QStringList{"kolvo", "summa"} << QStringList{};
-    QTest::newRow("by products") << PeriodReport::Products << QStringList{"mass", "kolvo"}
+    QTest::newRow("by workers") << ReportAction::Workers << QStringList{"kolvo", "summa"} << QStringList{};
+    QTest::newRow("by products") << ReportAction::Products << QStringList{"mass", "kolvo"}
                                  << QStringList{"mass", "kolvo"};
-    QTest::newRow("detailed by workers") << PeriodReport::DetailedWorkers << QStringList{"brk", "kolvo", "summa"}
+    QTest::newRow("detailed by workers") << ReportAction::DetailedWorkers << QStringList{"brk", "kolvo", "summa"}
                                          << QStringList{"brk", "kolvo", "summa"};
-    QTest::newRow("detailed by products") << PeriodReport::DetailedProducts
+    QTest::newRow("detailed by products") << ReportAction::DetailedProducts
                                           << QStringList{"brk", "mass", "kolvo", "summa"}
                                           << QStringList{"brk", "mass", "kolvo", "summa"};
 }
 
 // Each sum stands under the column it adds up, and each caption above its column.
 void TestPeriodLayouts::columnsLineUp() {
-    QFETCH(PeriodReport, report);
+    QFETCH(ReportAction, report);
     QFETCH(QStringList, summed);
     QFETCH(QStringList, captioned);
     const report::RowList rows = sampleRows();
@@ -81,25 +81,25 @@ void TestPeriodLayouts::columnsLineUp() {
 }
 
 void TestPeriodLayouts::pageAndBands_data() {
-    QTest::addColumn<PeriodReport>("report");
+    QTest::addColumn<ReportAction>("report");
     QTest::addColumn<QStringList>("bands");
-    QTest::newRow("by workers") << PeriodReport::Workers
+    QTest::newRow("by workers") << ReportAction::Workers
                                 << QStringList{"QRGroup1", "QRGroup2", "QRGroup3", "QRBand5", "QRBand3", "QRBand4",
                                                "QRGroup2", "QRGroup3", "QRBand5", "QRBand3", "QRBand4", "QRBand2",
                                                "QRBand6"};
-    QTest::newRow("by products") << PeriodReport::Products
+    QTest::newRow("by products") << ReportAction::Products
                                  << QStringList{"QRGroup1", "QRGroup3", "QRBand5", "QRBand3", "QRGroup3", "QRBand5",
                                                 "QRBand3", "QRBand2", "QRBand6"};
-    QTest::newRow("detailed by workers") << PeriodReport::DetailedWorkers
+    QTest::newRow("detailed by workers") << ReportAction::DetailedWorkers
                                          << QStringList{"QRGroup1", "QRGroup3", "QRBand5", "QRBand3", "QRGroup3",
                                                         "QRBand5", "QRBand3", "QRBand2", "QRBand6"};
-    QTest::newRow("detailed by products") << PeriodReport::DetailedProducts
+    QTest::newRow("detailed by products") << ReportAction::DetailedProducts
                                           << QStringList{"QRGroup1", "QRGroup3", "QRBand5", "QRBand3", "QRGroup3",
                                                          "QRBand5", "QRBand3", "QRBand2", "QRBand6"};
 }
 
 void TestPeriodLayouts::pageAndBands() {
-    QFETCH(PeriodReport, report);
+    QFETCH(ReportAction, report);
     QFETCH(QStringList, bands);
     const report::RowList rows = sampleRows();
     report::Report layout = reports::layoutOf(report);
