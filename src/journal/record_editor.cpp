@@ -354,7 +354,9 @@ std::optional<int> wholeNumber(const QLineEdit* edit, const QLabel* label) {
 
 }  // namespace
 
-void TForm11::Button1Click() {
+// The record as the fields give it, or nothing after the message about the first
+// field that is empty or does not hold a number that fits.
+std::optional<record_save::Record> TForm11::readRecord() const {
     const bool paint = operation_text::isPaintOperation(Edit2->text());
     QList<const QLineEdit*> required{Edit1, Edit2, Edit3, Edit4};
     if (paint)
@@ -363,7 +365,7 @@ void TForm11::Button1Click() {
     for (const QLineEdit* edit : required) {
         if (edit->text().trimmed().isEmpty()) {
             msg::error(kFillAll);
-            return;
+            return std::nullopt;
         }
     }
 
@@ -377,51 +379,54 @@ void TForm11::Button1Click() {
     } else if (const auto colour = wholeNumber(Edit5, Label6)) {
         record.colour = *colour;
     } else {
-        return;
+        return std::nullopt;
     }
     const auto quantity = wholeNumber(Edit3, Label3);
     if (!quantity)
-        return;
+        return std::nullopt;
     const auto defects = wholeNumber(Edit4, Label4);
     if (!defects)
-        return;
+        return std::nullopt;
     const auto hours = wholeNumber(Edit6, Label7);
     if (!hours)
-        return;
+        return std::nullopt;
     record.quantity = *quantity;
     record.defects = *defects;
     record.hours = *hours;
     record.date = DTimeP->date();
     record.shift = journal_.shift;
-    Dataset& records = recordDataset();
+    return record;
+}
 
-    std::optional<int> changedId;
-    SqlParams same{{QStringLiteral("w_id"), record.workerId},  {QStringLiteral("o_id"), record.operationId},
-                   {QStringLiteral("i_id"), record.productId}, {QStringLiteral("data"), record.date},
-                   {QStringLiteral("smena"), record.shift},    {QStringLiteral("color"), record.colour}};
-    if (Tag != 1) {
-        changedId = records.value(QStringLiteral("id")).toInt();
-        same.append({QStringLiteral("id"), *changedId});
-    }
-    if (DataModule6->CheckDuplicate(record_save::duplicateCountStatement(changedId.has_value()), same, kDuplicate))
+// Read, save (which checks for a duplicate in its own transaction), then say what the
+// save found or show the saved record in the journal.
+void TForm11::Button1Click() {
+    const std::optional<record_save::Record> record = readRecord();
+    if (!record)
         return;
+    Dataset& records = recordDataset();
+    std::optional<int> changedId;
+    if (Tag != 1)
+        changedId = records.value(QStringLiteral("id")).toInt();
 
+    record_save::Outcome outcome;
     try {
-        if (record_save::save(*DataModule6, SmenaIU, record, changedId) == record_save::Outcome::RecordGone) {
-            msg::error(kRecordGone);
-            return;
-        }
+        outcome = record_save::save(*DataModule6, SmenaIU, *record, changedId);
     } catch (const DbError& e) {
-        // Another client saved the same record a moment earlier, past our check.
-        if (e.isUniqueViolation()) {
-            msg::error(kDuplicate);
-            return;
-        }
-        if (e.isOutOfRange()) {
-            msg::error(kTooLarge);
-            return;
-        }
-        throw;
+        if (!e.isOutOfRange())
+            throw;
+        msg::error(kTooLarge);
+        return;
+    }
+    switch (outcome) {
+    case record_save::Outcome::Duplicate:
+        msg::error(kDuplicate);
+        return;
+    case record_save::Outcome::RecordGone:
+        msg::error(kRecordGone);
+        return;
+    case record_save::Outcome::Saved:
+        break;
     }
 
     const int recNo = records.recNo();

@@ -2,9 +2,11 @@
 
 #include "core/dataset.h"
 #include "core/window.h"
+#include "journal/record_save.h"
 
 #include <QChar>
 #include <QDate>
+#include <optional>
 
 class QDateEdit;
 class QGroupBox;
@@ -91,6 +93,7 @@ protected:
 
 private:
     Dataset& recordDataset() const;
+    std::optional<record_save::Record> readRecord() const;
     void becomeActiveAgain();
 
     Journal journal_;

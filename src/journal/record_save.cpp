@@ -1,6 +1,7 @@
 #include "journal/record_save.h"
 
 #include "core/data_module.h"
+#include "core/db_error.h"
 #include "timesheet/day_hours.h"
 
 #include <QSqlQuery>
@@ -49,14 +50,23 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
-}  // namespace
-
-QString duplicateCountStatement(bool changing) {
-    return changing ? kCountSame + QStringLiteral(" and id <> :id") : kCountSame;
+bool hasDuplicate(Connection& db, const Record& record, std::optional<int> changedId) {
+    SqlParams same{{QStringLiteral("w_id"), record.workerId},  {QStringLiteral("o_id"), record.operationId},
+                   {QStringLiteral("i_id"), record.productId}, {QStringLiteral("data"), record.date},
+                   {QStringLiteral("smena"), record.shift},    {QStringLiteral("color"), record.colour}};
+    QString statement = kCountSame;
+    if (changedId) {
+        statement += QStringLiteral(" and id <> :id");
+        same.append({QStringLiteral("id"), *changedId});
+    }
+    QSqlQuery count = db.exec(statement, same, QStringLiteral("Проверка на повтор"));
+    return count.next() && count.value(0).toInt() > 0;
 }
 
-Outcome save(TDataModule6& dm, Command& command, const Record& record, std::optional<int> changedId) {
+Outcome write(TDataModule6& dm, Command& command, const Record& record, std::optional<int> changedId) {
     Transaction transaction(dm.ADO_DB);
+    if (hasDuplicate(dm.ADO_DB, record, changedId))
+        return Outcome::Duplicate;
 
     std::optional<Cell> before;
     if (changedId) {
@@ -100,6 +110,20 @@ Outcome save(TDataModule6& dm, Command& command, const Record& record, std::opti
 
     transaction.commit();
     return Outcome::Saved;
+}
+
+}  // namespace
+
+Outcome save(TDataModule6& dm, Command& command, const Record& record, std::optional<int> changedId) {
+    try {
+        return write(dm, command, record, changedId);
+    } catch (const DbError& e) {
+        // Another client saved the same record between the check and the write; the
+        // transaction has rolled back by now.
+        if (e.isUniqueViolation())
+            return Outcome::Duplicate;
+        throw;
+    }
 }
 
 }  // namespace record_save

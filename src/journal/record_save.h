@@ -25,18 +25,17 @@ struct Record {
 
 enum class Outcome {
     Saved,
+    Duplicate,    // a record of the same worker, operation, product, date, shift and
+                  // colour is there already (or another client saved one meanwhile)
     RecordGone,   // change of a record that another client has deleted meanwhile
 };
-
-// The count the duplicate check runs: records with the same worker, operation, product,
-// date, shift and colour; with `changedId`, the record being changed does not count.
-QString duplicateCountStatement(bool changing);
 
 // Inserts the record (no `changedId`) or updates record `changedId` through `command`,
 // then recomputes the worker's day cell of the time sheet, and, when a change moved the
 // record to another worker, date or shift, also the cell it left. All in one
-// transaction: either the record and its hours are both written or neither is.
-// Throws DbError (a record that another client saved first is a unique violation).
+// transaction, which first looks for a duplicate (the record being changed does not
+// count): either the record and its hours are both written or nothing is.
+// Throws DbError for any other failure.
 Outcome save(TDataModule6& dm, Command& command, const Record& record, std::optional<int> changedId);
 
 }  // namespace record_save

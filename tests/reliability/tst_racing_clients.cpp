@@ -128,16 +128,23 @@ void threadClient(const TestDatabase& db, const Floor& floor, int number, std::b
         const int action = static_cast<int>(random() % 6);
         try {
             if (action <= 1) {
-                record_save::save(dm, smenaIU, randomRecord(floor, random), std::nullopt);
-                tally.count(&Tally::saved);
+                const auto outcome = record_save::save(dm, smenaIU, randomRecord(floor, random), std::nullopt);
+                tally.count(outcome == record_save::Outcome::Saved ? &Tally::saved : &Tally::duplicates);
             } else if (action == 2) {
                 const auto listed = listedRecord(dm, kDays[random() % 2], 1 + static_cast<int>(random() % kShifts), random);
                 if (!listed)
                     continue;
-                if (record_save::save(dm, smenaIU, randomRecord(floor, random), listed->id) == record_save::Outcome::Saved)
+                switch (record_save::save(dm, smenaIU, randomRecord(floor, random), listed->id)) {
+                case record_save::Outcome::Saved:
                     tally.count(&Tally::changed);
-                else
+                    break;
+                case record_save::Outcome::Duplicate:
+                    tally.count(&Tally::duplicates);
+                    break;
+                case record_save::Outcome::RecordGone:
                     tally.count(&Tally::gone);
+                    break;
+                }
             } else if (action <= 4) {
                 const auto listed = listedRecord(dm, kDays[random() % 2], 1 + static_cast<int>(random() % kShifts), random);
                 if (!listed)
