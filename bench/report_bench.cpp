@@ -55,7 +55,7 @@ void printToPdf(const PrintedReport& r, const Period& period) {
     Dataset& query = *r.query();
     report::Report& layout = *r.layout();
     query.close();
-    const reports::QueryCloser closer(query);
+    const CloseAtScopeEnd closer(query);
     reports::setReportPeriod(query, period.from, period.to);
     reports::applyProductKind(query, reports::ProductKind::All);
     query.open();

@@ -1,27 +1,16 @@
 #include "core/data_grid.h"
 
 #include "core/dataset.h"
+#include "core/grid_style.h"
 
 #include <QHeaderView>
 #include <QPalette>
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
+    styleGrid(*this, 12);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setWordWrap(false);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    verticalHeader()->setFixedWidth(12);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     horizontalHeader()->setHighlightSections(false);
-    QFont titleFont = horizontalHeader()->font();
-    titleFont.setBold(true);
-    horizontalHeader()->setFont(titleFont);
-    // The selection keeps its colour when the grid loses the focus.
-    QPalette p = palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
-    setPalette(p);
 }
 
 DatasetModel* DataGrid::showDataset(Dataset* dataset, const QList<GridColumn>& columns) {

@@ -58,17 +58,10 @@ int TDataModule6::CheckDuplicate(const QString& statement, const SqlParams& para
     for (const auto& [name, value] : params)
         Control.setParam(name, value);
     Control.setAction(QStringLiteral("Проверка на повтор"));
-    int result = 0;
-    try {
-        Control.open();
-        if (Control.value(QStringLiteral("cnt")).toInt() > 0) {
-            msg::error(message);
-            result = 1;
-        }
-    } catch (...) {
-        Control.close();
-        throw;
-    }
-    Control.close();
-    return result;
+    const CloseAtScopeEnd closes(Control);
+    Control.open();
+    if (Control.value(QStringLiteral("cnt")).toInt() == 0)
+        return 0;
+    msg::error(message);
+    return 1;
 }

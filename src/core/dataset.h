@@ -103,6 +103,18 @@ private:
     bool filtered_ = false;
 };
 
+// Closes a dataset when the scope ends, however the work that read it ends.
+class CloseAtScopeEnd {
+public:
+    explicit CloseAtScopeEnd(Dataset& dataset) : dataset_(dataset) {}
+    ~CloseAtScopeEnd() { dataset_.close(); }
+    CloseAtScopeEnd(const CloseAtScopeEnd&) = delete;
+    CloseAtScopeEnd& operator=(const CloseAtScopeEnd&) = delete;
+
+private:
+    Dataset& dataset_;
+};
+
 // A scratch or stored command: statement text with named parameters, executed on
 // the connection.
 class Command {

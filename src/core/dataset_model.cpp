@@ -1,6 +1,7 @@
 #include "core/dataset_model.h"
 
 #include "core/dataset.h"
+#include "rules/number_value.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -46,15 +47,7 @@ QString DatasetModel::displayText(const QVariant& value) {
 }
 
 QString DatasetModel::numberText(const QString& serverNumber) {
-    QString text = serverNumber.trimmed();
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    text.replace(u'.', QLocale().decimalPoint());
-    return text;
+    return numbers::withoutTrailingZeros(serverNumber.trimmed()).replace(u'.', QLocale().decimalPoint());
 }
 
 QVariant DatasetModel::data(const QModelIndex& index, int role) const {

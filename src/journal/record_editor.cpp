@@ -1,5 +1,6 @@
 #include "journal/record_editor.h"
 
+#include "core/controls.h"
 #include "core/data_module.h"
 #include "core/digit_edit.h"
 #include "windows/forms.h"
@@ -25,13 +26,6 @@
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->move(x, y);
-    return label;
-}
-
 template <class Edit>
 Edit* makeEdit(QWidget* parent, const char* name, QRect geometry) {
     auto* edit = new Edit(parent);
@@ -48,13 +42,6 @@ QLineEdit* makeDisplay(QWidget* parent, const char* name, QRect geometry) {
     return edit;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(geometry);
-    return button;
-}
-
 }  // namespace
 
 TForm11::TForm11(QWidget* parent)
@@ -63,50 +50,41 @@ TForm11::TForm11(QWidget* parent)
     setWindowTitle(QString());
     setFixedSize(782, 123);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Закрыто мастером"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(4, 0, 774, 88);
-    QFont bold = GroupBox1->font();
-    bold.setBold(true);
-    GroupBox1->setFont(bold);
-    // The caption alone is bold; the fields inside keep the window's font.
-    QWidget* box = new QWidget(GroupBox1);
-    box->setGeometry(0, 0, 774, 88);
-    QFont plain = font();
-    plain.setBold(false);
-    box->setFont(plain);
+    const controls::CaptionedBox captioned = controls::captionedBox(this, QStringLiteral("Закрыто мастером"), {4, 0, 774, 88});
+    GroupBox1 = captioned.box;
+    QWidget* box = captioned.fields;
 
     // First line: worker, operation, quantity, hours, colour.
-    Label1 = makeLabel(box, "Label1", QStringLiteral("ФИО"), 8, 16);
+    Label1 = controls::label(box, "Label1", QStringLiteral("ФИО"), {8, 16});
     Edit1 = makeEdit<QLineEdit>(box, "Edit1", {8, 30, 210, 21});
-    Button3 = makeButton(box, "Button3", QStringLiteral("..."), {220, 30, 22, 21});
-    Label2 = makeLabel(box, "Label2", QStringLiteral("Операция"), 250, 16);
+    Button3 = controls::button(box, "Button3", QStringLiteral("..."), {220, 30, 22, 21});
+    Label2 = controls::label(box, "Label2", QStringLiteral("Операция"), {250, 16});
     Edit2 = makeEdit<QLineEdit>(box, "Edit2", {250, 30, 330, 21});
-    Button4 = makeButton(box, "Button4", QStringLiteral("..."), {582, 30, 22, 21});
-    Label3 = makeLabel(box, "Label3", QStringLiteral("Кол-во"), 612, 16);
+    Button4 = controls::button(box, "Button4", QStringLiteral("..."), {582, 30, 22, 21});
+    Label3 = controls::label(box, "Label3", QStringLiteral("Кол-во"), {612, 16});
     Edit3 = makeEdit<DigitEdit>(box, "Edit3", {612, 30, 50, 21});
-    Label7 = makeLabel(box, "Label7", QStringLiteral("Время"), 666, 16);
+    Label7 = controls::label(box, "Label7", QStringLiteral("Время"), {666, 16});
     Edit6 = makeEdit<DigitEdit>(box, "Edit6", {666, 30, 46, 21});
     Edit6->setText(QStringLiteral("0"));
-    Label6 = makeLabel(box, "Label6", QStringLiteral("Цвет"), 716, 16);
+    Label6 = controls::label(box, "Label6", QStringLiteral("Цвет"), {716, 16});
     Edit5 = makeEdit<DigitEdit>(box, "Edit5", {716, 30, 50, 21});
     // Until a paint operation is chosen there is no colour to give.
     Edit5->setEnabled(false);
     Label6->setEnabled(false);
 
     // Second line: date, defects and the three prices.
-    Label5 = makeLabel(box, "Label5", QStringLiteral("Дата"), 8, 54);
+    Label5 = controls::label(box, "Label5", QStringLiteral("Дата"), {8, 54});
     DTimeP = makeEdit<QDateEdit>(box, "DTimeP", {8, 66, 110, 21});
     DTimeP->setCalendarPopup(true);
     DTimeP->setDate(QDate::currentDate());
-    Label4 = makeLabel(box, "Label4", QStringLiteral("Брак"), 124, 54);
+    Label4 = controls::label(box, "Label4", QStringLiteral("Брак"), {124, 54});
     Edit4 = makeEdit<DigitEdit>(box, "Edit4", {124, 66, 50, 21});
     Edit4->setText(QStringLiteral("0"));
-    Label8 = makeLabel(box, "Label8", QStringLiteral("Цена база"), 182, 54);
+    Label8 = controls::label(box, "Label8", QStringLiteral("Цена база"), {182, 54});
     Edit8 = makeDisplay(box, "Edit8", {182, 66, 90, 21});
-    Label10 = makeLabel(box, "Label10", QStringLiteral("Цена итог"), 278, 54);
+    Label10 = controls::label(box, "Label10", QStringLiteral("Цена итог"), {278, 54});
     Edit7 = makeDisplay(box, "Edit7", {278, 66, 90, 21});
-    Label9 = makeLabel(box, "Label9", QStringLiteral("Сумма"), 374, 54);
+    Label9 = controls::label(box, "Label9", QStringLiteral("Сумма"), {374, 54});
     Edit9 = makeDisplay(box, "Edit9", {374, 66, 110, 21});
 
     // Worker and operation are chosen from their lists, never typed.
@@ -120,8 +98,8 @@ TForm11::TForm11(QWidget* parent)
         number->installEventFilter(this);
     DTimeP->installEventFilter(this);
 
-    Button1 = makeButton(this, "Button1", QStringLiteral("Запись"), {614, 94, 80, 25});
-    Button2 = makeButton(this, "Button2", QStringLiteral("Отмена"), {698, 94, 80, 25});
+    Button1 = controls::button(this, "Button1", QStringLiteral("Запись"), {614, 94, 80, 25});
+    Button2 = controls::button(this, "Button2", QStringLiteral("Отмена"), {698, 94, 80, 25});
     Button1->setDefault(true);
 
     setTabOrder(Button3, Button4);

@@ -1,6 +1,7 @@
 #include "reference/norm_grid.h"
 
 #include "core/dataset.h"
+#include "core/grid_style.h"
 #include "core/message_box.h"
 
 #include <QFont>
@@ -268,26 +269,14 @@ bool NormDelegate::finishEditing() {
 
 NormGrid::NormGrid(QWidget* parent) : QTableView(parent), delegate_(new NormDelegate(this)) {
     setItemDelegate(delegate_);
+    styleGrid(*this, 14);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     setTabKeyNavigation(true);
-    setWordWrap(false);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    verticalHeader()->setFixedWidth(14);
     verticalHeader()->setSectionsClickable(false);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    QFont titleFont = horizontalHeader()->font();
-    titleFont.setBold(true);
-    horizontalHeader()->setFont(titleFont);
-    // The selection keeps its colour when the grid loses the focus.
-    QPalette p = palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
-    setPalette(p);
 }
 
 void NormGrid::placeCurrent(int row, int column) {

@@ -1,5 +1,6 @@
 #include "reference/operation_editor.h"
 
+#include "core/controls.h"
 #include "core/data_module.h"
 #include "windows/forms.h"
 #include "core/guard.h"
@@ -41,12 +42,6 @@ auto pickFrom(List& list, Dataset& rows) {
     return picked;
 }
 
-QLabel* label(const QString& name, const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
 QLineEdit* pickedNameField(const QString& name, QWidget* parent) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
@@ -54,12 +49,6 @@ QLineEdit* pickedNameField(const QString& name, QWidget* parent) {
     edit->setFocusPolicy(Qt::NoFocus);
     edit->setFrame(false);
     return edit;
-}
-
-QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
 }
 
 }  // namespace
@@ -77,19 +66,19 @@ TForm10::TForm10(QWidget* parent) : Window(parent), norm_ins(DataModule6->ADO_DB
     bold.setBold(true);
     GroupBox1->setFont(bold);  // the caption and the labels; the fields get the plain font back below
 
-    Label1 = label(QStringLiteral("Label1"), QStringLiteral("Марка изделия"), GroupBox1);
+    Label1 = controls::label(GroupBox1, "Label1", QStringLiteral("Марка изделия"));
     Edit1 = pickedNameField(QStringLiteral("Edit1"), GroupBox1);
     Edit1->setFixedWidth(329);
-    Button3 = button(QStringLiteral("Button3"), QStringLiteral("..."), GroupBox1);
-    Label2 = label(QStringLiteral("Label2"), QStringLiteral("Операция"), GroupBox1);
+    Button3 = controls::button(GroupBox1, "Button3", QStringLiteral("..."));
+    Label2 = controls::label(GroupBox1, "Label2", QStringLiteral("Операция"));
     Edit2 = pickedNameField(QStringLiteral("Edit2"), GroupBox1);
-    Button4 = button(QStringLiteral("Button4"), QStringLiteral("..."), GroupBox1);
-    Label3 = label(QStringLiteral("Label3"), QStringLiteral("Вид"), GroupBox1);
+    Button4 = controls::button(GroupBox1, "Button4", QStringLiteral("..."));
+    Label3 = controls::label(GroupBox1, "Label3", QStringLiteral("Вид"));
     ComboBox1 = new QComboBox(GroupBox1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->addItems({QStringLiteral("Готовая продукция"), QStringLiteral("Заготовки")});
     ComboBox1->setCurrentIndex(0);
-    Label4 = label(QStringLiteral("Label4"), QStringLiteral("min Цена"), GroupBox1);
+    Label4 = controls::label(GroupBox1, "Label4", QStringLiteral("min Цена"));
     Edit3 = new QLineEdit(GroupBox1);
     Edit3->setObjectName(QStringLiteral("Edit3"));
     Edit3->setMaxLength(20);
@@ -113,10 +102,10 @@ TForm10::TForm10(QWidget* parent) : Window(parent), norm_ins(DataModule6->ADO_DB
     for (QPushButton* b : {Button3, Button4})
         b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 12);
 
-    Button1 = button(QStringLiteral("Button1"), QStringLiteral("Записать"), this);
+    Button1 = controls::button(this, "Button1", QStringLiteral("Записать"));
     Button1->setDefault(true);
     Button1->setAutoDefault(true);
-    Button2 = button(QStringLiteral("Button2"), QStringLiteral("Отмена"), this);
+    Button2 = controls::button(this, "Button2", QStringLiteral("Отмена"));
     Button2->setAutoDefault(false);
     Button3->setAutoDefault(false);
     Button4->setAutoDefault(false);

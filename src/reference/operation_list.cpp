@@ -33,18 +33,6 @@ const QString allOperations = QStringLiteral(
 
 const QString productMark = QStringLiteral("select marka from accounts_dep.izdel where id = :id");
 
-// Closes a dataset when the work that opened it ends, also by an error.
-class OpenWhileInScope {
-public:
-    explicit OpenWhileInScope(Dataset& dataset) : dataset_(dataset) { dataset_.open(); }
-    ~OpenWhileInScope() { dataset_.close(); }
-    OpenWhileInScope(const OpenWhileInScope&) = delete;
-    OpenWhileInScope& operator=(const OpenWhileInScope&) = delete;
-
-private:
-    Dataset& dataset_;
-};
-
 }  // namespace
 
 TForm4::TForm4(QWidget* parent)
@@ -158,7 +146,8 @@ void TForm4::pickRow() {
     control.setAction(QStringLiteral("Чтение марки изделия"));
     QString mark;
     {
-        OpenWhileInScope open(control);
+        control.open();
+        const CloseAtScopeEnd closes(control);
         mark = control.value(QStringLiteral("marka")).toString();
     }
     picked.text = operation_text::compose(mark, oper.value(QStringLiteral("vid")).toString(), picked.kind);
@@ -187,7 +176,8 @@ void TForm4::openNorms() {
 
 void TForm4::Button5Click() {
     ExportProgress progress(Button5);
-    OpenWhileInScope open(XLS_Rep);
+    XLS_Rep.open();
+    const CloseAtScopeEnd closes(XLS_Rep);
     if (ExcelOpen(QString(), QStringLiteral("Прайс-лист")) != 1)
         return;
     const QStringList headings{QStringLiteral("Марка"), QStringLiteral("Операция"), QStringLiteral("Цена"),

@@ -1,5 +1,6 @@
 #include "reference/operation_type_editor.h"
 
+#include "core/controls.h"
 #include "core/data_module.h"
 #include "windows/forms.h"
 #include "core/guard.h"
@@ -35,33 +36,18 @@ TForm9::TForm9(QWidget* parent) : Window(parent), post_(DataModule6->ADO_DB, QSt
     setWindowTitle(QString());
     setFixedSize(418, 92);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Вид операции"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(4, 0, 410, 56);
-    QFont bold = GroupBox1->font();
-    bold.setBold(true);
-    GroupBox1->setFont(bold);
-    // The caption alone is bold; the field keeps the window's font.
-    auto* box = new QWidget(GroupBox1);
-    box->setGeometry(0, 0, 410, 56);
-    QFont plain = font();
-    plain.setBold(false);
-    box->setFont(plain);
+    const controls::CaptionedBox captioned = controls::captionedBox(this, QStringLiteral("Вид операции"), {4, 0, 410, 56});
+    GroupBox1 = captioned.box;
+    QWidget* box = captioned.fields;
 
-    Label1 = new QLabel(QStringLiteral("Операция"), box);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(6, 24, 60, 21);
+    Label1 = controls::label(box, "Label1", QStringLiteral("Операция"), {6, 24, 60, 21});
     Edit1 = new QLineEdit(box);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(68, 24, 337, 21);
 
-    Button1 = new QPushButton(QStringLiteral("Записать"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(8, 62, 75, 25);
+    Button1 = controls::button(this, "Button1", QStringLiteral("Записать"), {8, 62, 75, 25});
     Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(335, 62, 75, 25);
+    Button2 = controls::button(this, "Button2", QStringLiteral("Отмена"), {335, 62, 75, 25});
 
     connect(Button1, &QPushButton::clicked, this, app::slot([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);

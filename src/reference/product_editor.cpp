@@ -1,5 +1,6 @@
 #include "reference/product_editor.h"
 
+#include "core/controls.h"
 #include "core/data_module.h"
 #include "windows/forms.h"
 #include "core/guard.h"
@@ -32,13 +33,6 @@ const QString kUpdateProduct = QStringLiteral(
 // cmn_gds_and_srv.gds_and_srv.s_caption is varchar(254).
 constexpr int kMarkLength = 254;
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(geometry);
-    return label;
-}
-
 QLineEdit* makeEdit(QWidget* parent, const char* name, QRect geometry) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
@@ -53,32 +47,19 @@ TForm7::TForm7(QWidget* parent) : Window(parent) {
     setWindowTitle(QStringLiteral("Изделие"));
     setFixedSize(460, 95);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Данные об изделии"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(4, 0, 452, 58);
-    QFont bold = GroupBox1->font();
-    bold.setBold(true);
-    GroupBox1->setFont(bold);
-    // The caption alone is bold; the fields keep the window's font.
-    auto* box = new QWidget(GroupBox1);
-    box->setGeometry(0, 0, 452, 58);
-    QFont plain = font();
-    plain.setBold(false);
-    box->setFont(plain);
+    const controls::CaptionedBox captioned = controls::captionedBox(this, QStringLiteral("Данные об изделии"), {4, 0, 452, 58});
+    GroupBox1 = captioned.box;
+    QWidget* box = captioned.fields;
 
-    Label1 = makeLabel(box, "Label1", QStringLiteral("Марка"), {6, 24, 40, 21});
+    Label1 = controls::label(box, "Label1", QStringLiteral("Марка"), {6, 24, 40, 21});
     Edit1 = makeEdit(box, "Edit1", {46, 24, 289, 21});
-    Label2 = makeLabel(box, "Label2", QStringLiteral("Расценка"), {341, 24, 56, 21});
+    Label2 = controls::label(box, "Label2", QStringLiteral("Расценка"), {341, 24, 56, 21});
     Edit2 = makeEdit(box, "Edit2", {399, 24, 49, 21});
     Edit2->installEventFilter(this);
 
-    Button1 = new QPushButton(QStringLiteral("Записать"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(8, 64, 75, 25);
+    Button1 = controls::button(this, "Button1", QStringLiteral("Записать"), {8, 64, 75, 25});
     Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(377, 64, 75, 25);
+    Button2 = controls::button(this, "Button2", QStringLiteral("Отмена"), {377, 64, 75, 25});
 
     connect(Button1, &QPushButton::clicked, this, app::slot([this] { Button1Click(); }));
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);

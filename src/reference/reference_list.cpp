@@ -1,5 +1,6 @@
 #include "reference/reference_list.h"
 
+#include "core/controls.h"
 #include "core/dataset.h"
 #include "core/guard.h"
 #include "core/message_box.h"
@@ -14,8 +15,7 @@
 
 namespace {
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
+    QPushButton* button = controls::button(parent, name, caption);
     button->resize(75, 25);
     return button;
 }

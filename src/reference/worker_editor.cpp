@@ -1,5 +1,6 @@
 #include "reference/worker_editor.h"
 
+#include "core/controls.h"
 #include "core/data_module.h"
 #include "windows/forms.h"
 #include "core/guard.h"
@@ -26,13 +27,12 @@ const QString kDeletePerson = QStringLiteral("delete from accounts_dep.person wh
 // accounts_dep.person.fio and s_staffpos_hl are varchar(254).
 constexpr int kNameLength = 254;
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
+// The worker editor's labels are bold.
+QLabel* boldLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
+    QLabel* label = controls::label(parent, name, text, {x, y});
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
-    label->move(x, y);
     return label;
 }
 
@@ -55,43 +55,30 @@ TForm2::TForm2(QWidget* parent)
     roles.setSql(QStringLiteral("select * from adm_role.roles order by s_caption, id"));
     roles.setAction(QStringLiteral("Загрузка ролей"));
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Данные о работнике"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(0, 0, 418, 168);
-    QFont bold = GroupBox1->font();
-    bold.setBold(true);
-    GroupBox1->setFont(bold);
-    // The caption alone is bold; the fields keep the window's font.
-    auto* box = new QWidget(GroupBox1);
-    box->setGeometry(0, 0, 418, 168);
-    QFont plain = font();
-    plain.setBold(false);
-    box->setFont(plain);
+    const controls::CaptionedBox captioned = controls::captionedBox(this, QStringLiteral("Данные о работнике"), {0, 0, 418, 168});
+    GroupBox1 = captioned.box;
+    QWidget* box = captioned.fields;
 
-    Label1 = makeLabel(box, "Label1", QStringLiteral("ФИО"), 8, 20);
+    Label1 = boldLabel(box, "Label1", QStringLiteral("ФИО"), 8, 20);
     Edit1 = new QLineEdit(box);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(8, 34, 358, 21);
-    Label2 = makeLabel(box, "Label2", QStringLiteral("Подразделение"), 8, 57);
+    Label2 = boldLabel(box, "Label2", QStringLiteral("Подразделение"), 8, 57);
     LCB_department = new LookupCombo(department, QStringLiteral("id"), QStringLiteral("s_caption"), box);
     LCB_department->setObjectName(QStringLiteral("LCB_department"));
     LCB_department->setGeometry(8, 71, 358, 21);
-    Label3 = makeLabel(box, "Label3", QStringLiteral("Должность"), 8, 94);
+    Label3 = boldLabel(box, "Label3", QStringLiteral("Должность"), 8, 94);
     LCB_staffpos = new LookupCombo(staffpos, QStringLiteral("id"), QStringLiteral("s_caption"), box);
     LCB_staffpos->setObjectName(QStringLiteral("LCB_staffpos"));
     LCB_staffpos->setGeometry(8, 108, 358, 21);
-    Label4 = makeLabel(box, "Label4", QStringLiteral("Роль"), 8, 131);
+    Label4 = boldLabel(box, "Label4", QStringLiteral("Роль"), 8, 131);
     LCB_roles = new LookupCombo(roles, QStringLiteral("id"), QStringLiteral("s_caption"), box);
     LCB_roles->setObjectName(QStringLiteral("LCB_roles"));
     LCB_roles->setGeometry(8, 145, 358, 21);
 
-    Button1 = new QPushButton(QStringLiteral("Записать"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(8, 167, 75, 24);
+    Button1 = controls::button(this, "Button1", QStringLiteral("Записать"), {8, 167, 75, 24});
     Button1->setDefault(true);
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(335, 167, 75, 24);
+    Button2 = controls::button(this, "Button2", QStringLiteral("Отмена"), {335, 167, 75, 24});
 
     setTabOrder(Edit1, LCB_staffpos);
     setTabOrder(LCB_staffpos, LCB_department);

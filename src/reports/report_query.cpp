@@ -21,6 +21,5 @@ void applyProductKind(Dataset& query, ProductKind kind) {
     query.setFiltered(true);
 }
 
-QueryCloser::~QueryCloser() { query_.close(); }
 
 }  // namespace reports

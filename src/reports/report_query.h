@@ -19,16 +19,4 @@ void setReportPeriod(Dataset& query, const QDate& from, const QDate& to);
 // total of the report covers the kept rows only; All switches the filter off.
 void applyProductKind(Dataset& query, ProductKind kind);
 
-// Closes the query when the scope ends, however the report ends.
-class QueryCloser {
-public:
-    explicit QueryCloser(Dataset& query) : query_(query) {}
-    ~QueryCloser();
-    QueryCloser(const QueryCloser&) = delete;
-    QueryCloser& operator=(const QueryCloser&) = delete;
-
-private:
-    Dataset& query_;
-};
-
 }  // namespace reports

@@ -142,7 +142,7 @@ void TForm18::runPrintedReport(reports::ReportAction action) {
     report::Report& layout = holder.QuickRep1;
     const QString titleText = reports::titleText(action);
     query.close();
-    const reports::QueryCloser closer(query);
+    const CloseAtScopeEnd closer(query);
     WaitCursor wait;
     reports::setReportPeriod(query, DTPicker1->date(), DTPicker2->date());
     reports::applyProductKind(query, productKind());
@@ -165,7 +165,7 @@ void TForm18::Button5Click() { close(); }
 
 void TForm18::Button6Click() {
     XLS_Rep.close();
-    const reports::QueryCloser closer(XLS_Rep);
+    const CloseAtScopeEnd closer(XLS_Rep);
     WaitCursor wait;
     reports::setReportPeriod(XLS_Rep, DTPicker1->date(), DTPicker2->date());
     reports::applyProductKind(XLS_Rep, productKind());

@@ -152,16 +152,8 @@ QString Decimal::toString() const {
 }
 
 QString Decimal::toPlainString() const {
-    QString text = toString();
-    if (scale_ > 0) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    return text;
+    // Only a fraction loses zeros: a whole number has no point and keeps them.
+    return numbers::withoutTrailingZeros(toString());
 }
 
 }  // namespace report

@@ -61,4 +61,16 @@ double requireDouble(const QVariant& value, const QString& what) {
     throw NotANumber(what, value);
 }
 
+QString withoutTrailingZeros(QString plain) {
+    if (!plain.contains(u'.'))
+        return plain;
+    while (plain.endsWith(u'0'))
+        plain.chop(1);
+    if (plain.endsWith(u'.'))
+        plain.chop(1);
+    if (plain == QLatin1String("-0"))
+        plain = QStringLiteral("0");
+    return plain;
+}
+
 }  // namespace numbers

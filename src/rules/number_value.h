@@ -26,4 +26,9 @@ std::optional<double> toDouble(const QVariant& value);
 // `what` (the field as the user knows it).
 double requireDouble(const QVariant& value, const QString& what);
 
+// A number in the C form ("12.500", "-0.0") without the zeros that end its fraction,
+// nor the point when nothing follows it, nor the sign of a zero: "12.5", "0". Text
+// without a point is returned as it is.
+QString withoutTrailingZeros(QString plain);
+
 }  // namespace numbers

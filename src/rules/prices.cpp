@@ -1,5 +1,7 @@
 #include "rules/prices.h"
 
+#include "rules/number_value.h"
+
 #include <cfenv>
 #include <cmath>
 
@@ -27,15 +29,7 @@ double round4(double value) {
 }
 
 QString priceText(double value, const QLocale& locale) {
-    QString text = QString::number(round4(value), 'f', 4);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
-    text.replace(u'.', locale.decimalPoint());
-    return text;
+    return numbers::withoutTrailingZeros(QString::number(round4(value), 'f', 4)).replace(u'.', locale.decimalPoint());
 }
 
 }  // namespace prices

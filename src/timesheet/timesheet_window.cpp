@@ -32,16 +32,6 @@ const QColor kSilver(192, 192, 192);
 const QColor kWeekendRed(Qt::red);
 
 
-// Closes the query however the operation that opened it ends.
-class ClosesAfter {
-public:
-    explicit ClosesAfter(Dataset& dataset) : dataset_(dataset) {}
-    ~ClosesAfter() { dataset_.close(); }
-
-private:
-    Dataset& dataset_;
-};
-
 QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
@@ -318,7 +308,7 @@ void TForm19::setOperationsEnabled(bool enabled) {
 
 void TForm19::Button2Click() {
     Dataset& query = Form15->H_Tabel;
-    ClosesAfter closes(query);
+    CloseAtScopeEnd closes(query);
     WaitCursor wait;
     // The export lets the window repaint after every row; the operations that would
     // change the lists or the query under it wait until it ends.
@@ -344,7 +334,7 @@ void TForm19::Button5Click() {
 }
 
 void TForm19::Button6Click() {
-    ClosesAfter closes(Form15->H_Tabel);
+    CloseAtScopeEnd closes(Form15->H_Tabel);
     Form15->readMonth(month(), year());
     Form15->preview(this, ComboBox1->currentText(), ComboBox2->currentText());
 }

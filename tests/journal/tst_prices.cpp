@@ -1,3 +1,4 @@
+#include "rules/number_value.h"
 #include "rules/operation_text.h"
 #include "rules/prices.h"
 
@@ -63,6 +64,24 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, shown);
         QCOMPARE(prices::priceText(value, QLocale(language)), shown);
+    }
+
+    // The one trimming every number shown without its trailing zeros goes through.
+    void trailingZeros_data() {
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("trimmed");
+        QTest::newRow("fraction zeros") << "12.500" << "12.5";
+        QTest::newRow("all of the fraction") << "3.0000" << "3";
+        QTest::newRow("zeros of a whole number stay") << "1200" << "1200";
+        QTest::newRow("negative zero") << "-0.000" << "0";
+        QTest::newRow("negative") << "-0.250" << "-0.25";
+        QTest::newRow("point alone") << "7." << "7";
+        QTest::newRow("nothing to trim") << "0.125" << "0.125";
+    }
+    void trailingZeros() {
+        QFETCH(QString, plain);
+        QFETCH(QString, trimmed);
+        QCOMPARE(numbers::withoutTrailingZeros(plain), trimmed);
     }
 
     void operationText_data() {

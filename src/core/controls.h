@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// The named controls of the editors. The objectName is how the role table, the login
+// and the tests find a control, so every control is made with one.
+namespace controls {
+
+QLabel* label(QWidget* parent, const char* name, const QString& text);
+QLabel* label(QWidget* parent, const char* name, const QString& text, QPoint position);
+QLabel* label(QWidget* parent, const char* name, const QString& text, const QRect& geometry);
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption);
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& geometry);
+
+// An editor's group box "GroupBox1" whose caption alone is bold: the fields go into
+// the returned widget over the whole box, which keeps the window's plain font.
+struct CaptionedBox {
+    QGroupBox* box;
+    QWidget* fields;
+};
+CaptionedBox captionedBox(QWidget* parent, const QString& caption, const QRect& geometry);
+
+}  // namespace controls
