@@ -298,4 +298,125 @@ create table accounts_dep.ver (
     delim varchar(255)
 );
 
+------------------------------------------------------------------------------
+-- Change log: who changed what decides a worker's pay, and when. The database
+-- writes it itself, so every client and every other tool is recorded and none
+-- can skip it: after each statement on the records, operations, norms and
+-- persons, one row per row inserted, deleted or changed. A change keeps the
+-- old and new values of only the columns that changed; an insert keeps the new
+-- row, a delete the old one. Statement triggers over the transition tables
+-- cost one insert per statement however many rows it touches.
+--
+-- Nobody but the owner writes or deletes log rows: the log function runs as
+-- the owner, and no other role is granted anything here but reading, which a
+-- role file grants to the roles that read the history.
+
+create table accounts_dep.change_log (
+    id               bigint generated always as identity primary key,
+    logged_at        timestamptz not null default now(),
+    -- The login user; a SET ROLE does not hide who logged in.
+    db_user          text not null default session_user,
+    -- The client's own words: the program sends its role, build and
+    -- workstation; another tool is recorded as it names itself.
+    application_name text not null default current_setting('application_name'),
+    client_addr      inet default inet_client_addr(),
+    table_name       text not null,
+    row_id           bigint,
+    -- The worker the row belongs to (a record's w_id, a person's id), so that
+    -- a worker's history is found whatever column changed.
+    worker_id        integer,
+    operation        text not null constraint change_log_operation_known
+                     check (operation in ('INSERT', 'UPDATE', 'DELETE')),
+    old_values       jsonb,
+    new_values       jsonb
+);
+
+create index change_log_time on accounts_dep.change_log (logged_at);
+create index change_log_row on accounts_dep.change_log (table_name, row_id);
+create index change_log_worker on accounts_dep.change_log (worker_id);
+
+-- The argument names the worker column of the table (none for operations and
+-- norms). Rows are matched before and after a change by their id, which no
+-- writer changes.
+create function accounts_dep.log_changes() returns trigger
+language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
+declare
+    relation constant text := tg_table_schema || '.' || tg_table_name;
+    worker constant text := tg_argv[0];
+begin
+    if tg_op = 'INSERT' then
+        insert into accounts_dep.change_log (table_name, row_id, worker_id, operation, new_values)
+        select relation, (r->>'id')::bigint, (r->>worker)::integer, tg_op, r
+        from (select to_jsonb(n) as r from new_rows n) as added;
+    elsif tg_op = 'DELETE' then
+        insert into accounts_dep.change_log (table_name, row_id, worker_id, operation, old_values)
+        select relation, (r->>'id')::bigint, (r->>worker)::integer, tg_op, r
+        from (select to_jsonb(o) as r from old_rows o) as removed;
+    else
+        insert into accounts_dep.change_log
+            (table_name, row_id, worker_id, operation, old_values, new_values)
+        select relation, (a->>'id')::bigint, (a->>worker)::integer, tg_op, d.before, d.after
+        from (select to_jsonb(o) as b from old_rows o) as before_rows
+        join (select to_jsonb(n) as a from new_rows n) as after_rows on b->'id' = a->'id'
+        cross join lateral (
+            select jsonb_object_agg(key, b->key) as before, jsonb_object_agg(key, value) as after
+            from jsonb_each(a)
+            where value is distinct from b->key
+        ) as d
+        -- A statement that wrote a row's own values back changed nothing.
+        where d.after is not null;
+    end if;
+    return null;
+end
+$$;
+
+revoke all on function accounts_dep.log_changes() from public;
+
+create trigger smena_log_insert after insert on accounts_dep.smena
+    referencing new table as new_rows
+    for each statement execute function accounts_dep.log_changes('w_id');
+create trigger smena_log_update after update on accounts_dep.smena
+    referencing old table as old_rows new table as new_rows
+    for each statement execute function accounts_dep.log_changes('w_id');
+create trigger smena_log_delete after delete on accounts_dep.smena
+    referencing old table as old_rows
+    for each statement execute function accounts_dep.log_changes('w_id');
+
+create trigger oper_log_insert after insert on accounts_dep.oper
+    referencing new table as new_rows
+    for each statement execute function accounts_dep.log_changes();
+create trigger oper_log_update after update on accounts_dep.oper
+    referencing old table as old_rows new table as new_rows
+    for each statement execute function accounts_dep.log_changes();
+create trigger oper_log_delete after delete on accounts_dep.oper
+    referencing old table as old_rows
+    for each statement execute function accounts_dep.log_changes();
+
+create trigger norm_log_insert after insert on accounts_dep.norm
+    referencing new table as new_rows
+    for each statement execute function accounts_dep.log_changes();
+create trigger norm_log_update after update on accounts_dep.norm
+    referencing old table as old_rows new table as new_rows
+    for each statement execute function accounts_dep.log_changes();
+create trigger norm_log_delete after delete on accounts_dep.norm
+    referencing old table as old_rows
+    for each statement execute function accounts_dep.log_changes();
+
+-- Workers are persons: the worker windows write them through the view
+-- accounts_dep.person, other tools straight into the table, so the table is
+-- where both are seen. Taking a worker off the list is a change of d_end.
+create trigger person_log_insert after insert on cmn_contractor.person
+    referencing new table as new_rows
+    for each statement execute function accounts_dep.log_changes('id');
+create trigger person_log_update after update on cmn_contractor.person
+    referencing old table as old_rows new table as new_rows
+    for each statement execute function accounts_dep.log_changes('id');
+create trigger person_log_delete after delete on cmn_contractor.person
+    referencing old table as old_rows
+    for each statement execute function accounts_dep.log_changes('id');
+
+-- Append-only: no role but the owner may write, change or delete log rows.
+-- Reading is granted by the role file to the roles that read the history.
+revoke all on accounts_dep.change_log from public;
+
 commit;

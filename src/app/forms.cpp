@@ -20,6 +20,7 @@
 #include "reports/detailed_workers_report.h"
 #include "reference/norms_window.h"
 #include "app/login_window.h"
+#include "history/change_history_window.h"
 
 TDataModule6* DataModule6 = nullptr;
 TForm1* Form1 = nullptr;
@@ -41,6 +42,7 @@ TForm17* Form17 = nullptr;
 TForm20* Form20 = nullptr;
 TForm22* Form22 = nullptr;
 TForm23* Form23 = nullptr;
+ChangeHistoryWindow* HistoryWindow = nullptr;
 
 namespace app {
 
@@ -62,9 +64,12 @@ void createWindows() {
     Form17 = new TForm17;
     Form20 = new TForm20;
     Form22 = new TForm22;
+    HistoryWindow = new ChangeHistoryWindow;
 }
 
 void destroyWindows() {
+    delete HistoryWindow;
+    HistoryWindow = nullptr;
     delete Form22;
     Form22 = nullptr;
     delete Form20;

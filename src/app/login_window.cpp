@@ -7,6 +7,7 @@
 #include "app/guard.h"
 #include "app/message_box.h"
 #include "app/roles.h"
+#include "app/session_name.h"
 #include "app/version_gate.h"
 #include "journal/shift_journal.h"
 
@@ -87,6 +88,7 @@ void TForm23::Button1Click() {
         DataModule6->shiftDataset(shift).setParam(QStringLiteral("ok"), QStringLiteral("ta"));
     Form1->setForemanRole(*role == app::Role::Foreman);
     app::applyRole(*role);
+    app::nameSession(*role);
     hide();
     Form1->exec();
     close();

@@ -7,10 +7,12 @@
 #include "app/db_error.h"
 #include "app/echo_off.h"
 #include "app/file_in_place.h"
+#include "app/session_name.h"
 #include "app/message_box.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/version_gate.h"
+#include "history/change_report.h"
 #include "reports/excel_workbook.h"
 #include "reports/headless_options.h"
 #include "reports/period_reports.h"
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QSysInfo>
 
 #include <iostream>
 #include <string>
@@ -45,6 +48,7 @@ std::optional<PeriodReport> printedReportOf(ReportAction action) {
     case ReportAction::DetailedProducts:
         return PeriodReport::DetailedProducts;
     case ReportAction::ExcelProducts:
+    case ReportAction::Changes:
         return std::nullopt;
     }
     return std::nullopt;
@@ -189,6 +193,13 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
             errors << QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин.")
                    << Qt::endl;
             return ProgramOutdated;
+        }
+        db.setSessionName(app::sessionName(*role, own, QSysInfo::machineHostName()));
+        if (request.report == ReportAction::Changes) {
+            history::ChangeFilter period;
+            period.from = request.from;
+            period.to = request.to;
+            return history::writeChangeReport(db, period, request.out, errors) ? ReportWritten : ReportFailed;
         }
         const std::optional<PeriodReport> printed = printedReportOf(request.report);
         Dataset query(db, printed ? QStringLiteral("report") : QStringLiteral("XLS_Rep"));
