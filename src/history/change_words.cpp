@@ -189,14 +189,23 @@ QString changesText(const Change& change, const FloorNames& names) {
 QString subjectText(const Change& change, const FloorNames& names) {
     if (change.table == kRecords || change.table == kPersons)
         return change.workerName.isEmpty() ? kNothing : change.workerName;
-    long long operation = change.rowId;
+    // The row's own values first (a deleted row is no longer in the names), then the
+    // names as they are now.
+    const QJsonObject& row = change.after.isEmpty() ? change.before : change.after;
     if (change.table == kNorms) {
-        const QJsonValue fromRow = change.after.contains(QStringLiteral("o_id")) ? change.after.value(QStringLiteral("o_id"))
-                                                                                 : change.before.value(QStringLiteral("o_id"));
-        operation = fromRow.isUndefined() ? names.operationOfNorm.value(change.rowId, 0) : fromRow.toInteger();
+        const QJsonValue fromRow = row.value(QStringLiteral("o_id"));
+        const long long operation =
+            fromRow.isUndefined() ? names.operationOfNorm.value(change.rowId, 0) : fromRow.toInteger();
+        if (!operation)
+            return QStringLiteral("норма №%1").arg(change.rowId);
+        return orNumber(names.operation(operation), QStringLiteral("операция"), operation);
     }
-    const QString name = names.operation(operation);
-    return name.isEmpty() ? QStringLiteral("операция №%1").arg(operation) : name;
+    const QString name = names.operation(change.rowId);
+    if (name.isEmpty() && row.contains(QStringLiteral("vid")) && row.contains(QStringLiteral("i_id")))
+        return operation_text::compose(names.productById.value(row.value(QStringLiteral("i_id")).toInteger()),
+                                       names.typeById.value(row.value(QStringLiteral("vid")).toInteger()),
+                                       row.value(QStringLiteral("naimen")).toInt());
+    return orNumber(name, QStringLiteral("операция"), change.rowId);
 }
 
 }  // namespace history

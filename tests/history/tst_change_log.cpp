@@ -362,17 +362,7 @@ private slots:
         Floor floor(program.db);
         const int sidorov = program.db.scalar(
             "insert into cmn_contractor.person (s_caption, s_code) values ('Сидоров С.С.', '900') returning id").toInt();
-        program.db.exec(QStringLiteral(
-            "insert into accounts_dep.change_log (logged_at, db_user, application_name, table_name, row_id, worker_id,"
-            " operation, old_values, new_values) values"
-            " ('2023-02-28 23:59:59', 'ivanova', 'psql', 'accounts_dep.smena', 1, %1, 'INSERT', null, '{\"kol_vo\": 1}'),"
-            " ('2023-03-01 00:00:00', 'ivanova', 'psql', 'accounts_dep.smena', 1, %1, 'UPDATE', '{\"ok\": \"no\"}', '{\"ok\": \"ok\"}'),"
-            " ('2023-03-05 10:00:00', 'petrova', 'psql', 'accounts_dep.smena', 2, 900, 'UPDATE', '{\"time\": 8}', '{\"time\": 4}'),"
-            " ('2023-03-10 11:00:00', 'ivanova', 'psql', 'accounts_dep.norm', 3, null, 'UPDATE', '{\"price\": 7}', '{\"price\": 8}'),"
-            " ('2023-03-15 12:00:00', 'petrova', 'psql', 'cmn_contractor.person', %2, %2, 'UPDATE', '{\"s_caption\": \"С.\"}', '{\"s_caption\": \"Сидоров С.С.\"}'),"
-            " ('2023-03-31 23:59:59', 'ivanova', 'psql', 'accounts_dep.smena', 4, %1, 'DELETE', '{\"kol_vo\": 3}', null),"
-            " ('2023-04-01 00:00:00', 'ivanova', 'psql', 'accounts_dep.smena', 5, %1, 'INSERT', null, '{\"kol_vo\": 5}')")
-                            .arg(floor.ivanov).arg(sidorov));
+        addMarchLog(program.db, floor.ivanov, sidorov);
         QStringList expected;
         QSqlQuery q = program.db.sql().exec(
             QStringLiteral("select to_char(logged_at, 'DD.MM.YYYY HH24:MI:SS') from accounts_dep.change_log"

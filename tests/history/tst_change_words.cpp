@@ -106,6 +106,10 @@ private slots:
                                            << QByteArray(R"({"id": 5, "vid": 4, "naimen": 1, "i_id": 3})") << QByteArray()
                                            << "Вид операции: Сборка; Изделие: СТ-100; Вид: Заготовки"
                                            << "СТ-100; Сборка; Готовая продукция";
+        QTest::newRow("operation deleted, gone from the names")
+            << kOperations << "DELETE" << QByteArray(R"({"id": 5, "vid": 4, "naimen": 1, "i_id": 3, "cena_new": 0})")
+            << QByteArray() << "Вид операции: Сборка; Изделие: СТ-100; Вид: Заготовки; Цена: 0"
+            << "СТ-100; Сборка; Заготовки";
         QTest::newRow("norm price, operation of the norm")
             << kNorms << "UPDATE" << QByteArray(R"({"price": 7})") << QByteArray(R"({"price": 7.5})")
             << "Цена: 7 → 7,5" << "СТ-100; Сборка; Готовая продукция";
@@ -123,7 +127,7 @@ private slots:
         Change change;
         change.table = table;
         change.operation = operation;
-        change.rowId = table == kNorms ? 6 : 5;
+        change.rowId = table == kNorms ? 6 : QString(QTest::currentDataTag()).contains("gone") ? 99 : 5;
         change.workerName = QStringLiteral("Иванов И.И.");
         change.before = json(before.constData());
         change.after = json(after.constData());
