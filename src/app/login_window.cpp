@@ -1,13 +1,13 @@
 #include "app/login_window.h"
 
 #include "app/access_codes.h"
-#include "app/build_stamp.h"
-#include "app/data_module.h"
-#include "app/forms.h"
-#include "app/guard.h"
-#include "app/message_box.h"
-#include "app/roles.h"
-#include "app/session_name.h"
+#include "rules/build_stamp.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
+#include "core/guard.h"
+#include "core/message_box.h"
+#include "app/apply_role.h"
+#include "rules/session_name.h"
 #include "app/version_gate.h"
 #include "journal/shift_journal.h"
 
@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSysInfo>
 #include <QTimer>
 
 TForm23::TForm23(QWidget* parent) : Window(parent) {
@@ -88,7 +89,8 @@ void TForm23::Button1Click() {
         DataModule6->shiftDataset(shift).setParam(QStringLiteral("ok"), QStringLiteral("ta"));
     Form1->setForemanRole(*role == app::Role::Foreman);
     app::applyRole(*role);
-    app::nameSession(*role);
+    DataModule6->ADO_DB.setSessionName(
+        app::sessionName(*role, app::programBuildStamp(), QSysInfo::machineHostName()));
     hide();
     Form1->exec();
     close();

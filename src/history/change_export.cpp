@@ -1,6 +1,6 @@
 #include "history/change_export.h"
 
-#include "app/file_in_place.h"
+#include "core/file_in_place.h"
 #include "history/change_lines.h"
 #include "reports/excel_export.h"
 #include "reports/export_progress.h"

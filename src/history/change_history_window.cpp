@@ -1,8 +1,8 @@
 #include "history/change_history_window.h"
 
-#include "app/data_module.h"
-#include "app/guard.h"
-#include "app/wait_cursor.h"
+#include "core/data_module.h"
+#include "core/guard.h"
+#include "core/wait_cursor.h"
 #include "history/change_export.h"
 #include "history/change_lines.h"
 #include "history/change_lines_model.h"

@@ -1,6 +1,6 @@
 #include "history/change_log.h"
 
-#include "app/connection.h"
+#include "core/connection.h"
 
 #include <QJsonDocument>
 #include <QSqlQuery>

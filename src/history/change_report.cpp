@@ -1,6 +1,6 @@
 #include "history/change_report.h"
 
-#include "app/file_in_place.h"
+#include "core/file_in_place.h"
 #include "history/change_export.h"
 #include "history/change_lines.h"
 #include "history/change_words.h"

@@ -1,8 +1,8 @@
 #include "history/change_words.h"
 
-#include "app/session_name.h"
-#include "journal/journal_rules.h"
-#include "journal/operation_text.h"
+#include "rules/session_name.h"
+#include "rules/journal_rules.h"
+#include "rules/operation_text.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "history/floor_names.h"
 
-#include "app/connection.h"
-#include "journal/operation_text.h"
+#include "core/connection.h"
+#include "rules/operation_text.h"
 
 #include <QSqlQuery>
 

@@ -1,9 +1,9 @@
 #include "app/access_codes.h"
-#include "app/data_grid.h"
-#include "app/data_module.h"
-#include "app/forms.h"
+#include "core/data_grid.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
 #include "app/login_window.h"
-#include "app/session_name.h"
+#include "rules/session_name.h"
 #include "history/change_history_window.h"
 #include "history/change_lines.h"
 #include "journal/record_editor.h"
@@ -176,7 +176,8 @@ private slots:
     void recordLifeThroughTheJournal() {
         ProgramFixture program;
         Floor floor(program.db);
-        app::nameSession(app::Role::Administrator);
+        // What the login does for the role it accepts (loginNamesTheSession).
+        DataModule6->ADO_DB.setSessionName(ownSessionName());
         showJournal();
 
         long long mark = lastLogId(program.db);

@@ -1,12 +1,12 @@
 #include "app/access_codes.h"
-#include "app/command_line.h"
-#include "app/settings.h"
+#include "rules/command_line.h"
+#include "core/settings.h"
 #include "history/change_log.h"
 #include "history/change_report.h"
 #include "history/floor_names.h"
 #include "history_floor.h"
 #include "program_fixture.h"
-#include "reports/headless_report.h"
+#include "app/headless_report.h"
 
 #include <QFile>
 #include <QProcess>

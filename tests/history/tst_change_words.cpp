@@ -1,4 +1,4 @@
-#include "app/session_name.h"
+#include "rules/session_name.h"
 #include "history/change_words.h"
 
 #include <QJsonDocument>
