@@ -97,13 +97,22 @@ void saveBare(Target& t) {
     bareQuery(DataModule6->shiftDataset(t.shift).sql(), {{"data", day}, {"ok", QStringLiteral("ta")}});
 }
 
+// The database writes the change log for every save; switched off (the owner may),
+// the same save shows what the log costs. Each save benchmark sets it as it needs.
+void setChangeLog(bool on) {
+    for (const char* trigger : {"smena_log_insert", "smena_log_update", "smena_log_delete"})
+        bareExec(QStringLiteral("alter table accounts_dep.smena %1 trigger %2")
+                     .arg(on ? QStringLiteral("enable") : QStringLiteral("disable"), QLatin1String(trigger)));
+}
+
 }  // namespace
 
 void registerSaveBenchmarks() {
     auto target = std::make_shared<Target>();
-    auto setupOn = [target](const QString& db) {
-        return [target, db] {
+    auto setupOn = [target](const QString& db, bool changeLog = true) {
+        return [target, db, changeLog] {
             useDatabase(db);
+            setChangeLog(changeLog);
             *target = pickRecord();
             prepareJournal(*target);
         };
@@ -111,6 +120,8 @@ void registerSaveBenchmarks() {
     addPair("record: save a change", setupOn(options().database), [target] { saveThroughEditor(*target); }, 20,
             "baseline: the save's statements bare", setupOn(options().database),
             [target] { saveBare(*target); });
+    addBaseline("record: save a change", "baseline: the same save without the change log",
+                setupOn(options().database, false), [target] { saveThroughEditor(*target); }, 20);
     for (const auto& [database, label] : options().scaleDatabases)
         addScaled("record: save a change", label, setupOn(database), [target] { saveThroughEditor(*target); }, 20);
 }
