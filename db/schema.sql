@@ -304,8 +304,9 @@ create table accounts_dep.ver (
 -- can skip it: after each statement on the records, operations, norms and
 -- persons, one row per row inserted, deleted or changed. A change keeps the
 -- old and new values of only the columns that changed; an insert keeps the new
--- row, a delete the old one. Statement triggers over the transition tables
--- cost one insert per statement however many rows it touches.
+-- row, a delete the old one; emptying a table logs each of its rows as
+-- deleted. Statement triggers over the transition tables cost one insert per
+-- statement however many rows it touches.
 --
 -- Nobody but the owner writes or deletes log rows: the log function runs as
 -- the owner, and no other role is granted anything here but reading, which a
@@ -344,7 +345,14 @@ declare
     relation constant text := tg_table_schema || '.' || tg_table_name;
     worker constant text := tg_argv[0];
 begin
-    if tg_op = 'INSERT' then
+    if tg_op = 'TRUNCATE' then
+        -- Emptying the table deletes every row: each is logged as deleted.
+        execute format(
+            'insert into accounts_dep.change_log (table_name, row_id, worker_id, operation, old_values)'
+            ' select $1, (r->>''id'')::bigint, (r->>$2)::integer, ''DELETE'', r'
+            ' from (select to_jsonb(t) as r from %I.%I t) as removed', tg_table_schema, tg_table_name)
+        using relation, worker;
+    elsif tg_op = 'INSERT' then
         insert into accounts_dep.change_log (table_name, row_id, worker_id, operation, new_values)
         select relation, (r->>'id')::bigint, (r->>worker)::integer, tg_op, r
         from (select to_jsonb(n) as r from new_rows n) as added;
@@ -381,6 +389,8 @@ create trigger smena_log_update after update on accounts_dep.smena
 create trigger smena_log_delete after delete on accounts_dep.smena
     referencing old table as old_rows
     for each statement execute function accounts_dep.log_changes('w_id');
+create trigger smena_log_truncate before truncate on accounts_dep.smena
+    for each statement execute function accounts_dep.log_changes('w_id');
 
 create trigger oper_log_insert after insert on accounts_dep.oper
     referencing new table as new_rows
@@ -391,6 +401,8 @@ create trigger oper_log_update after update on accounts_dep.oper
 create trigger oper_log_delete after delete on accounts_dep.oper
     referencing old table as old_rows
     for each statement execute function accounts_dep.log_changes();
+create trigger oper_log_truncate before truncate on accounts_dep.oper
+    for each statement execute function accounts_dep.log_changes();
 
 create trigger norm_log_insert after insert on accounts_dep.norm
     referencing new table as new_rows
@@ -400,6 +412,8 @@ create trigger norm_log_update after update on accounts_dep.norm
     for each statement execute function accounts_dep.log_changes();
 create trigger norm_log_delete after delete on accounts_dep.norm
     referencing old table as old_rows
+    for each statement execute function accounts_dep.log_changes();
+create trigger norm_log_truncate before truncate on accounts_dep.norm
     for each statement execute function accounts_dep.log_changes();
 
 -- Workers are persons: the worker windows write them through the view
@@ -413,6 +427,8 @@ create trigger person_log_update after update on cmn_contractor.person
     for each statement execute function accounts_dep.log_changes('id');
 create trigger person_log_delete after delete on cmn_contractor.person
     referencing old table as old_rows
+    for each statement execute function accounts_dep.log_changes('id');
+create trigger person_log_truncate before truncate on cmn_contractor.person
     for each statement execute function accounts_dep.log_changes('id');
 
 -- Append-only: no role but the owner may write, change or delete log rows.

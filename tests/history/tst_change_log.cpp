@@ -283,6 +283,24 @@ private slots:
                            "accounts_dep.norm|UPDATE|{\"price\": 7}|{\"price\": 7.5}|" + expectedName + "|" + user}));
     }
 
+    // Emptying a table deletes its rows, and they are logged as deleted, whole.
+    void truncateIsLoggedRowByRow() {
+        ProgramFixture program;
+        Floor floor(program.db);
+        for (int shift = 1; shift <= 2; ++shift)
+            program.db.exec(QStringLiteral("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, kol_vo)"
+                                           " values ('2026-12-16', %1, %2, %3, %4, 10)")
+                                .arg(shift).arg(floor.ivanov).arg(floor.product).arg(floor.assembly));
+        const long long mark = lastLogId(program.db);
+        QCOMPARE(psqlAsOwner(program.db, "truncate accounts_dep.smena").first, 0);
+        QCOMPARE(program.db.scalar("select string_agg(operation || ' ' || (old_values->>'smena'), ', ' order by id)"
+                                   " from accounts_dep.change_log where id > :id and table_name = 'accounts_dep.smena'"
+                                   " and worker_id = :w",
+                                   {{"id", mark}, {"w", floor.ivanov}})
+                     .toString(),
+                 QStringLiteral("DELETE 1, DELETE 2"));
+    }
+
     // No client but the owner may change, remove or forge log rows; a client's own
     // writes are logged under its login, though it may not write the log itself.
     void logIsAppendOnly_data() {
