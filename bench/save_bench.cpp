@@ -100,9 +100,8 @@ void saveBare(Target& t) {
 // The database writes the change log for every save; switched off (the owner may),
 // the same save shows what the log costs. Each save benchmark sets it as it needs.
 void setChangeLog(bool on) {
-    for (const char* trigger : {"smena_log_insert", "smena_log_update", "smena_log_delete"})
-        bareExec(QStringLiteral("alter table accounts_dep.smena %1 trigger %2")
-                     .arg(on ? QStringLiteral("enable") : QStringLiteral("disable"), QLatin1String(trigger)));
+    bareExec(on ? QStringLiteral("alter table accounts_dep.smena enable trigger smena_log")
+                : QStringLiteral("alter table accounts_dep.smena disable trigger smena_log"));
 }
 
 }  // namespace

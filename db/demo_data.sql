@@ -274,7 +274,7 @@ where p.before < cfg.records;
 -- The records stand for months that happened before the change log: they are
 -- loaded past it (as only the owner may), or a million of them would first be
 -- logged as inserted today. Workers, products, operations and norms are logged.
-alter table accounts_dep.smena disable trigger smena_log_insert;
+alter table accounts_dep.smena disable trigger smena_log;
 
 insert into accounts_dep.smena
     (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time, ok, vvod,
@@ -304,7 +304,7 @@ from (select s.*, k,
 join demo_operation o
   on o.n = (r.first_operation + r.k - 1) % (select count(*) from demo_operation) + 1;
 
-alter table accounts_dep.smena enable trigger smena_log_insert;
+alter table accounts_dep.smena enable trigger smena_log;
 
 ------------------------------------------------------------------------------
 -- The time sheet the records give: a row per worker, shift and month with

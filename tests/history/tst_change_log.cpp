@@ -309,7 +309,7 @@ private slots:
         QTest::newRow("update") << "update accounts_dep.change_log set db_user = 'nobody'";
         QTest::newRow("insert") << "insert into accounts_dep.change_log (table_name, operation) values ('x', 'INSERT')";
         QTest::newRow("truncate") << "truncate accounts_dep.change_log";
-        QTest::newRow("switch the log off") << "alter table accounts_dep.smena disable trigger smena_log_update";
+        QTest::newRow("switch the log off") << "alter table accounts_dep.smena disable trigger smena_log";
     }
     void logIsAppendOnly() {
         QFETCH(QString, statement);
