@@ -7,6 +7,7 @@
 #include "app/guard.h"
 #include "app/message_box.h"
 #include "app/roles.h"
+#include "app/settings.h"
 #include "app/version_gate.h"
 #include "journal/shift_journal.h"
 
@@ -77,6 +78,10 @@ void TForm23::FormActivate() {
 
 void TForm23::Button1Click() {
     Form1->ShiftNumber = 1;
+    if (const QString why = app::settings::untrustedFileReason(); !why.isEmpty()) {
+        msg::error(why);
+        return;
+    }
     const std::optional<app::Role> role = app::codes::roleOf(app::codes::trimmed(Edit1->text()));
     if (!role) {
         msg::error(QStringLiteral("Введены неверные данные."));

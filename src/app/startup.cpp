@@ -32,9 +32,13 @@ bool openDataModule(const QStringList& positional) {
     const ConnectionTarget target = connectionTarget(positional, settings::serverAddress());
     try {
         DataModule6->ADO_DB.close();
-        DataModule6->ADO_DB.setConnectionString(driverConnectionString(target, settings::databaseUser()));
+        DataModule6->ADO_DB.setConnectionString(
+            driverConnectionString(target, settings::databaseUser(), settings::sslMode()));
         DataModule6->ADO_DB.open();
         return true;
+    } catch (const ConnectionRefused& refused) {
+        msg::show({QStringLiteral("Ошибка!"), refused.text(), QMessageBox::Critical, QMessageBox::Ok});
+        return false;
     } catch (const DbError&) {
         // The driver's text may name the server and user; the message stays the system's own.
         msg::show({QStringLiteral("Ошибка!"), QStringLiteral("Подключение к БД отсутсвует!!!"),
