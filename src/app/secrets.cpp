@@ -1,6 +1,6 @@
 #include "app/secrets.h"
 
-#include "app/echo_off.h"
+#include "core/echo_off.h"
 
 #include <sodium.h>
 

@@ -2,7 +2,7 @@
 
 #include "app/access_codes.h"
 #include "app/secrets.h"
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <cstdio>
 #include <unistd.h>

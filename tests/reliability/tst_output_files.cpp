@@ -1,9 +1,9 @@
 #include "app/access_codes.h"
-#include "app/command_line.h"
-#include "app/settings.h"
+#include "rules/command_line.h"
+#include "core/settings.h"
 #include "fault_support.h"
 #include "program_fixture.h"
-#include "reports/headless_report.h"
+#include "app/headless_report.h"
 
 #include <QDir>
 #include <QFile>
