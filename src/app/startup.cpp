@@ -16,9 +16,10 @@
 namespace app {
 
 bool openDataModule(const QStringList& positional) {
-    if (!DataModule6)
+    if (!DataModule6) {
         TDataModule6::setSetup(&configureDatasets);
         DataModule6 = new TDataModule6;
+    }
     const ConnectionTarget target = connectionTarget(positional, settings::serverAddress());
     try {
         DataModule6->ADO_DB.close();
