@@ -165,10 +165,7 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
 
     Connection db(kConnectionName);
     try {
-        const app::ConnectionTarget target =
-            app::connectionTarget(commandLine.positional, app::settings::serverAddress());
-        db.setConnectionString(
-            app::driverConnectionString(target, app::settings::databaseUser(), app::settings::sslMode()));
+        db.setConnectionString(app::connectionStringFor(commandLine.positional));
         db.open();
     } catch (const app::ConnectionRefused& refused) {
         errors << refused.text() << Qt::endl;

@@ -15,16 +15,19 @@
 
 namespace app {
 
+QString connectionStringFor(const QStringList& positional) {
+    return driverConnectionString(connectionTarget(positional, settings::serverAddress()), settings::databaseUser(),
+                                  settings::sslMode());
+}
+
 bool openDataModule(const QStringList& positional) {
     if (!DataModule6) {
         TDataModule6::setSetup(&configureDatasets);
         DataModule6 = new TDataModule6;
     }
-    const ConnectionTarget target = connectionTarget(positional, settings::serverAddress());
     try {
         DataModule6->ADO_DB.close();
-        DataModule6->ADO_DB.setConnectionString(
-            driverConnectionString(target, settings::databaseUser(), settings::sslMode()));
+        DataModule6->ADO_DB.setConnectionString(connectionStringFor(positional));
         DataModule6->ADO_DB.open();
         return true;
     } catch (const ConnectionRefused& refused) {

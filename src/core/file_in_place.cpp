@@ -100,12 +100,13 @@ void givePermissionsOfNewFile(int fd) {
     ::fchmod(fd, 0666 & ~mask);
 }
 
+// The read, write and run bits only: a set-user-id bit is nothing a report should take over.
 void givePermissionsOf(int fd, const struct stat& replaced) {
-    ::fchmod(fd, replaced.st_mode & 07777);
+    ::fchmod(fd, replaced.st_mode & 0777);
     if (replaced.st_gid != getegid() && ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
         // Not a group of the user's: the file keeps the user's group, and loses what the
         // old group could do rather than give it to another group.
-        ::fchmod(fd, replaced.st_mode & 07707);
+        ::fchmod(fd, replaced.st_mode & 0707);
     }
 }
 
