@@ -44,6 +44,8 @@ bool isOfAlphabet(QChar c, Alphabet alphabet) {
 
 QString settingKey(const QString& name) { return QStringLiteral("codes/") + name; }
 
+QString storedHash(const CodeSetting& c) { return settings::store().value(settingKey(QLatin1String(c.name))).toString(); }
+
 bool sodiumReady() {
     static const bool ready = sodium_init() >= 0;
     return ready;
@@ -77,18 +79,15 @@ QString formRefusal(const QString& settingName, const QString& code) {
 }
 
 QString settingHolding(const QString& code, const QString& exceptSetting) {
-    QSettings& st = settings::store();
     for (const CodeSetting& c : kCodeSettings)
-        if (exceptSetting != QLatin1String(c.name)
-            && matches(code, st.value(settingKey(QLatin1String(c.name))).toString()))
+        if (exceptSetting != QLatin1String(c.name) && matches(code, storedHash(c)))
             return QLatin1String(c.name);
     return {};
 }
 
 bool administratorCodeIsSet() {
-    QSettings& st = settings::store();
     for (const CodeSetting& c : kCodeSettings)
-        if (c.role == Role::Administrator && !st.value(settingKey(QLatin1String(c.name))).toString().isEmpty())
+        if (c.role == Role::Administrator && !storedHash(c).isEmpty())
             return true;
     return false;
 }
@@ -96,9 +95,8 @@ bool administratorCodeIsSet() {
 bool isAdministratorCode(const QString& code) {
     if (!settings::untrustedFileReason().isEmpty())
         return false;
-    QSettings& st = settings::store();
     for (const CodeSetting& c : kCodeSettings)
-        if (c.role == Role::Administrator && matches(code, st.value(settingKey(QLatin1String(c.name))).toString()))
+        if (c.role == Role::Administrator && matches(code, storedHash(c)))
             return true;
     return false;
 }
@@ -153,9 +151,8 @@ std::optional<Role> roleOf(const QString& code) {
     // A code read from a file that others may change proves nothing.
     if (code.isEmpty() || !settings::untrustedFileReason().isEmpty())
         return std::nullopt;
-    QSettings& s = settings::store();
     for (const CodeSetting& c : kCodeSettings)
-        if (matches(code, s.value(settingKey(QLatin1String(c.name))).toString()))
+        if (matches(code, storedHash(c)))
             return c.role;
     return std::nullopt;
 }
