@@ -6,6 +6,7 @@
 #include "windows/forms.h"
 #include "core/guard.h"
 #include "core/message_box.h"
+#include "core/settings.h"
 #include "app/apply_role.h"
 #include "rules/session_name.h"
 #include "app/version_gate.h"
@@ -79,6 +80,10 @@ void TForm23::FormActivate() {
 
 void TForm23::Button1Click() {
     Form1->ShiftNumber = 1;
+    if (const QString why = app::settings::untrustedFileReason(); !why.isEmpty()) {
+        msg::error(why);
+        return;
+    }
     const std::optional<app::Role> role = app::codes::roleOf(app::codes::trimmed(Edit1->text()));
     if (!role) {
         msg::error(QStringLiteral("Введены неверные данные."));
