@@ -11,24 +11,27 @@ namespace reports {
 // Built at the first call, after the statements of the other files are initialised.
 const QList<PeriodReportEntry>& periodReports() {
     using Output = PeriodReportEntry::Output;
+    constexpr app::RoleWindow Reports = app::RoleWindow::Reports;
     static const QList<PeriodReportEntry> table{
         {ReportAction::Workers, Output::Printed, QStringLiteral("workers"), QStringLiteral("Отчет по рабочим"),
-         QStringLiteral("Button4"), QStringLiteral("Отчет по рабочим"), kWorkersReportQuery,
+         QStringLiteral("Button4"), Reports, QStringLiteral("Отчет по рабочим"), kWorkersReportQuery,
          QStringLiteral("   Отчет по рабочим за период с "), workersReportLayout},
         {ReportAction::Products, Output::Printed, QStringLiteral("products"), QStringLiteral("Отчет по продукции"),
-         QStringLiteral("Button2"), QStringLiteral("Отчет по продукции"), kProductsReportQuery,
+         QStringLiteral("Button2"), Reports, QStringLiteral("Отчет по продукции"), kProductsReportQuery,
          QStringLiteral("   Отчет по продукции за период с "), productsReportLayout},
         {ReportAction::DetailedWorkers, Output::Printed, QStringLiteral("detailed-workers"),
-         QStringLiteral("Детальный отчет по рабочим"), QStringLiteral("Button1"),
+         QStringLiteral("Детальный отчет по рабочим"), QStringLiteral("Button1"), Reports,
          QStringLiteral("Детальный отчет по рабочим"), kDetailedWorkersReportQuery,
          QStringLiteral("   Детальный отчет по рабочим за период с "), detailedWorkersReportLayout},
         {ReportAction::DetailedProducts, Output::Printed, QStringLiteral("detailed-products"),
-         QStringLiteral("Детальный отчет по продукции"), QStringLiteral("Button3"),
+         QStringLiteral("Детальный отчет по продукции"), QStringLiteral("Button3"), Reports,
          QStringLiteral("Детальный отчет по продукции"), kDetailedProductsReportQuery,
          QStringLiteral("   Детальный отчет по продукции за период с "), detailedProductsReportLayout},
         {ReportAction::ExcelProducts, Output::Workbook, QStringLiteral("excel-products"), QStringLiteral("Excel"),
-         QStringLiteral("Button6"), QStringLiteral("Отчет по продукции в Excel"), kProductSheetQuery, QString(),
+         QStringLiteral("Button6"), Reports, QStringLiteral("Отчет по продукции в Excel"), kProductSheetQuery, QString(),
          nullptr},
+        {ReportAction::Changes, Output::ChangeLog, QStringLiteral("changes"), QStringLiteral("История изменений"),
+         QStringLiteral("N12"), app::RoleWindow::Journal, QString(), QString(), QString(), nullptr},
     };
     return table;
 }

@@ -2,6 +2,8 @@
 
 #include "reports/report_engine/report.h"
 
+#include "rules/roles.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,18 +12,25 @@
 // for a new kind of output, one more `Output`).
 namespace reports {
 
-enum class ReportAction { Workers, Products, DetailedWorkers, DetailedProducts, ExcelProducts };
+// Changes is the change log, which the journal's menu opens ("История изменений").
+enum class ReportAction { Workers, Products, DetailedWorkers, DetailedProducts, ExcelProducts, Changes };
 
 struct PeriodReportEntry {
-    enum class Output { Printed, Workbook };
+    enum class Output { Printed, Workbook, ChangeLog };
 
     ReportAction action;
     Output output;
     QString headlessName;   // the value of --report= ("workers")
-    QString name;           // the window button's caption, the name in messages ("Отчет по рабочим")
-    QString button;         // the window button's objectName, by which the role table decides
-    QString readAction;     // what reading the report's rows is called in an error message
-    QString query;          // the statement; parameters data1 and data2 are the period
+    QString name;           // the button's caption, the name in messages ("Отчет по рабочим")
+    // The objectName of the control that runs the report, and its window: by these the
+    // role table decides who may run it.
+    QString button;
+    app::RoleWindow window;
+    // Reports read by a query of their own (not the change log): what reading its rows is
+    // called in an error message, and the statement; parameters data1 and data2 are the
+    // period.
+    QString readAction;
+    QString query;
     // Printed reports only: the title's text before the period, with its three leading
     // blanks ("   Отчет по рабочим за период с "), and a fresh layout.
     QString titleText;
@@ -30,7 +39,8 @@ struct PeriodReportEntry {
     bool printed() const { return output == Output::Printed; }
 };
 
-// Every report, in the order of the reports window's buttons.
+// Every report: those of the reports window in the order of its buttons, then the
+// change log.
 const QList<PeriodReportEntry>& periodReports();
 const PeriodReportEntry& periodReport(ReportAction action);
 // The report that --report=`headlessName` asks for; null for no such report.

@@ -4,7 +4,8 @@ namespace reports {
 
 // The login's own role table decides, by the objectNames of the window's controls.
 bool roleMayRun(app::Role role, ReportAction action) {
-    return app::roleMayUse(role, app::RoleWindow::Reports, buttonOf(action));
+    const PeriodReportEntry& report = periodReport(action);
+    return app::roleMayUse(role, report.window, report.button);
 }
 
 std::optional<ProductKind> fixedKindOf(app::Role role) {

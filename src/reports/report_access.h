@@ -12,7 +12,8 @@
 // about the button that runs each report and about the product kind entries.
 namespace reports {
 
-// The objectName of the reports window's button that runs the report ("Button4", ...).
+// The objectName of the reports window's button that runs the report ("Button4", ...);
+// for the change log, the journal's menu item.
 inline QString buttonOf(ReportAction action) { return periodReport(action).button; }
 
 // The report's name as the window's button shows it ("Отчет по рабочим"; "Excel" for
