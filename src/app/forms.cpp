@@ -21,8 +21,50 @@
 #include "reference/norms_window.h"
 #include "app/login_window.h"
 #include "history/change_history_window.h"
+#include "journal/journal_openers.h"
 
 namespace app {
+
+namespace {
+
+// What the journal and its record editor open of the other features' windows.
+void giveTheJournalItsOpeners() {
+    JournalOpeners& open = journalOpeners();
+    open.workers = [] { Form5->browse(true); };
+    open.products = [] { Form3->browse(false); };
+    open.prices = [] { Form4->browse(true); };
+    open.operationTypes = [] { Form8->browse(true); };
+    open.timeSheet = [](QDate date) {
+        Form19->showMonthOf(date);
+        Form19->exec();
+    };
+    open.reports = [](QDate from, QDate to) {
+        Form18->setPeriod(from, to);
+        Form18->exec();
+    };
+    open.changes = [](QDate from, QDate to) {
+        HistoryWindow->showPeriod(from, to);
+        HistoryWindow->exec();
+    };
+    open.recordChanges = [](qint64 recordId) {
+        HistoryWindow->showRecord(recordId);
+        HistoryWindow->exec();
+    };
+    open.pickWorker = [] {
+        Form5->enterPickMode(true);
+        return Form5->pick();
+    };
+    // The record editor wants neither "Выбрать" as the default nor the search field
+    // left behind.
+    open.pickOperation = [] {
+        Form4->enterPickMode(false);
+        const std::optional<PickedOperation> picked = Form4->pick();
+        Form4->leavePickMode();
+        return picked;
+    };
+}
+
+}  // namespace
 
 void createWindows() {
     Form2 = new TForm2;
@@ -44,9 +86,11 @@ void createWindows() {
     Form20 = new TForm20;
     Form22 = new TForm22;
     HistoryWindow = new ChangeHistoryWindow;
+    giveTheJournalItsOpeners();
 }
 
 void destroyWindows() {
+    journalOpeners() = {};
     delete HistoryWindow;
     HistoryWindow = nullptr;
     delete Form22;

@@ -9,8 +9,7 @@
 #include "rules/prices.h"
 #include "rules/number_value.h"
 #include "journal/record_save.h"
-#include "reference/operation_list.h"
-#include "reference/worker_list.h"
+#include "journal/journal_openers.h"
 
 #include <QDateEdit>
 #include <QFocusEvent>
@@ -253,8 +252,7 @@ void TForm11::prepareToChange(const Journal& journal) {
 
 void TForm11::Button3Click() {
     DataModule6->Workers.open();
-    Form5->enterPickMode(true);
-    if (const auto worker = Form5->pick()) {
+    if (const auto worker = journalOpeners().pickWorker()) {
         Edit1->setText(worker->name);
         WorkerId = worker->id;
     }
@@ -269,16 +267,14 @@ void TForm11::Button4Click() {
         operations.first();
     else
         operations.locate(QStringLiteral("id"), recordDataset().value(QStringLiteral("o_id")));
-    Form4->enterPickMode(false);
     // What follows the pick runs whether an operation was chosen or not.
-    if (const auto operation = Form4->pick()) {
+    if (const auto operation = journalOpeners().pickOperation()) {
         ProductId = operation->productId;
         OperationId = operation->operationId;
         ProductKind = operation->kind;
         FinalPrice = prices::finalPrice(operation->basePrice, journal_.dayOff, journal_.shift);
         Edit2->setText(operation->text);
     }
-    Form4->leavePickMode();
     // Switching the search filter off would move to the first operation; the base price
     // shown must stay the one of the operation the list ended on.
     const QVariant current = operations.value(QStringLiteral("id"));

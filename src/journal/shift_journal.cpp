@@ -12,13 +12,7 @@
 #include "rules/number_value.h"
 #include "journal/record_delete.h"
 #include "journal/record_editor.h"
-#include "history/change_history_window.h"
-#include "reference/operation_list.h"
-#include "reference/operation_type_list.h"
-#include "reference/product_list.h"
-#include "reference/worker_list.h"
-#include "reports/reports_window.h"
-#include "timesheet/timesheet_window.h"
+#include "journal/journal_openers.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -443,32 +437,23 @@ void TForm1::DBGrid2DblClick() {
     records.setRecNo(row);
 }
 
-// A list opened from the menu maintains its data: browse mode, "Изменить" not the
-// default button, and for most lists the add and delete buttons shown.
-void TForm1::openReferenceList(ReferenceList* list, bool showAddAndDelete) {
-    list->Tag = 0;
-    Dataset& dataset = list->dataset();
-    dataset.open();
-    list->Button2->setDefault(false);
-    list->Button2->setText(QStringLiteral("Изменить"));
-    if (showAddAndDelete) {
-        list->Button1->setVisible(true);
-        list->Button3->setVisible(true);
-    }
-    showFromJournal(list);
-    dataset.close();
+// A window of another feature, opened through what the application gave; the journal
+// is active again afterwards.
+void TForm1::openFromJournal(const std::function<void()>& open) {
+    open();
+    FormActivate();
 }
 
-void TForm1::N1Click() { openReferenceList(Form5, true); }
-void TForm1::N3Click() { openReferenceList(Form3, false); }
-void TForm1::N4Click() { openReferenceList(Form4, true); }
-void TForm1::N6Click() { openReferenceList(Form8, true); }
+// The lists of the menu maintain their data; most show their add and delete buttons.
+void TForm1::N1Click() { openFromJournal(journalOpeners().workers); }
+void TForm1::N3Click() { openFromJournal(journalOpeners().products); }
+void TForm1::N4Click() { openFromJournal(journalOpeners().prices); }
+void TForm1::N6Click() { openFromJournal(journalOpeners().operationTypes); }
 // The time sheet opens on the month and year of the journal's date; a year its list
 // does not hold gives the nearest listed year.
 void TForm1::N11Click() {
     const QDate date = DateT->date();
-    Form19->showMonthOf(date);
-    showFromJournal(Form19);
+    openFromJournal([date] { journalOpeners().timeSheet(date); });
     DataModule6->H_Tabel_1.close();
     DataModule6->H_Tabel_2.close();
     DataModule6->H_Tabel_3.close();
@@ -476,23 +461,20 @@ void TForm1::N11Click() {
 
 void TForm1::N10Click() {
     const journal::Period period = journal::previousMonth(today());
-    Form18->setPeriod(period.from, period.to);
-    showFromJournal(Form18);
+    openFromJournal([period] { journalOpeners().reports(period.from, period.to); });
 }
 
 // The changes of the journal's month up to today.
 void TForm1::N12Click() {
     const QDate day = today();
-    HistoryWindow->showPeriod(QDate(day.year(), day.month(), 1), day.addDays(1));
-    showFromJournal(HistoryWindow);
+    openFromJournal([day] { journalOpeners().changes(QDate(day.year(), day.month(), 1), day.addDays(1)); });
 }
 
 void TForm1::N13Click() {
     const QVariant id = DataModule6->shiftDataset(ShiftNumber).value(QStringLiteral("id"));
     if (id.isNull())
         return;
-    HistoryWindow->showRecord(id.toLongLong());
-    showFromJournal(HistoryWindow);
+    openFromJournal([recordId = id.toLongLong()] { journalOpeners().recordChanges(recordId); });
 }
 
 void TForm1::N5Click() { reject(); }

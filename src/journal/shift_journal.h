@@ -17,7 +17,6 @@ class QMenuBar;
 class QPushButton;
 class QRadioButton;
 class QTimer;
-class ReferenceList;
 
 // The shift journal, the window users work in: the production records of one date
 // and one shift. It adds, changes, deletes and accepts records and opens the
@@ -114,7 +113,7 @@ private:
     void reloadShiftDatasets();
     // Shows a window opened from the journal; the journal is active again afterwards.
     void showFromJournal(Window* window);
-    void openReferenceList(ReferenceList* list, bool showAddAndDelete);
+    void openFromJournal(const std::function<void()>& open);
     // What the record editor is given of the journal when it opens.
     TForm11::Journal forRecordEditor();
 

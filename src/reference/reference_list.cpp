@@ -131,6 +131,19 @@ void ReferenceList::enterPickMode(bool showChoose) {
     Edit1->clear();
 }
 
+void ReferenceList::browse(bool showAddAndDelete) {
+    Tag = 0;
+    dataset_.open();
+    Button2->setDefault(false);
+    Button2->setText(QStringLiteral("Изменить"));
+    if (showAddAndDelete) {
+        Button1->setVisible(true);
+        Button3->setVisible(true);
+    }
+    exec();
+    dataset_.close();
+}
+
 void ReferenceList::leavePickMode() {
     Button2->setDefault(false);
     Edit1->setVisible(false);

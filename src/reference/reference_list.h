@@ -50,6 +50,10 @@ public:
     // shown when `showChoose`), no adding or deleting, an empty search field (which also
     // switches the list's filter off).
     void enterPickMode(bool showChoose);
+    // Browse mode as the journal's menu opens a list, to maintain its data: `Tag` 0,
+    // "Изменить" not the default button, and with `showAddAndDelete` the add and delete
+    // buttons shown; the list's dataset is open while the list is shown modally.
+    void browse(bool showAddAndDelete);
     // What an opener that does not want pick mode left behind undoes after the pick:
     // "Выбрать" no longer the default, the search field hidden.
     void leavePickMode();

@@ -8,5 +8,5 @@ void configureJournalDatasets(TDataModule6& dm);
 void configureReferenceDatasets(TDataModule6& dm);
 void configureTimesheetDatasets(TDataModule6& dm);
 
-// All of the above, in this order: the data module's setup.
+// All of the above, in this order: the data module's setup (the application's).
 void configureDatasets(TDataModule6& dm);
