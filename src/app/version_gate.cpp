@@ -53,14 +53,15 @@ BuildStamp registerBuild(Connection& db, const BuildStamp& own) {
     return {stored.value(0).toInt(), stored.value(1).toInt()};
 }
 
-void versionGate() {
+bool versionGate() {
     // Left out while the gate's own message is open, and while other work holds a
     // transaction open on the connection (behind a message box): the gate's lock and
     // a failure of its statements must not become part of that work.
     if (gGateRunning || !DataModule6 || DataModule6->ADO_DB.inTransaction())
-        return;
+        return true;
     gGateRunning = true;
-    guarded([] {
+    bool ran = false;
+    guarded([&ran] {
         const BuildStamp own = programBuildStamp();
         if (Form1) {
             Form1->BuildDate = own.date;
@@ -73,8 +74,10 @@ void versionGate() {
             msg::error(kOutdated);
             terminateApplication();
         }
+        ran = true;
     });
     gGateRunning = false;
+    return ran;
 }
 
 void terminateApplication() {

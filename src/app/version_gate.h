@@ -25,7 +25,9 @@ BuildStamp registerBuild(Connection& db, const BuildStamp& own);
 // tick tries again. A tick that comes while the gate's own message is open is left
 // out, and so is one that comes while other work keeps a transaction open on
 // `ADO_DB` (behind a message box of its own): the next tick runs the gate.
-void versionGate();
+// Returns false when the version row could not be read or written (the error box has
+// been shown), true otherwise.
+bool versionGate();
 
 // Ends the program now, also from inside modal windows and message boxes: every
 // window is hidden and every event loop left.

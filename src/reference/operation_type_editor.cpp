@@ -79,7 +79,7 @@ void TForm9::Button1Click() {
         msg::error(QStringLiteral("Название операции не может быть длиннее %1 символов!").arg(kNameLength));
         return;
     }
-    if (stored_text::hasCharactersTheDatabaseCannotKeep(name)) {
+    if (stored_text::hasControlCharacters(name)) {
         msg::error(QStringLiteral("Название операции не может содержать управляющие символы!"));
         return;
     }

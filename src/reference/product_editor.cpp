@@ -99,7 +99,7 @@ void TForm7::Button1Click() {
         msg::error(QStringLiteral("Марка изделия не может быть длиннее %1 символов!").arg(kMarkLength));
         return;
     }
-    if (stored_text::hasCharactersTheDatabaseCannotKeep(mark)) {
+    if (stored_text::hasControlCharacters(mark)) {
         msg::error(QStringLiteral("Марка изделия не может содержать управляющие символы!"));
         return;
     }

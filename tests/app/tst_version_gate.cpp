@@ -201,8 +201,8 @@ private slots:
         QVERIFY(!Form23->Timer1->isActive());
     }
 
-    // The version row cannot be read: the standard error box, and the next tick of the
-    // journal's timer tries again.
+    // The version row cannot be read: the standard error box ends the activation before
+    // the caption is set, and the next tick of the journal's timer tries again.
     void failureIsRetriedAtNextTick() {
         ProgramFixture program;
         program.db.exec("alter table accounts_dep.ver rename to ver_away");
@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(program.messages.shown().size(), 1);
         QVERIFY(program.messages.last().text.contains("accounts_dep.ver"));
         QCOMPARE(program.messages.last().icon, QMessageBox::Critical);
-        QCOMPARE(Form23->windowTitle(), QStringLiteral("Авторизация (build: 20261220.36000)"));
+        QCOMPARE(Form23->windowTitle(), QStringLiteral("Авторизация"));
         QVERIFY(Form23->isVisible());
 
         program.db.exec("alter table accounts_dep.ver_away rename to ver");

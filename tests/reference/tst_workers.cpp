@@ -117,6 +117,10 @@ private slots:
         QTest::newRow("10,000 characters") << QString(10000, u'x') << u"ФИО не может быть длиннее 254 символов!"_s;
         QTest::newRow("NUL character") << u"Сидоров"_s + QChar(u'\0') + u" Пётр"_s
                                        << u"ФИО не может содержать управляющие символы!"_s;
+        QTest::newRow("tab inside") << u"Сидоров\tПётр"_s << u"ФИО не может содержать управляющие символы!"_s;
+        QTest::newRow("line break inside") << u"Сидоров\nПётр"_s << u"ФИО не может содержать управляющие символы!"_s;
+        QTest::newRow("right-to-left override") << u"Сидоров \u202eртёП"_s
+                                                << u"ФИО не может содержать управляющие символы!"_s;
     }
     void refusedName() {
         QFETCH(QString, typed);
