@@ -54,6 +54,7 @@ TForm9::TForm9(QWidget* parent) : Window(parent), post_(DataModule6->ADO_DB, QSt
     Edit1 = new QLineEdit(box);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(68, 24, 337, 21);
+    Edit1->setFrame(false);
 
     Button1 = new QPushButton(QStringLiteral("Записать"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

@@ -43,6 +43,7 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, QRect geometry) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setGeometry(geometry);
+    edit->setFrame(false);   // flat, as the floor's other editors
     return edit;
 }
 

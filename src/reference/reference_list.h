@@ -62,10 +62,11 @@ protected:
     // A search text of blanks only counts as no search text.
     void setBlankSearchShowsAll(bool on) { blankSearchShowsAll_ = on; }
     void setDeleteQuestion(const QString& question) { deleteQuestion_ = question; }
-    // The grid on top, the search field across the full width under it, then the
-    // buttons: add, change, delete at the left and exit at the right. The window starts
-    // at the given size; a resized window gives the grid the height it gained.
-    void layOutSearchBelowGrid(int width, int height);
+    // The grid on top (`gridHeight` high at the window's starting size), the search
+    // field across the full width right under it, and the buttons along the bottom edge:
+    // add, change, delete at the left and exit at the right. The window starts at the
+    // given size; a resized window gives the grid the height it gained.
+    void layOutSearchBelowGrid(int width, int height, int gridHeight);
 
     // Hooks. `changeRow`, `pickRow` and `deleteRow` run only when the dataset has a
     // current row. After `pickRow` the list closes itself (with Cancel, which nobody
@@ -94,6 +95,7 @@ private:
     void placeSearchBelowGrid();
 
     bool searchBelowGrid_ = false;
+    int belowGrid_ = 0;   // the height under the grid: search field and buttons
     Dataset& dataset_;
     QString searchColumn_;
     SearchKeys searchKeys_ = SearchKeys::EditAsUsual;

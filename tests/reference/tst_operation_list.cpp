@@ -19,7 +19,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace testing;
@@ -49,6 +51,7 @@ class TestOperationList : public QObject {
     Q_OBJECT
 private slots:
     void showsPricedOperationsWithLowestPriceAndCount();
+    void columnsFitTheWindow();
     void searchesByTheBeginningOfTheMark();
     void doubleClick_data();
     void doubleClick();
@@ -86,6 +89,44 @@ void TestOperationList::showsPricedOperationsWithLowestPriceAndCount() {
         if (!Form4->DBGrid1->isColumnHidden(c))
             titles.append(header.headerData(c, Qt::Horizontal).toString());
     QCOMPARE(titles, (QStringList{"Марка", "Опреция", "Цена (min)", "Вид", "Нормы (шт.)"}));
+    closeAfter(Form4);
+}
+
+// The columns take their widths (the mark the standard width of a 50-character field)
+// and, at the window's own fixed size, show every title and every value whole with no
+// horizontal scrolling.
+void TestOperationList::columnsFitTheWindow() {
+    ProgramFixture program;
+    addPricedOperation(program.db, QStringLiteral("КЛ1304-120х60-ОЦ-Н2"), QStringLiteral("Гибка с зачисткой кромок"),
+                       {1234.5678, 2.0}, 1);
+    addPricedOperation(program.db, QStringLiteral("ПРД У-2"), QStringLiteral("Сварка"), {0.125});
+    openFromMenu(Form4, true);
+    QCOMPARE(Form4->minimumSize(), QSize(865, 478));
+    QCOMPARE(Form4->maximumSize(), QSize(865, 478));
+    QCOMPARE(Form4->size(), QSize(865, 478));
+
+    DataGrid* grid = Form4->DBGrid1;
+    const QMap<QString, int> widths{{"marka", grid->standardColumnWidth(50, QStringLiteral("Марка"))},
+                                    {"vid", 243}, {"cena", 74}, {"nmn", 139}, {"norma", 76}};
+    const QAbstractItemView* view = grid;
+    const auto& columns = grid->datasetModel()->columns();
+    int total = 0;
+    for (int c = 0; c < columns.size(); ++c) {
+        const QString& field = columns[c].field;
+        if (grid->isColumnHidden(c)) {
+            QVERIFY2(!widths.contains(field), qPrintable(field));
+            continue;
+        }
+        QCOMPARE(grid->columnWidth(c), widths.value(field));
+        QVERIFY2(grid->horizontalHeader()->sectionSizeHint(c) <= grid->columnWidth(c), qPrintable(field));
+        QVERIFY2(view->sizeHintForColumn(c) <= grid->columnWidth(c), qPrintable(field));
+        total += grid->columnWidth(c);
+    }
+    // The mark's standard width: more than a short mark needs, about 50 digits.
+    QVERIFY(widths.value("marka") >= 250);
+    QVERIFY2(total <= grid->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(total).arg(grid->viewport()->width())));
+    QVERIFY(!grid->horizontalScrollBar()->isVisible());
     closeAfter(Form4);
 }
 

@@ -262,24 +262,33 @@ void TestTimesheetWindow::cellLooks() {
         QVERIFY(!cellRole(grid, row, "d6", Qt::BackgroundRole).isValid());
         QCOMPARE(cellColor(grid, row, "d31", Qt::ForegroundRole), grid->palette().color(QPalette::Base));
     };
-    auto checkPlain = [&](int row) {
-        for (const char* field : {"d1", "d3", "d4", "d5", "d8", "d9"}) {
-            QVERIFY2(!cellBold(grid, row, field), field);
-            QVERIFY2(!cellRole(grid, row, field, Qt::BackgroundRole).isValid(), field);
-            QVERIFY2(!cellRole(grid, row, field, Qt::ForegroundRole).isValid(), field);
-        }
-    };
-    // The selected (current) row is drawn plainly, the other with the looks.
+    // Before the grid has the focus nothing is drawn as selected: the first row, the
+    // dataset's current one, shows its looks like every other row.
     QCOMPARE(DataModule6->H_Tabel_1.recNo(), 1);
-    checkPlain(0);
+    QVERIFY(!grid->hasFocus());
+    checkLooks(0);
     checkLooks(1);
 
-    // Clicking the second row moves the selection there.
-    const QModelIndex second = grid->model()->index(1, columnOf(grid, "fio"));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(second).center());
+    // A click focuses one cell: that cell alone is drawn plainly, its row is not selected.
+    Form19->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form19));
+    const QModelIndex clicked = grid->model()->index(1, columnOf(grid, "d5"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(clicked).center());
+    QVERIFY(grid->hasFocus());
     QCOMPARE(DataModule6->H_Tabel_1.recNo(), 2);
-    checkPlain(1);
+    QVERIFY(!cellBold(grid, 1, "d5"));
+    QVERIFY(!cellRole(grid, 1, "d5", Qt::BackgroundRole).isValid());
+    QVERIFY(!grid->selectionModel()->isRowSelected(1, {}));
+    QCOMPARE(grid->selectionModel()->selectedIndexes(), QModelIndexList{clicked});
+    QCOMPARE(cellColor(grid, 1, "d9", Qt::BackgroundRole), QColor(192, 220, 192));
+    QVERIFY(cellBold(grid, 1, "d4"));
     checkLooks(0);
+
+    // The focus elsewhere: the cell gets its look back.
+    Form19->Button5->setFocus();
+    QVERIFY(!grid->hasFocus());
+    QVERIFY(grid->selectionModel()->selectedIndexes().isEmpty());
+    checkLooks(1);
 
     // The total column: bold on its own blue, in every row.
     for (int row = 0; row < 2; ++row) {
