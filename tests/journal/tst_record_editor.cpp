@@ -317,6 +317,8 @@ private slots:
         QFETCH(bool, refused);
         ProgramFixture program;
         Floor floor(program.db);
+        // Only the editor's own check may refuse the same record here.
+        program.db.dropUniqueGuard(QStringLiteral("accounts_dep.smena"), QStringLiteral("smena_record_key"));
         showJournal(1);
         const QDate day = Form1->DateT->date();
         addRecord(floor, floor.ivanov, 8, day, 3020);
@@ -342,6 +344,7 @@ private slots:
     void changeMode() {
         ProgramFixture program;
         Floor floor(program.db);
+        program.db.dropUniqueGuard(QStringLiteral("accounts_dep.smena"), QStringLiteral("smena_record_key"));
         showJournal(1);
         addRecord(floor, floor.ivanov, 8);
         addRecord(floor, floor.petrov, 4);

@@ -189,6 +189,8 @@ void TestOperationEditor::duplicateCheck() {
     const int product = productId(program.db, QStringLiteral("КР-1"));
     const int typeId = operationTypeId(program.db, type);
     const int before = count(program.db, QStringLiteral("accounts_dep.oper"));
+    // Only the editor's own check may refuse a taken combination here.
+    program.db.dropUniqueGuard(QStringLiteral("accounts_dep.oper"), QStringLiteral("oper_type_kind_product_key"));
     openFromMenu(Form4, true);
     QVERIFY(DataModule6->Oper.locate(QStringLiteral("id"), welding));
 

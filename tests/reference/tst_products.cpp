@@ -67,6 +67,13 @@ private slots:
         QVERIFY(!Form3->Button3->isVisible());
         QVERIFY(Form3->Button4->isVisible());
         QVERIFY(Form3->Edit1->isVisible());
+        QVERIFY(!Form3->Edit1->hasFrame());
+        // The window's layout: the grid 406 × 529 on top, the search field right under it.
+        QCOMPARE(Form3->size(), QSize(406, 574));
+        QCOMPARE(Form3->DBGrid1->geometry(), QRect(0, 0, 406, 529));
+        QCOMPARE(Form3->Edit1->geometry().top(), 529);
+        QVERIFY(Form3->Button4->geometry().top() >= Form3->Edit1->geometry().bottom());
+        QVERIFY(Form3->Button4->geometry().bottom() < Form3->height());
         const QAbstractItemModel* grid = Form3->DBGrid1->model();
         QCOMPARE(grid->columnCount(), 2);
         QCOMPARE(grid->headerData(0, Qt::Horizontal).toString(), u"Марка изделия"_s);
@@ -173,6 +180,8 @@ private slots:
         QFETCH(QString, message);
         ProgramFixture program;
         const Products p = addProducts(program.db);
+        // Only the editor's own check may refuse a taken mark here.
+        program.db.dropUniqueGuard(u"cmn_gds_and_srv.gds_and_srv"_s, u"gds_and_srv_mark_key"_s);
         openFromMenu(Form3, false);
 
         changeProductInRow(2, [&](QDialog*) {
