@@ -477,38 +477,53 @@ void TForm1::DBGrid2DblClick() {
 }
 
 // A list opened from the menu maintains its data: browse mode, "Изменить" not the
-// default button, and for most lists the add and delete buttons shown.
-void TForm1::openReferenceList(ReferenceList* list, bool showAddAndDelete) {
+// default button, and the add and delete buttons shown for every list but the
+// products, which offers neither.
+void TForm1::prepareReferenceList(ReferenceList* list) {
     list->Tag = 0;
-    Dataset& dataset = list->dataset();
-    dataset.open();
+    list->dataset().open();
     list->Button2->setDefault(false);
     list->Button2->setText(QStringLiteral("Изменить"));
-    if (showAddAndDelete) {
+    if (list != Form3) {
         list->Button1->setVisible(true);
         list->Button3->setVisible(true);
     }
-    showFromJournal(list);
-    dataset.close();
 }
 
-void TForm1::N1Click() { openReferenceList(Form5, true); }
-void TForm1::N3Click() { openReferenceList(Form3, false); }
-void TForm1::N4Click() { openReferenceList(Form4, true); }
-void TForm1::N6Click() { openReferenceList(Form8, true); }
+void TForm1::finishReferenceList(ReferenceList* list) { list->dataset().close(); }
+
+void TForm1::openReferenceList(ReferenceList* list) {
+    prepareReferenceList(list);
+    showFromJournal(list);
+    finishReferenceList(list);
+}
+
+void TForm1::N1Click() { openReferenceList(Form5); }
+void TForm1::N3Click() { openReferenceList(Form3); }
+void TForm1::N4Click() { openReferenceList(Form4); }
+void TForm1::N6Click() { openReferenceList(Form8); }
+
 // The time sheet opens on the month and year of the journal's date; a year its list
 // does not hold gives the nearest listed year.
-void TForm1::N11Click() {
+void TForm1::prepareTimeSheet() {
     const QDate date = DateT->date();
     TForm19& sheet = *Form19;
     sheet.ComboBox1->setCurrentIndex(date.month() - 1);
     sheet.ComboBox2->setCurrentIndex(sheet.ComboBox2->count() > 0 ? 0 : -1);
     sheet.selectYear(date.year());
     sheet.ComboBox1Change();
-    showFromJournal(&sheet);
+}
+
+void TForm1::finishTimeSheet() {
     DataModule6->H_Tabel_1.close();
     DataModule6->H_Tabel_2.close();
     DataModule6->H_Tabel_3.close();
+}
+
+void TForm1::N11Click() {
+    prepareTimeSheet();
+    showFromJournal(Form19);
+    finishTimeSheet();
 }
 
 void TForm1::N10Click() {

@@ -96,6 +96,14 @@ public:
     void N5Click();
     void Timer1Timer();
 
+    // The menu's openers in two halves, around the modal showing: what is set before a
+    // window opens and what is undone after it closes. A window shown without blocking
+    // (by the tests) is opened by these same steps.
+    void prepareReferenceList(ReferenceList* list);    // browse mode
+    void finishReferenceList(ReferenceList* list);
+    void prepareTimeSheet();                            // the month of the journal's date
+    void finishTimeSheet();
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -109,7 +117,7 @@ private:
     void reloadShiftDatasets();
     // Shows a window opened from the journal; the journal is active again afterwards.
     void showFromJournal(Window* window);
-    void openReferenceList(ReferenceList* list, bool showAddAndDelete);
+    void openReferenceList(ReferenceList* list);
 
     bool foremanRole_ = false;
     QWidget* calendarPopup_ = nullptr;

@@ -71,7 +71,7 @@ void TestOperationList::showsPricedOperationsWithLowestPriceAndCount() {
     addPricedOperation(program.db, QStringLiteral("А-1"), QStringLiteral("Резка"), {3.0});
     addOperation(program.db, productId(program.db, QStringLiteral("А-0")), operationTypeId(program.db, QStringLiteral("Резка")));
 
-    openFromMenu(Form4, true);
+    openFromMenu(Form4);
     // The operation without norms is missing; the rest by mark, type and kind.
     QCOMPARE(Form4->DBGrid1->model()->rowCount(), 4);
     const QStringList marks{shown(0, "marka"), shown(1, "marka"), shown(2, "marka"), shown(3, "marka")};
@@ -100,7 +100,7 @@ void TestOperationList::columnsFitTheWindow() {
     addPricedOperation(program.db, QStringLiteral("КЛ1304-120х60-ОЦ-Н2"), QStringLiteral("Гибка с зачисткой кромок"),
                        {1234.5678, 2.0}, 1);
     addPricedOperation(program.db, QStringLiteral("ПРД У-2"), QStringLiteral("Сварка"), {0.125});
-    openFromMenu(Form4, true);
+    openFromMenu(Form4);
     QCOMPARE(Form4->minimumSize(), QSize(865, 478));
     QCOMPARE(Form4->maximumSize(), QSize(865, 478));
     QCOMPARE(Form4->size(), QSize(865, 478));
@@ -135,7 +135,7 @@ void TestOperationList::searchesByTheBeginningOfTheMark() {
     addPricedOperation(program.db, QStringLiteral("КР-1"), QStringLiteral("Сварка"));
     addPricedOperation(program.db, QStringLiteral("кр-2"), QStringLiteral("Сварка"));
     addPricedOperation(program.db, QStringLiteral("ПЛ-1"), QStringLiteral("Крашение"));
-    openFromMenu(Form4, true);
+    openFromMenu(Form4);
 
     typeText(Form4->Edit1, QStringLiteral("кр"));
     QCOMPARE(shownValues(DataModule6->Oper, QStringLiteral("marka")), (QStringList{"КР-1", "кр-2"}));
@@ -171,7 +171,7 @@ void TestOperationList::doubleClick() {
     if (pick)
         openForPick(Form4, true);
     else
-        openFromMenu(Form4, true);
+        openFromMenu(Form4);
     Form4->CheckBox1->setChecked(prices);
 
     QString opened;
@@ -262,7 +262,7 @@ void TestOperationList::deleteAsksFirst() {
     ProgramFixture program;
     addPricedOperation(program.db, QStringLiteral("А-1"), QStringLiteral("Резка"));
     const int doomed = addPricedOperation(program.db, QStringLiteral("Б-2"), QStringLiteral("Резка"));
-    openFromMenu(Form4, true);
+    openFromMenu(Form4);
     clickRow(Form4, 1);
 
     program.messages.answerNext(QMessageBox::No);
@@ -291,7 +291,7 @@ void TestOperationList::priceListWorkbook() {
     addOperation(program.db, productId(program.db, QStringLiteral("А-1")),
                  operationTypeId(program.db, QStringLiteral("Резка")), 0, QStringLiteral("0.3333"));
     (void)own;
-    openFromMenu(Form4, true);
+    openFromMenu(Form4);
     typeText(Form4->Edit1, QStringLiteral("Б"));  // the search does not narrow the price list
     QCOMPARE(DataModule6->Oper.recordCount(), 1);
 
@@ -329,7 +329,7 @@ void TestOperationList::priceListWhenTheSpreadsheetCannotStart() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     app::settings::store().setValue(QStringLiteral("export/folder"), blocked + QStringLiteral("/exports"));
-    openFromMenu(Form4, true);
+    openFromMenu(Form4);
 
     QTest::mouseClick(Form4->Button5, Qt::LeftButton);
     QCOMPARE(program.messages.texts(), (QStringList{"Невозможно открыть Microsoft Excel.",

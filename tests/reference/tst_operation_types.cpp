@@ -39,7 +39,7 @@ private slots:
     void searchOnlyInPickMode() {
         ProgramFixture program;
         addTypes(program.db);
-        openFromMenu(Form8, true);
+        openFromMenu(Form8);
         QVERIFY(!Form8->Edit1->isVisible());
         // The grid 334 × 529 on top at the window's starting size; a taller window gives
         // the grid the height it gained.
@@ -80,7 +80,7 @@ private slots:
         QFETCH(QStringList, stored);
         ProgramFixture program;
         addTypes(program.db);
-        openFromMenu(Form8, true);
+        openFromMenu(Form8);
         clickRow(Form8, 1);
 
         onEditor([&](QDialog* editor) {
@@ -133,7 +133,7 @@ private slots:
         addTypes(program.db);
         // Only the editor's own check may refuse a taken name here.
         program.db.dropUniqueGuard(u"accounts_dep.vid_oper"_s, u"vid_oper_name_key"_s);
-        openFromMenu(Form8, true);
+        openFromMenu(Form8);
         clickRow(Form8, 1);
         onEditor([&](QDialog*) {
             Form9->Edit1->clear();
@@ -168,7 +168,7 @@ private slots:
         const int product = addProduct(program.db, u"ПЛ-1"_s);
         const int cut = program.db.scalar(u"select id from accounts_dep.vid_oper where vid = 'Резка'"_s).toInt();
         program.db.exec(u"insert into accounts_dep.oper (vid, naimen, i_id) values (:v, 0, :p)"_s, {{"v", cut}, {"p", product}});
-        openFromMenu(Form8, true);
+        openFromMenu(Form8);
         clickRow(Form8, 1);
         program.messages.answerNext(yes ? QMessageBox::Yes : QMessageBox::No);
         QTest::mouseClick(Form8->Button3, Qt::LeftButton);

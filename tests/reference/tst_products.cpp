@@ -61,7 +61,7 @@ private slots:
     void browse() {
         ProgramFixture program;
         addProducts(program.db);
-        openFromMenu(Form3, false);
+        openFromMenu(Form3);
         QVERIFY(!Form3->Button1->isVisible());
         QVERIFY(!Form3->Button2->isVisible());
         QVERIFY(!Form3->Button3->isVisible());
@@ -114,7 +114,7 @@ private slots:
         ProgramFixture program;
         const Products p = addProducts(program.db);
         const int goods = goodsCount(program.db);
-        openFromMenu(Form3, false);
+        openFromMenu(Form3);
 
         changeProductInRow(2, [&](QDialog* editor) {
             QCOMPARE(editor, static_cast<QDialog*>(Form7));
@@ -182,7 +182,7 @@ private slots:
         const Products p = addProducts(program.db);
         // Only the editor's own check may refuse a taken mark here.
         program.db.dropUniqueGuard(u"cmn_gds_and_srv.gds_and_srv"_s, u"gds_and_srv_mark_key"_s);
-        openFromMenu(Form3, false);
+        openFromMenu(Form3);
 
         changeProductInRow(2, [&](QDialog*) {
             Form7->Edit1->clear();
@@ -224,7 +224,7 @@ private slots:
         QFETCH(QString, shown);
         ProgramFixture program;
         addProducts(program.db);
-        openFromMenu(Form3, false);
+        openFromMenu(Form3);
         changeProductInRow(0, [&](QDialog*) {
             Form7->Edit2->clear();
             typeText(Form7->Edit2, typed);
@@ -243,7 +243,7 @@ private slots:
     void cancel() {
         ProgramFixture program;
         const Products p = addProducts(program.db);
-        openFromMenu(Form3, false);
+        openFromMenu(Form3);
         changeProductInRow(1, [&](QDialog*) {
             Form7->Edit1->setText(u"НОВАЯ"_s);
             QTest::mouseClick(Form7->Button2, Qt::LeftButton);
