@@ -1,6 +1,7 @@
 // Piecework: the client of the piece-work accounts department.
 #include "app/command_line.h"
 #include "app/message_box.h"
+#include "app/program_info.h"
 #include "app/set_code_command.h"
 #include "app/settings.h"
 #include "app/startup.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <exception>
+#include <optional>
 
 const char* pieceworkCompileDate();
 const char* pieceworkCompileTime();
@@ -31,6 +33,10 @@ bool asksToSetCode(const app::CommandLine& commandLine) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (const std::optional<int> answered =
+            app::answerInformationOption(argc, argv, pieceworkCompileDate(), pieceworkCompileTime()))
+        return *answered;
+
     // Setting an access code needs neither a display nor the database: it is done
     // before any window or connection exists.
     if (const app::CommandLine commandLine = app::parseCommandLine(argumentsAfterProgram(argc, argv));

@@ -17,6 +17,18 @@ namespace app {
 // DbError.
 BuildStamp registerBuild(Connection& db, const BuildStamp& own);
 
+// The stamp stored in the version row (0.0 for an empty table), read only.
+BuildStamp storedBuild(Connection& db);
+
+// Whether the server takes no writes on this connection: a hot standby (a streaming
+// replica in recovery) or a read-only default transaction. Throws DbError.
+bool isReadOnlyServer(Connection& db);
+
+// For work that only reads (the headless reports): registers `own` as registerBuild
+// does, but on a read-only server, which refuses the version row's lock and writes,
+// only reads the stored stamp to compare with. Throws DbError.
+BuildStamp registerBuildWherePossible(Connection& db, const BuildStamp& own);
+
 // The gate, run when the login window appears and on the journal's 30-second
 // timer: registers this program's build on `ADO_DB`; for an outdated build starts
 // the login window's 5-second termination timer, shows "Версия программы не

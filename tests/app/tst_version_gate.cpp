@@ -139,6 +139,29 @@ private slots:
         QCOMPARE(program.db.scalar("select d from accounts_dep.ver").toInt(), kOwn.date);
     }
 
+    // A server that takes no write (here: read-only transactions by default, as on a
+    // hot standby) is only asked for the stored stamp; a writable one is written to.
+    void readOnlyServerOnlyCompares() {
+        ProgramFixture program;
+        storeVersion(program.db, {20200101, 0});
+        std::unique_ptr<Connection> writable = program.db.newConnection("writable");
+        QVERIFY_SQL(QVERIFY(!app::isReadOnlyServer(*writable)));
+        program.db.exec(QStringLiteral("alter database %1 set default_transaction_read_only = on").arg(program.db.name()));
+        std::unique_ptr<Connection> readOnly = program.db.newConnection("read-only");
+        QVERIFY_SQL(QVERIFY(app::isReadOnlyServer(*readOnly)));
+        QVERIFY_SQL(QCOMPARE(app::registerBuildWherePossible(*readOnly, kOwn), (BuildStamp{20200101, 0})));
+        bool refused = false;
+        try {
+            app::registerBuild(*readOnly, kOwn);
+        } catch (const DbError&) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QCOMPARE(program.db.scalar("select d from accounts_dep.ver").toInt(), 20200101);
+        QVERIFY_SQL(QCOMPARE(app::registerBuildWherePossible(*writable, kOwn), kOwn));
+        QCOMPARE(program.db.scalar("select d from accounts_dep.ver").toInt(), kOwn.date);
+    }
+
     // Two newer clients registering at the same moment: one row, the newest build.
     void twoNewerClientsAtOnce_data() {
         QTest::addColumn<std::optional<BuildStamp>>("stored");
