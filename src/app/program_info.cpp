@@ -1,6 +1,6 @@
 #include "app/program_info.h"
 
-#include "app/build_stamp.h"
+#include "rules/build_stamp.h"
 
 #include <cstdio>
 #include <cstring>

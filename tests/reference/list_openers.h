@@ -4,9 +4,9 @@
 // the reference windows' tests. The list is shown without blocking, so a test can
 // type and click into it; its own editors still open modally. The journal's menu
 // itself (the modal showing included) is tested with the journal.
-#include "app/dataset.h"
-#include "app/forms.h"
+#include "core/dataset.h"
 #include "journal/shift_journal.h"
+#include "windows/forms.h"
 #include "reference/reference_list.h"
 #include "program_fixture.h"
 #include "test_database.h"

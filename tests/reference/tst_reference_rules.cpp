@@ -1,7 +1,8 @@
-#include "reference/list_search.h"
-#include "reference/product_groups.h"
-#include "reference/product_rate.h"
+#include "reference/list_keys.h"
 #include "reference/stored_text.h"
+#include "rules/list_search.h"
+#include "rules/product_groups.h"
+#include "rules/product_rate.h"
 
 #include <QKeyEvent>
 #include <QtTest>
