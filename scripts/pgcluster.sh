@@ -40,6 +40,8 @@ PGC_RUN_AS=      # user the server runs as when we are root
 PGC_DETACHED=    # the server's own folder when it is away from DIR
 PGC_THROWAWAY=
 PGC_STANDBY_OF=  # the primary's socket folder, for a standby
+PGC_SLOT=        # the standby's replication slot on the primary
+PGC_SLOT_ON=     # the primary that holds it
 
 pgc_fail() {
     echo "pgcluster: $*" >&2
@@ -149,7 +151,9 @@ pgc_initdb() {
 
 # Copies the primary instead of initdb: a base backup with the standby's settings
 # (standby.signal, primary_conninfo). The standby keeps the primary's password, and
-# a copy of its password file that the server's user can read, for streaming.
+# a copy of its password file that the server's user can read, for streaming. A
+# replication slot of its own keeps the primary from removing log the standby has not
+# received yet (a busy primary recycles its log within seconds); pgc_stop drops it.
 pgc_basebackup() {
     local primary_pass=${PGPASSFILE:-}
     [ -s "$primary_pass" ] || { pgc_fail "no password file of the primary (PGPASSFILE)"; return 1; }
@@ -159,13 +163,17 @@ pgc_basebackup() {
         chown "$PGC_RUN_AS" "$streaming_pass" && touch "$backuplog" && chown "$PGC_RUN_AS" "$backuplog" || return 1
     fi
     streaming_pass=$(cd "$(dirname "$streaming_pass")" && pwd -P)/replication.pgpass
+    local slot
+    slot=pgc_$(printf '%s' "$PGC_DATADIR" | sha256sum | cut -c1-16)
     if ! pgc_as_server env PGPASSFILE="$streaming_pass" "$PGC_BIN/pg_basebackup" -h "$PGC_STANDBY_OF" -p 5432 \
-        -U "$PGC_USER" -D "$PGC_PGDATA" -R -X stream -c fast >"$backuplog" 2>&1; then
+        -U "$PGC_USER" -D "$PGC_PGDATA" -R -X stream -c fast --create-slot --slot="$slot" >"$backuplog" 2>&1; then
         pgc_show_log "$backuplog"
         pgc_fail "cannot copy the server on $PGC_STANDBY_OF"
         return 1
     fi
     rm -f "$backuplog"
+    PGC_SLOT=$slot
+    PGC_SLOT_ON=$PGC_STANDBY_OF
 }
 
 # Quotes a value for postgresql.conf.
@@ -294,6 +302,14 @@ pgc_stop() {
     # A throwaway cluster kept away from its folder goes with it.
     if [ -n "$PGC_THROWAWAY" ] && [ -n "$PGC_DETACHED" ]; then
         rm -rf "$PGC_DETACHED"
+    fi
+    # A standby's slot would keep the primary's log for ever.
+    if [ -n "$PGC_SLOT" ]; then
+        PGPASSFILE=$PGC_DATADIR/pgpass "$PGC_BIN/psql" -X -q -h "$PGC_SLOT_ON" -p 5432 -U "$PGC_USER" -d postgres \
+            -c "select pg_drop_replication_slot('$PGC_SLOT')" >/dev/null 2>&1 ||
+            { status=1; pgc_fail "cannot drop the replication slot $PGC_SLOT on $PGC_SLOT_ON"; }
+        PGC_SLOT=
+        PGC_SLOT_ON=
     fi
     PGC_PGDATA=
     return "$status"

@@ -15,6 +15,7 @@ template=${PIECEWORK_TEST_TEMPLATE:-piecework_template}
 
 fail() {
     echo "standby_report: $*" >&2
+    [ -z "${PGC_LOG:-}" ] || pgc_show_log "$PGC_LOG"
     exit 1
 }
 
@@ -50,14 +51,17 @@ report() {
         --out="$1" "$database" "$standby"
 }
 
-# Waits until the standby has replayed what the primary wrote so far.
+# Waits until the standby has replayed what the primary wrote so far. The insert
+# position, not the write position: the test server commits without waiting for its
+# log, so a commit may not have been written yet. While other tests run, the primary
+# writes a lot (every test copies a database), so this may take a while.
 catch_up() {
     local lsn tries=0
-    lsn=$(on_primary "select pg_current_wal_lsn()")
+    lsn=$(on_primary "select pg_current_wal_insert_lsn()")
     until [ "$(psql -X -At -h "$standby" -d "$database" \
         -c "select pg_last_wal_replay_lsn() >= '$lsn'::pg_lsn")" = t ]; do
         tries=$((tries + 1))
-        [ "$tries" -lt 200 ] || fail "the standby does not catch up"
+        [ "$tries" -lt 1800 ] || fail "the standby does not catch up"
         sleep 0.1
     done
 }
