@@ -2,6 +2,7 @@
 #include "rules/command_line.h"
 #include "core/message_box.h"
 #include "app/program_info.h"
+#include "app/secrets.h"
 #include "app/set_code_command.h"
 #include "core/settings.h"
 #include "app/startup.h"
@@ -33,6 +34,7 @@ bool asksToSetCode(const app::CommandLine& commandLine) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    app::secrets::keepOutOfCoreDumps();
     if (const std::optional<int> answered =
             app::answerInformationOption(argc, argv, pieceworkCompileDate(), pieceworkCompileTime()))
         return *answered;
