@@ -1,12 +1,15 @@
 // Saving a production record through the editor (duplicate check, write, day hours
-// recomputation, journal refresh), against the same work as bare statements.
+// recomputation, journal refresh), against the same statements run by psql and run
+// bare through the client's connection.
 #include "bare_sql.h"
 #include "bench_program.h"
 #include "bench_registry.h"
 #include "bench_suites.h"
+#include "psql_client.h"
 
 #include "app/data_module.h"
 #include "journal/record_editor.h"
+#include "journal/record_save.h"
 #include "journal/shift_journal.h"
 
 #include <QDateEdit>
@@ -74,32 +77,90 @@ void saveThroughEditor(Target& t) {
     Form11->Button1Click();
 }
 
-void saveBare(Target& t) {
+// The statements of a save as the client sends them, in its order: the duplicate
+// check; then in one transaction the record's old place (locked), the time sheet
+// row's lock, the update, the lock again and the day's hours summed and written; then
+// the shift's journal statement. `\gset` hands psql the day's sum as the client
+// hands it on.
+struct SaveStatement {
+    QString text;
+    SqlParams params;
+};
+
+std::vector<SaveStatement> saveStatements(const Target& t, int hours, bool forPsql) {
+    const QDate day = t.date;
+    const int monthKey = day.year() * 100 + day.month();
+    const SqlParams lock{{"month_key", monthKey}, {"w_id", t.worker}, {"row_key", t.shift * 1000000 + monthKey}};
+    const QString lockRow = QStringLiteral(
+        "select pg_advisory_xact_lock_shared(-1, :month_key), pg_advisory_xact_lock(:w_id, :row_key)");
+    const QString sum = QStringLiteral("select coalesce(sum(time), 0) as tim from accounts_dep.smena"
+                                       " where w_id = :w_id and smena = :smena and data = :data"
+                                       " group by w_id, smena, data");
+    return {
+        {record_save::duplicateCountStatement(true),
+         {{"w_id", t.worker}, {"o_id", t.operation}, {"i_id", t.product}, {"data", day}, {"smena", t.shift},
+          {"color", t.colour}, {"id", t.id}}},
+        {QStringLiteral("begin"), {}},
+        {QStringLiteral("select w_id, smena, data from accounts_dep.smena where id = :id for update"), {{"id", t.id}}},
+        {lockRow, lock},
+        {QStringLiteral("update accounts_dep.smena set w_id = :w_id, i_id = :i_id, o_id = :o_id, cena = :cena,"
+                        " kol_vo = :kol_vo, brak = :brak, data = :data, smena = :smena, color = :color,"
+                        " time = :time, vvod = :vvod, prize = 0, id_doc = 0, id_doc_item = 0,"
+                        " f_gds_qty_use = 0, id_gds_use = 0, id_cons_use = 0 where id = :id"),
+         {{"w_id", t.worker}, {"i_id", t.product}, {"o_id", t.operation}, {"cena", t.price}, {"kol_vo", t.quantity},
+          {"brak", t.defects}, {"data", day}, {"smena", t.shift}, {"color", t.colour}, {"time", hours},
+          {"vvod", QDate::currentDate()}, {"id", t.id}}},
+        {lockRow, lock},
+        {forPsql ? sum + QStringLiteral(" \\gset") : sum, {{"w_id", t.worker}, {"smena", t.shift}, {"data", day}}},
+        {QStringLiteral("with updated as (update accounts_dep.h_tabel set d%1 = %2"
+                        " where w_id = :w_id and smena = :smena and month = :month and year = :year returning id)"
+                        " insert into accounts_dep.h_tabel (w_id, smena, month, year, d%1)"
+                        " select :w_id, :smena, :month, :year, %2 where not exists (select 1 from updated)")
+             .arg(day.day())
+             .arg(forPsql ? QStringLiteral(":tim") : QString::number(hours)),
+         {{"w_id", t.worker}, {"smena", t.shift}, {"month", day.month()}, {"year", day.year()}}},
+        {QStringLiteral("commit"), {}},
+        {DataModule6->shiftDataset(t.shift).sql(), {{"data", QDateTime(day, QTime())}, {"ok", QStringLiteral("ta")}}},
+    };
+}
+
+int hoursAfterFlip(Target& t) {
     t.flip = !t.flip;
-    const int hours = t.hours + (t.flip ? 1 : 0);
-    const QDateTime day(t.date, QTime());
-    bareScalar(QStringLiteral("select count(*) as cnt from accounts_dep.smena where w_id=:w and o_id=:o and i_id=:i"
-                              " and data=:d and smena=:s and color=:c and id<>:id"),
-               {{"w", t.worker}, {"o", t.operation}, {"i", t.product}, {"d", day}, {"s", t.shift},
-                {"c", t.colour}, {"id", t.id}});
-    bareExec(QStringLiteral("update accounts_dep.smena set time=:t, vvod=:v where id=:id"),
-             {{"t", hours}, {"v", QDateTime(QDate::currentDate(), QTime())}, {"id", t.id}});
-    const int sum = bareScalar(QStringLiteral("select coalesce(sum(time),0) as tim from accounts_dep.smena"
-                                              " where w_id=:w and smena=:s and data=:d"),
-                               {{"w", t.worker}, {"s", t.shift}, {"d", day}})
-                        .toInt();
-    bareExec(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, d%1)"
-                            " values (:w, :s, :m, :y, :h) on conflict (w_id, smena, month, year)"
-                            " do update set d%1 = excluded.d%1")
-                 .arg(t.date.day()),
-             {{"w", t.worker}, {"s", t.shift}, {"m", t.date.month()}, {"y", t.date.year()}, {"h", sum}});
-    bareQuery(DataModule6->shiftDataset(t.shift).sql(), {{"data", day}, {"ok", QStringLiteral("ta")}});
+    return t.hours + (t.flip ? 1 : 0);
+}
+
+void saveBare(Target& t) {
+    for (const SaveStatement& s : saveStatements(t, hoursAfterFlip(t), false)) {
+        if (s.text == QLatin1String("begin"))
+            DataModule6->ADO_DB.database().transaction();
+        else if (s.text == QLatin1String("commit"))
+            DataModule6->ADO_DB.database().commit();
+        else
+            bareQuery(s.text, s.params);
+    }
+}
+
+// Two scripts, one for each of the two values the hours take in turn.
+struct PsqlSaves {
+    PsqlScript script[2];
+    int next = 0;
+};
+
+void preparePsqlSaves(PsqlSaves& saves, Target t) {
+    for (PsqlScript& script : saves.script) {
+        QStringList statements;
+        for (const SaveStatement& s : saveStatements(t, hoursAfterFlip(t), true))
+            statements.append(withLiterals(s.text, s.params));
+        script = PsqlScript(currentDatabase(), statements);
+    }
 }
 
 }  // namespace
 
 void registerSaveBenchmarks() {
+    const std::string operation = "record: save a change";
     auto target = std::make_shared<Target>();
+    auto saves = std::make_shared<PsqlSaves>();
     auto setupOn = [target](const QString& db) {
         return [target, db] {
             useDatabase(db);
@@ -107,11 +168,21 @@ void registerSaveBenchmarks() {
             prepareJournal(*target);
         };
     };
-    addPair("record: save a change", setupOn(options().database), [target] { saveThroughEditor(*target); }, 20,
-            "baseline: the save's statements bare", setupOn(options().database),
-            [target] { saveBare(*target); });
+    addOperation(operation, setupOn(options().database), [target] { saveThroughEditor(*target); }, 20, {2.0});
+    addBaseline(
+        operation, Client::Psql, "psql: the save's statements",
+        [target, saves, setup = setupOn(options().database)] {
+            setup();
+            preparePsqlSaves(*saves, *target);
+        },
+        [saves] {
+            saves->script[saves->next].run();
+            saves->next ^= 1;
+        });
+    addBaseline(operation, Client::Connection, "connection: the save's statements bare", setupOn(options().database),
+                [target] { saveBare(*target); });
     for (const auto& [database, label] : options().scaleDatabases)
-        addScaled("record: save a change", label, setupOn(database), [target] { saveThroughEditor(*target); }, 20);
+        addScaled(operation, label, setupOn(database), [target] { saveThroughEditor(*target); }, 20);
 }
 
 }  // namespace bench
