@@ -133,7 +133,8 @@ void addBaseline(const std::string& operation, Client client, const std::string&
                  int iterations) {
     if (iterations <= 0)
         iterations = iterationsOf(operation);
-    registerOne(baseline, std::move(setup), std::move(body), iterations > 0 ? iterations : 1);
+    // Named after its operation too, so that --benchmark_filter keeps the two together.
+    registerOne(operation + " | " + baseline, std::move(setup), std::move(body), iterations > 0 ? iterations : 1);
     baselines().push_back({operation, client, baseline});
 }
 
@@ -179,19 +180,19 @@ int runAll(int argc, char** argv) {
                 found.push_back(&b);
         return found;
     };
-    std::printf("\n| operation | median | psql (whole process) | ratio | goal | met | in the client's connection | ratio |\n"
+    std::printf("\n| operation | median | libpq (same process) | ratio | goal | met | in the client's connection | ratio |\n"
                 "|---|---:|---:|---:|---|---|---:|---:|\n");
     for (const auto& o : operations()) {
         const double* own = median(o.operation);
         if (!own)
             continue;
-        std::string psqlMs = "—", psqlRatio = "—", goal = "—", met = "";
-        for (const BaselineEntry* b : baselineOf(o.operation, Client::Psql))
-            if (const double* base = median(b->baseline)) {
-                psqlMs = formatMs(*base);
-                psqlRatio = formatRatio(*own / *base);
+        std::string plainMs = "—", plainRatio = "—", goal = "—", met = "";
+        for (const BaselineEntry* b : baselineOf(o.operation, Client::Plain))
+            if (const double* base = median(b->operation + " | " + b->baseline)) {
+                plainMs = formatMs(*base);
+                plainRatio = formatRatio(*own / *base);
                 if (o.goal.ratio > 0) {
-                    goal = "≤" + formatRatio(o.goal.ratio) + "× psql";
+                    goal = "≤" + formatRatio(o.goal.ratio) + "× libpq";
                     met = *own <= o.goal.ratio * *base ? "yes" : "no: " + formatRatio(*own / (o.goal.ratio * *base)) + "× the goal";
                 }
             }
@@ -204,18 +205,18 @@ int runAll(int argc, char** argv) {
         const auto inConnection = baselineOf(o.operation, Client::Connection);
         std::string connectionMs = "—", connectionRatio = "—";
         if (!inConnection.empty())
-            if (const double* base = median(inConnection.front()->baseline)) {
+            if (const double* base = median(o.operation + " | " + inConnection.front()->baseline)) {
                 connectionMs = formatMs(*base);
                 connectionRatio = formatRatio(*own / *base);
             }
         std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", o.operation.c_str(), formatMs(*own).c_str(),
-                    psqlMs.c_str(), psqlRatio.c_str(), goal.c_str(), met.c_str(), connectionMs.c_str(),
+                    plainMs.c_str(), plainRatio.c_str(), goal.c_str(), met.c_str(), connectionMs.c_str(),
                     connectionRatio.c_str());
     }
 
     std::printf("\n| baseline | of | median |\n|---|---|---:|\n");
     for (const auto& b : baselines())
-        if (const double* base = median(b.baseline))
+        if (const double* base = median(b.operation + " | " + b.baseline))
             std::printf("| %s | %s | %s |\n", b.baseline.c_str(), b.operation.c_str(), formatMs(*base).c_str());
 
     if (!figures().empty()) {

@@ -32,18 +32,18 @@ using Body = std::function<void()>;
 // Runs before the timed loop of a benchmark (connecting, preparing a copy of a month).
 using Setup = std::function<void()>;
 
-// What an operation is held to: at most `ratio` times its psql baseline, or at most
+// What an operation is held to: at most `ratio` times its plain-client baseline, or at most
 // `ms` milliseconds (0: no such goal).
 struct Goal {
     double ratio = 0;
     double ms = 0;
 };
 
-// Who does the baseline's work: psql as a whole process (the physical floor the
-// program is measured against), or the program's own ODBC connection with nothing
-// of the client around the statements (which pays the same driver costs; kept as a
-// second column).
-enum class Client { Psql, Connection };
+// Who does the baseline's work: a plain client, libpq in this process on a
+// connection of its own (the physical floor the program is measured against), or
+// the program's own ODBC connection with nothing of the client around the
+// statements (which pays the same driver costs; kept as a second column).
+enum class Client { Plain, Connection };
 
 // An operation of the client; each body is one iteration.
 void addOperation(const std::string& operation, Setup setup, Body body, int iterations, Goal goal = {});

@@ -1,7 +1,7 @@
 // The spreadsheet exports of a year, as their windows run them (export/open off):
 // the product report of the busiest year from the reports window, and the time
 // sheet of each month of that year from the time sheet window. Each against the same
-// queries run by psql, and against the same queries run bare through the client's
+// queries run by a plain client (libpq), and against the same queries run bare through the client's
 // connection with the same cells written by libxlsxwriter directly. On a floor of
 // many products (PIECEWORK_BENCH_SHEETS_DB) the product report of about 10 thousand
 // rows and the price list of about 10 thousand operations, each held to one second.
@@ -10,7 +10,7 @@
 #include "bench_registry.h"
 #include "bench_suites.h"
 #include "floor_periods.h"
-#include "psql_client.h"
+#include "plain_client.h"
 
 #include "app/data_module.h"
 #include "app/forms.h"
@@ -188,18 +188,18 @@ void timesheetDirect(int year) {
     }
 }
 
-// The time sheet's twelve statements of a year, as one psql script.
-PsqlScript psqlTimesheets(int year) {
+// The time sheet's twelve statements of a year, as one script of the plain client.
+PlainScript plainTimesheets(int year) {
     QStringList statements;
     for (int month = 1; month <= 12; ++month)
         statements.append(withLiterals(Form15->H_Tabel.sql(), {{"mnth", month}, {"yea", year}}));
-    return PsqlScript(currentDatabase(), statements);
+    return PlainScript{currentDatabase(), statements};
 }
 
-PsqlScript psqlProductSheet(const QDate& from, const QDate& to) {
-    return PsqlScript(currentDatabase(), {withLiterals(reports::kProductSheetQuery,
+PlainScript plainProductSheet(const QDate& from, const QDate& to) {
+    return PlainScript{currentDatabase(), {withLiterals(reports::kProductSheetQuery,
                                                        {{"data1", QDateTime(from, QTime(0, 0))},
-                                                        {"data2", QDateTime(to, QTime(0, 0))}})});
+                                                        {"data2", QDateTime(to, QTime(0, 0))}})}};
 }
 
 // The sheets floor's whole span of records: its product report has the most rows.
@@ -220,24 +220,24 @@ void registerSheetsFloor(const QString& database) {
         emptyExportFolder();
     };
     const std::string report = "excel: product report, 10k rows";
-    auto reportScript = std::make_shared<PsqlScript>();
+    auto reportScript = std::make_shared<PlainScript>();
     addOperation(report, onSheetsFloor, [span] { productSheetThroughWindow(span->from, span->to); }, 3, {0, 1000});
     addBaseline(
-        report, Client::Psql, "psql: its query (product report, 10k rows)",
+        report, Client::Plain, "libpq: its query (product report, 10k rows)",
         [span, reportScript, onSheetsFloor] {
             onSheetsFloor();
-            *reportScript = psqlProductSheet(span->from, span->to);
+            *reportScript = plainProductSheet(span->from, span->to);
         },
         [reportScript] { reportScript->run(); });
 
     const std::string prices = "excel: price list, 10k rows";
-    auto pricesScript = std::make_shared<PsqlScript>();
+    auto pricesScript = std::make_shared<PlainScript>();
     addOperation(prices, onSheetsFloor, [] { Form4->Button5Click(); }, 3, {0, 1000});
     addBaseline(
-        prices, Client::Psql, "psql: its query (price list)",
+        prices, Client::Plain, "libpq: its query (price list)",
         [pricesScript, onSheetsFloor] {
             onSheetsFloor();
-            *pricesScript = PsqlScript(currentDatabase(), {Form4->XLS_Rep.sql()});
+            *pricesScript = PlainScript{currentDatabase(), {Form4->XLS_Rep.sql()}};
         },
         [pricesScript] { pricesScript->run(); });
 }
@@ -252,26 +252,26 @@ void registerExportBenchmarks() {
         emptyExportFolder();
     };
     const std::string report = "excel: product report, a year";
-    auto reportScript = std::make_shared<PsqlScript>();
+    auto reportScript = std::make_shared<PlainScript>();
     addOperation(report, onMainFloor, [year] { productSheetThroughWindow(*year); }, 3);
     addBaseline(
-        report, Client::Psql, "psql: its query (product report, a year)",
+        report, Client::Plain, "libpq: its query (product report, a year)",
         [year, reportScript, onMainFloor] {
             onMainFloor();
-            *reportScript = psqlProductSheet(QDate(*year, 1, 1), QDate(*year + 1, 1, 1));
+            *reportScript = plainProductSheet(QDate(*year, 1, 1), QDate(*year + 1, 1, 1));
         },
         [reportScript] { reportScript->run(); });
     addBaseline(report, Client::Connection, "connection: query bare + libxlsxwriter (product report)", onMainFloor,
                 [year] { productSheetDirect(*year); });
 
     const std::string sheets = "excel: time sheet, the 12 months of a year";
-    auto sheetsScript = std::make_shared<PsqlScript>();
+    auto sheetsScript = std::make_shared<PlainScript>();
     addOperation(sheets, onMainFloor, [year] { timesheetThroughWindow(*year); }, 1);
     addBaseline(
-        sheets, Client::Psql, "psql: its 12 queries (time sheet)",
+        sheets, Client::Plain, "libpq: its 12 queries (time sheet)",
         [year, sheetsScript, onMainFloor] {
             onMainFloor();
-            *sheetsScript = psqlTimesheets(*year);
+            *sheetsScript = plainTimesheets(*year);
         },
         [sheetsScript] { sheetsScript->run(); });
     addBaseline(sheets, Client::Connection, "connection: queries bare + libxlsxwriter (time sheet)", onMainFloor,

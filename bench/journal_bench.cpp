@@ -1,10 +1,10 @@
 // Opening the journal for a date: the four shift datasets, against the same four
-// statements run by psql and run bare through the client's connection.
+// statements run by a plain client (libpq) and run bare through the client's connection.
 #include "bare_sql.h"
 #include "bench_program.h"
 #include "bench_registry.h"
 #include "bench_suites.h"
-#include "psql_client.h"
+#include "plain_client.h"
 
 #include "app/data_module.h"
 #include "journal/shift_journal.h"
@@ -33,11 +33,11 @@ void bareJournal(const QDate& day) {
         bareQuery(DataModule6->shiftDataset(shift).sql(), journalParams(day));
 }
 
-PsqlScript psqlJournal(const QDate& day) {
+PlainScript plainJournal(const QDate& day) {
     QStringList statements;
     for (int shift = 1; shift <= 4; ++shift)
         statements.append(withLiterals(DataModule6->shiftDataset(shift).sql(), journalParams(day)));
-    return PsqlScript(currentDatabase(), statements);
+    return PlainScript{currentDatabase(), statements};
 }
 
 }  // namespace
@@ -45,17 +45,17 @@ PsqlScript psqlJournal(const QDate& day) {
 void registerJournalBenchmarks() {
     const std::string operation = "journal: open a date (4 shifts)";
     auto day = std::make_shared<QDate>();
-    auto script = std::make_shared<PsqlScript>();
+    auto script = std::make_shared<PlainScript>();
     auto onMainFloor = [day] {
         useDatabase(options().database);
         *day = busiestDay();
     };
     addOperation(operation, onMainFloor, [day] { openJournal(*day); }, 20, {1.5});
     addBaseline(
-        operation, Client::Psql, "psql: the 4 statements",
+        operation, Client::Plain, "libpq: the 4 statements",
         [day, script, onMainFloor] {
             onMainFloor();
-            *script = psqlJournal(*day);
+            *script = plainJournal(*day);
         },
         [script] { script->run(); });
     addBaseline(operation, Client::Connection, "connection: the 4 statements bare", onMainFloor,

@@ -1,13 +1,13 @@
 // The four printed period reports for the busiest month and the busiest year, each
 // as the reports window runs it (its query on the holder window's dataset, the
-// layout prepared, the pages written as PDF), against its query alone, run by psql
+// layout prepared, the pages written as PDF), against its query alone, run by a plain client (libpq)
 // and run bare through the client's connection.
 #include "bare_sql.h"
 #include "bench_program.h"
 #include "bench_registry.h"
 #include "bench_suites.h"
 #include "floor_periods.h"
-#include "psql_client.h"
+#include "plain_client.h"
 
 #include "app/forms.h"
 #include "reports/detailed_products_report.h"
@@ -77,8 +77,8 @@ void queryAlone(const PrintedReport& r, const Period& period) {
     bareQuery(reports::queryOf(r.which), periodParams(period));
 }
 
-PsqlScript psqlQuery(const PrintedReport& r, const Period& period) {
-    return PsqlScript(currentDatabase(), {withLiterals(reports::queryOf(r.which), periodParams(period))});
+PlainScript plainQuery(const PrintedReport& r, const Period& period) {
+    return PlainScript{currentDatabase(), {withLiterals(reports::queryOf(r.which), periodParams(period))}};
 }
 
 }  // namespace
@@ -99,13 +99,13 @@ void registerReportBenchmarks() {
             const auto period = wholeYear ? year : month;
             const std::string span = wholeYear ? "a year" : "a month";
             const std::string operation = "report " + name + ", " + span + ": query, layout, PDF";
-            auto script = std::make_shared<PsqlScript>();
+            auto script = std::make_shared<PlainScript>();
             addOperation(operation, onMainFloor, [&r, period] { printToPdf(r, *period); }, wholeYear ? 1 : 3, {2.0});
             addBaseline(
-                operation, Client::Psql, "psql: its query (" + name + ", " + span + ")",
+                operation, Client::Plain, "libpq: its query (" + name + ", " + span + ")",
                 [&r, period, script, onMainFloor] {
                     onMainFloor();
-                    *script = psqlQuery(r, *period);
+                    *script = plainQuery(r, *period);
                 },
                 [script] { script->run(); });
             addBaseline(operation, Client::Connection, "connection: its query bare (" + name + ", " + span + ")",

@@ -1,11 +1,11 @@
 // Saving a production record through the editor (duplicate check, write, day hours
-// recomputation, journal refresh), against the same statements run by psql and run
+// recomputation, journal refresh), against the same statements run by a plain client (libpq) and run
 // bare through the client's connection.
 #include "bare_sql.h"
 #include "bench_program.h"
 #include "bench_registry.h"
 #include "bench_suites.h"
-#include "psql_client.h"
+#include "plain_client.h"
 
 #include "app/data_module.h"
 #include "journal/record_editor.h"
@@ -79,28 +79,27 @@ void saveThroughEditor(Target& t) {
 
 // The statements of a save as the client sends them, in its order: the duplicate
 // check; then in one transaction the record's old place (locked), the time sheet
-// row's lock, the update, the lock again and the day's hours summed and written; then
-// the shift's journal statement. `\gset` hands psql the day's sum as the client
-// hands it on.
+// row's lock, the update, the lock again and the day's hours summed and written
+// (the sum read back and sent on, as the client does); then the shift's journal
+// statement.
 struct SaveStatement {
+    enum Role { Plain, Begin, Commit, SumsHours, WritesHours };
     QString text;
     SqlParams params;
+    Role role = Plain;
 };
 
-std::vector<SaveStatement> saveStatements(const Target& t, int hours, bool forPsql) {
+std::vector<SaveStatement> saveStatements(const Target& t, int hours) {
     const QDate day = t.date;
     const int monthKey = day.year() * 100 + day.month();
     const SqlParams lock{{"month_key", monthKey}, {"w_id", t.worker}, {"row_key", t.shift * 1000000 + monthKey}};
     const QString lockRow = QStringLiteral(
         "select pg_advisory_xact_lock_shared(-1, :month_key), pg_advisory_xact_lock(:w_id, :row_key)");
-    const QString sum = QStringLiteral("select coalesce(sum(time), 0) as tim from accounts_dep.smena"
-                                       " where w_id = :w_id and smena = :smena and data = :data"
-                                       " group by w_id, smena, data");
     return {
         {record_save::duplicateCountStatement(true),
          {{"w_id", t.worker}, {"o_id", t.operation}, {"i_id", t.product}, {"data", day}, {"smena", t.shift},
           {"color", t.colour}, {"id", t.id}}},
-        {QStringLiteral("begin"), {}},
+        {QStringLiteral("begin"), {}, SaveStatement::Begin},
         {QStringLiteral("select w_id, smena, data from accounts_dep.smena where id = :id for update"), {{"id", t.id}}},
         {lockRow, lock},
         {QStringLiteral("update accounts_dep.smena set w_id = :w_id, i_id = :i_id, o_id = :o_id, cena = :cena,"
@@ -111,15 +110,18 @@ std::vector<SaveStatement> saveStatements(const Target& t, int hours, bool forPs
           {"brak", t.defects}, {"data", day}, {"smena", t.shift}, {"color", t.colour}, {"time", hours},
           {"vvod", QDate::currentDate()}, {"id", t.id}}},
         {lockRow, lock},
-        {forPsql ? sum + QStringLiteral(" \\gset") : sum, {{"w_id", t.worker}, {"smena", t.shift}, {"data", day}}},
-        {QStringLiteral("with updated as (update accounts_dep.h_tabel set d%1 = %2"
+        {QStringLiteral("select sum(time) as tim from accounts_dep.smena"
+                        " where w_id = :w_id and smena = :smena and data = :data group by w_id, smena, data"),
+         {{"w_id", t.worker}, {"smena", t.shift}, {"data", day}},
+         SaveStatement::SumsHours},
+        {QStringLiteral("with updated as (update accounts_dep.h_tabel set d%1 = :tim"
                         " where w_id = :w_id and smena = :smena and month = :month and year = :year returning id)"
                         " insert into accounts_dep.h_tabel (w_id, smena, month, year, d%1)"
-                        " select :w_id, :smena, :month, :year, %2 where not exists (select 1 from updated)")
-             .arg(day.day())
-             .arg(forPsql ? QStringLiteral(":tim") : QString::number(hours)),
-         {{"w_id", t.worker}, {"smena", t.shift}, {"month", day.month()}, {"year", day.year()}}},
-        {QStringLiteral("commit"), {}},
+                        " select :w_id, :smena, :month, :year, :tim where not exists (select 1 from updated)")
+             .arg(day.day()),
+         {{"w_id", t.worker}, {"smena", t.shift}, {"month", day.month()}, {"year", day.year()}},
+         SaveStatement::WritesHours},
+        {QStringLiteral("commit"), {}, SaveStatement::Commit},
         {DataModule6->shiftDataset(t.shift).sql(), {{"data", QDateTime(day, QTime())}, {"ok", QStringLiteral("ta")}}},
     };
 }
@@ -130,37 +132,65 @@ int hoursAfterFlip(Target& t) {
 }
 
 void saveBare(Target& t) {
-    for (const SaveStatement& s : saveStatements(t, hoursAfterFlip(t), false)) {
-        if (s.text == QLatin1String("begin"))
+    QVariant dayHours;
+    for (SaveStatement& s : saveStatements(t, hoursAfterFlip(t))) {
+        switch (s.role) {
+        case SaveStatement::Begin:
             DataModule6->ADO_DB.database().transaction();
-        else if (s.text == QLatin1String("commit"))
+            break;
+        case SaveStatement::Commit:
             DataModule6->ADO_DB.database().commit();
-        else
+            break;
+        case SaveStatement::SumsHours:
+            dayHours = bareScalar(s.text, s.params);
+            break;
+        case SaveStatement::WritesHours:
+            s.params.append({QStringLiteral("tim"), dayHours.toInt()});
+            bareExec(s.text, s.params);
+            break;
+        case SaveStatement::Plain:
             bareQuery(s.text, s.params);
+            break;
+        }
     }
 }
 
-// Two scripts, one for each of the two values the hours take in turn.
-struct PsqlSaves {
-    PsqlScript script[2];
+// The statements with their values written in, for each of the two values the
+// hours take in turn; the day's sum is written into its statement as it arrives.
+struct PlainSaves {
+    QString database;
+    std::vector<std::pair<QString, SaveStatement::Role>> statements[2];
     int next = 0;
-};
 
-void preparePsqlSaves(PsqlSaves& saves, Target t) {
-    for (PsqlScript& script : saves.script) {
-        QStringList statements;
-        for (const SaveStatement& s : saveStatements(t, hoursAfterFlip(t), true))
-            statements.append(withLiterals(s.text, s.params));
-        script = PsqlScript(currentDatabase(), statements);
+    void prepare(Target t) {
+        database = currentDatabase();
+        for (auto& list : statements) {
+            list.clear();
+            for (const SaveStatement& s : saveStatements(t, hoursAfterFlip(t)))
+                list.emplace_back(withLiterals(s.text, s.params), s.role);
+        }
     }
-}
+    void run() {
+        PlainClient& client = PlainClient::of(database);
+        QString dayHours;
+        for (const auto& [text, role] : statements[next]) {
+            if (role == SaveStatement::SumsHours)
+                dayHours = client.scalar(text);
+            else if (role == SaveStatement::WritesHours)
+                client.query(QString(text).replace(QLatin1String(":tim"), dayHours));
+            else
+                client.query(text);
+        }
+        next ^= 1;
+    }
+};
 
 }  // namespace
 
 void registerSaveBenchmarks() {
     const std::string operation = "record: save a change";
     auto target = std::make_shared<Target>();
-    auto saves = std::make_shared<PsqlSaves>();
+    auto saves = std::make_shared<PlainSaves>();
     auto setupOn = [target](const QString& db) {
         return [target, db] {
             useDatabase(db);
@@ -170,15 +200,12 @@ void registerSaveBenchmarks() {
     };
     addOperation(operation, setupOn(options().database), [target] { saveThroughEditor(*target); }, 20, {2.0});
     addBaseline(
-        operation, Client::Psql, "psql: the save's statements",
+        operation, Client::Plain, "libpq: the save's statements",
         [target, saves, setup = setupOn(options().database)] {
             setup();
-            preparePsqlSaves(*saves, *target);
+            saves->prepare(*target);
         },
-        [saves] {
-            saves->script[saves->next].run();
-            saves->next ^= 1;
-        });
+        [saves] { saves->run(); });
     addBaseline(operation, Client::Connection, "connection: the save's statements bare", setupOn(options().database),
                 [target] { saveBare(*target); });
     for (const auto& [database, label] : options().scaleDatabases)

@@ -2,13 +2,13 @@
 // against the same rebuild done row by row (one day query, then a count and an
 // insert or update per worker and shift, each statement on its own) on a copy of
 // the time sheet, and against the rebuild as set-based SQL (with the three pages read
-// again) run by psql and run bare through the client's connection.
+// again) run by a plain client (libpq) and run bare through the client's connection.
 #include "bare_sql.h"
 #include "bench_program.h"
 #include "bench_registry.h"
 #include "bench_suites.h"
 #include "floor_periods.h"
-#include "psql_client.h"
+#include "plain_client.h"
 
 #include "app/data_module.h"
 #include "app/forms.h"
@@ -161,15 +161,15 @@ void rebuildSetBased(const Month& m) {
     db.commit();
 }
 
-// The set-based rebuild and the window's three pages read again, as one psql script.
-PsqlScript psqlRebuild(const Month& m) {
+// The set-based rebuild and the window's three pages read again, as one script of the plain client.
+PlainScript plainRebuild(const Month& m) {
     QStringList statements{QStringLiteral("begin")};
     for (const auto& [statement, params] : setBasedStatements(m))
         statements.append(withLiterals(statement, params));
     statements.append(QStringLiteral("commit"));
     for (Dataset* page : {&DataModule6->H_Tabel_1, &DataModule6->H_Tabel_2, &DataModule6->H_Tabel_3})
         statements.append(withLiterals(page->sql(), page->params()));
-    return PsqlScript(currentDatabase(), statements);
+    return PlainScript{currentDatabase(), statements};
 }
 
 // The rows of the month in the client's time sheet and in the copy, compared once:
@@ -204,13 +204,13 @@ void registerTimesheetBenchmarks() {
         *month = busiestMonth();
         openMonthInWindow(*month);
     };
-    auto script = std::make_shared<PsqlScript>();
+    auto script = std::make_shared<PlainScript>();
     addOperation(operation, onMainFloor, [] { Form19->Button1Click(); }, 10);
     addBaseline(
-        operation, Client::Psql, "psql: the rebuild as set-based SQL, the pages read again",
+        operation, Client::Plain, "libpq: the rebuild as set-based SQL, the pages read again",
         [month, script, onMainFloor] {
             onMainFloor();
-            *script = psqlRebuild(*month);
+            *script = plainRebuild(*month);
         },
         [script] { script->run(); });
     addBaseline(
