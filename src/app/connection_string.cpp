@@ -43,7 +43,7 @@ QString driverConnectionString(const ConnectionTarget& target, const QString& us
         {"TrueIsMinus1", QStringLiteral("0")},
         {"BI", QStringLiteral("0")},
         {"ByteaAsLongVarBinary", QStringLiteral("1")},
-        {"UseServerSidePrepare", QStringLiteral("1")},
+        {"UseServerSidePrepare", QStringLiteral("0")},
         {"LowerCaseIdentifier", QStringLiteral("0")},
         {"D6", QStringLiteral("-101")},
         {"OptionalErrors", QStringLiteral("0")},
