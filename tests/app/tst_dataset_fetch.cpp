@@ -61,6 +61,14 @@ private slots:
         QCOMPARE(ds.recordCount(), row);
     }
 
+    // The session sorts a report's rows in memory; the driver sets it at every connect.
+    void sessionHasTheReportsWorkMem() {
+        ProgramFixture program;
+        QSqlQuery query = DataModule6->ADO_DB.exec(QStringLiteral("show work_mem"), {}, QStringLiteral("test"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QStringLiteral("64MB"));
+    }
+
     // A statement that fails while its rows are read is reported, and the dataset
     // stays closed.
     void failureWhileReadingIsReported() {
