@@ -12,9 +12,9 @@
 #include "floor_periods.h"
 #include "plain_client.h"
 
-#include "app/data_module.h"
-#include "app/forms.h"
-#include "app/settings.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
+#include "core/settings.h"
 #include "reports/product_sheet.h"
 #include "reports/report_texts.h"
 #include "reports/reports_window.h"

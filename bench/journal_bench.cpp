@@ -1,12 +1,14 @@
 // Opening the journal for a date: the four shift datasets, against the same four
-// statements run by a plain client (libpq) and run bare through the client's connection.
+// statements run by a plain client (libpq) and run bare through the client's
+// connection.
+#include "windows/forms.h"
 #include "bare_sql.h"
 #include "bench_program.h"
 #include "bench_registry.h"
 #include "bench_suites.h"
 #include "plain_client.h"
 
-#include "app/data_module.h"
+#include "core/data_module.h"
 #include "journal/shift_journal.h"
 
 #include <QDateEdit>

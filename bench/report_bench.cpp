@@ -9,7 +9,7 @@
 #include "floor_periods.h"
 #include "plain_client.h"
 
-#include "app/forms.h"
+#include "windows/forms.h"
 #include "reports/detailed_products_report.h"
 #include "reports/detailed_workers_report.h"
 #include "reports/period_reports.h"

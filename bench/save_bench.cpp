@@ -1,13 +1,14 @@
 // Saving a production record through the editor (duplicate check, write, day hours
-// recomputation, journal refresh), against the same statements run by a plain client (libpq) and run
-// bare through the client's connection.
+// recomputation, journal refresh), against the same statements run by a plain
+// client (libpq) and run bare through the client's connection.
+#include "windows/forms.h"
 #include "bare_sql.h"
 #include "bench_program.h"
 #include "bench_registry.h"
 #include "bench_suites.h"
 #include "plain_client.h"
 
-#include "app/data_module.h"
+#include "core/data_module.h"
 #include "journal/record_editor.h"
 #include "journal/record_save.h"
 #include "journal/shift_journal.h"

@@ -10,8 +10,8 @@
 #include "floor_periods.h"
 #include "plain_client.h"
 
-#include "app/data_module.h"
-#include "app/forms.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
 #include "timesheet/timesheet_window.h"
 
 #include <QComboBox>

@@ -1,5 +1,5 @@
-#include "app/data_module.h"
-#include "app/db_error.h"
+#include "core/data_module.h"
+#include "core/db_error.h"
 #include "program_fixture.h"
 
 #include <QtTest>

@@ -1,0 +1,235 @@
+#include "core/bulk_fetch.h"
+
+#include "core/db_error.h"
+
+#include <QDateTime>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QSqlDriver>
+#include <QSqlResult>
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <algorithm>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Rows per fetch: enough to make the per-call cost vanish, small enough that a wide
+// row's buffers stay in the cache's reach.
+constexpr SQLULEN kRowsPerFetch = 256;
+// A text column is bound this wide at most; a longer value is read whole afterwards.
+constexpr SQLLEN kWidestBoundText = 1024;
+
+enum class Kind { Int, UInt, LongLong, ULongLong, Date, Time, DateTime, Utf8Text, WideText };
+
+struct Column {
+    Kind kind;
+    QMetaType type;           // the type of a null value
+    SQLSMALLINT cType = 0;
+    SQLLEN width = 0;         // bytes of one cell
+    std::unique_ptr<char[]> cells;
+    std::unique_ptr<SQLLEN[]> lengths;
+    QVariant lastDateTime;    // the date-time made for the cell above
+    TIMESTAMP_STRUCT lastStamp{};
+};
+
+std::optional<Column> columnFor(const QSqlField& field) {
+    const int type = field.metaType().id();
+    // Text as QODBC reads it: room for the declared length and a terminator. QODBC
+    // gives a null text as an invalid QVariant, of no type.
+    const auto text = [&](Kind kind, SQLSMALLINT cType, SQLLEN unit, SQLLEN extra) {
+        SQLLEN chars = field.length() > 0 ? field.length() + extra : 64;
+        chars = std::min(std::max<SQLLEN>(chars, 32), kWidestBoundText);
+        return Column{kind, QMetaType(), cType, (chars + 1) * unit, {}, {}, {}, {}};
+    };
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+        return Column{Kind::Int, QMetaType(QMetaType::Int), SQL_C_SLONG, sizeof(SQLINTEGER), {}, {}, {}, {}};
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+        return Column{Kind::UInt, QMetaType(QMetaType::UInt), SQL_C_ULONG, sizeof(SQLUINTEGER), {}, {}, {}, {}};
+    case QMetaType::LongLong:
+        return Column{Kind::LongLong, QMetaType(QMetaType::LongLong), SQL_C_SBIGINT, sizeof(SQLBIGINT), {}, {}, {}, {}};
+    case QMetaType::ULongLong:
+        return Column{Kind::ULongLong, QMetaType(QMetaType::ULongLong), SQL_C_UBIGINT, sizeof(SQLUBIGINT), {}, {}, {}, {}};
+    case QMetaType::QDate:
+        return Column{Kind::Date, QMetaType(QMetaType::QDate), SQL_C_DATE, sizeof(DATE_STRUCT), {}, {}, {}, {}};
+    case QMetaType::QTime:
+        return Column{Kind::Time, QMetaType(QMetaType::QTime), SQL_C_TIME, sizeof(TIME_STRUCT), {}, {}, {}, {}};
+    case QMetaType::QDateTime:
+        return Column{Kind::DateTime, QMetaType(QMetaType::QDateTime), SQL_C_TIMESTAMP, sizeof(TIMESTAMP_STRUCT),
+                      {}, {}, {}, {}};
+    case QMetaType::QString:
+        return text(Kind::WideText, SQL_C_WCHAR, sizeof(SQLWCHAR), 0);
+    case QMetaType::QByteArray:
+        return std::nullopt;
+    default:
+        // Exact and floating numbers come as their text (QSql::HighPrecision), and so
+        // does every other type.
+        return text(Kind::Utf8Text, SQL_C_CHAR, 1, 2 + 24);
+    }
+}
+
+// A value longer than its bound cell, read whole from the row it is on.
+QString readWhole(SQLHSTMT statement, SQLUSMALLINT columnNumber, SQLULEN rowInBlock, Kind kind) {
+    if (!SQL_SUCCEEDED(SQLSetPos(statement, static_cast<SQLSETPOSIROW>(rowInBlock + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
+        return {};
+    QString value;
+    const bool wide = kind == Kind::WideText;
+    std::vector<char> chunk(64 * 1024);
+    for (;;) {
+        SQLLEN length = 0;
+        const SQLRETURN r = SQLGetData(statement, columnNumber, wide ? SQL_C_WCHAR : SQL_C_CHAR, chunk.data(),
+                                       static_cast<SQLLEN>(chunk.size()), &length);
+        if (r == SQL_NO_DATA || !SQL_SUCCEEDED(r) || length == SQL_NULL_DATA)
+            break;
+        const SQLLEN room = static_cast<SQLLEN>(chunk.size()) - (wide ? sizeof(SQLWCHAR) : 1);
+        const SQLLEN got = (r == SQL_SUCCESS_WITH_INFO || length == SQL_NO_TOTAL || length > room) ? room : length;
+        if (wide)
+            value += QString::fromUtf16(reinterpret_cast<const char16_t*>(chunk.data()), got / sizeof(SQLWCHAR));
+        else
+            value += QString::fromUtf8(chunk.data(), got);
+        if (r == SQL_SUCCESS)
+            break;
+    }
+    return value;
+}
+
+QString diagnostics(SQLHSTMT statement) {
+    SQLWCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+    SQLWCHAR text[SQL_MAX_MESSAGE_LENGTH + 1] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, statement, 1, state, &native, text,
+                                      SQL_MAX_MESSAGE_LENGTH, &length)))
+        return QStringLiteral("SQLFetchScroll");
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
+}
+
+QVariant cellValue(Column& column, SQLULEN row, SQLHSTMT statement, SQLUSMALLINT columnNumber) {
+    const SQLLEN length = column.lengths[row];
+    if (length == SQL_NULL_DATA)
+        return QVariant(column.type);
+    const char* cell = column.cells.get() + row * column.width;
+    switch (column.kind) {
+    case Kind::Int:
+        return QVariant(static_cast<int>(*reinterpret_cast<const SQLINTEGER*>(cell)));
+    case Kind::UInt:
+        return QVariant(static_cast<uint>(*reinterpret_cast<const SQLUINTEGER*>(cell)));
+    case Kind::LongLong:
+        return QVariant(static_cast<qint64>(*reinterpret_cast<const SQLBIGINT*>(cell)));
+    case Kind::ULongLong:
+        return QVariant(static_cast<quint64>(*reinterpret_cast<const SQLUBIGINT*>(cell)));
+    case Kind::Date: {
+        const auto* d = reinterpret_cast<const DATE_STRUCT*>(cell);
+        return QVariant(QDate(d->year, d->month, d->day));
+    }
+    case Kind::Time: {
+        const auto* t = reinterpret_cast<const TIME_STRUCT*>(cell);
+        return QVariant(QTime(t->hour, t->minute, t->second));
+    }
+    case Kind::DateTime: {
+        const auto* s = reinterpret_cast<const TIMESTAMP_STRUCT*>(cell);
+        if (!column.lastDateTime.isValid() || std::memcmp(s, &column.lastStamp, sizeof *s) != 0) {
+            column.lastStamp = *s;
+            column.lastDateTime = QVariant(QDateTime(QDate(s->year, s->month, s->day),
+                                                     QTime(s->hour, s->minute, s->second, s->fraction / 1000000)));
+        }
+        return column.lastDateTime;
+    }
+    case Kind::WideText:
+    case Kind::Utf8Text: {
+        const SQLLEN unit = column.kind == Kind::WideText ? sizeof(SQLWCHAR) : 1;
+        if (length == SQL_NO_TOTAL || length > column.width - unit)
+            return QVariant(readWhole(statement, columnNumber, row, column.kind));
+        qsizetype units = length / unit;
+        if (column.kind == Kind::WideText) {
+            const auto* text = reinterpret_cast<const char16_t*>(cell);
+            // Some drivers count a terminator into the length.
+            if (units > 0 && text[units - 1] == 0)
+                --units;
+            return QVariant(QString::fromUtf16(text, units));
+        }
+        if (units > 0 && cell[units - 1] == 0)
+            --units;
+        return QVariant(QString::fromUtf8(cell, units));
+    }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<std::vector<QList<QVariant>>> fetchAllRows(QSqlQuery& query, const QString& action) {
+    const QSqlResult* result = query.result();
+    if (!result || query.numericalPrecisionPolicy() != QSql::HighPrecision)
+        return std::nullopt;
+    // QODBC hands out its statement handle as a QVariant of SQLHANDLE (void*).
+    const QVariant handle = result->handle();
+    if (!query.driver() || std::strcmp(query.driver()->metaObject()->className(), "QODBCDriver") != 0 ||
+        handle.metaType() != QMetaType::fromType<SQLHANDLE>())
+        return std::nullopt;
+    const auto statement = *static_cast<const SQLHSTMT*>(handle.constData());
+    if (!statement)
+        return std::nullopt;
+
+    const QSqlRecord record = query.record();
+    const int count = record.count();
+    std::vector<Column> columns;
+    columns.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        auto column = columnFor(record.field(i));
+        if (!column)
+            return std::nullopt;
+        column->cells = std::make_unique<char[]>(kRowsPerFetch * column->width);
+        column->lengths = std::make_unique<SQLLEN[]>(kRowsPerFetch);
+        columns.push_back(std::move(*column));
+    }
+
+    SQLULEN fetched = 0;
+    bool bound = SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_TYPE,
+                                              reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0)) &&
+                 SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE,
+                                              reinterpret_cast<SQLPOINTER>(kRowsPerFetch), 0)) &&
+                 SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+    for (int i = 0; bound && i < count; ++i)
+        bound = SQL_SUCCEEDED(SQLBindCol(statement, static_cast<SQLUSMALLINT>(i + 1), columns[i].cType,
+                                         columns[i].cells.get(), columns[i].width, columns[i].lengths.get()));
+    std::vector<QList<QVariant>> rows;
+    std::optional<std::vector<QList<QVariant>>> outcome;
+    QString failure;
+    if (bound) {
+        for (;;) {
+            const SQLRETURN r = SQLFetchScroll(statement, SQL_FETCH_NEXT, 0);
+            if (r == SQL_NO_DATA) {
+                outcome = std::move(rows);
+                break;
+            }
+            if (!SQL_SUCCEEDED(r)) {
+                failure = diagnostics(statement);
+                break;
+            }
+            for (SQLULEN row = 0; row < fetched; ++row) {
+                QList<QVariant> values;
+                values.reserve(count);
+                for (int i = 0; i < count; ++i)
+                    values.append(cellValue(columns[i], row, statement, static_cast<SQLUSMALLINT>(i + 1)));
+                rows.push_back(std::move(values));
+            }
+        }
+    }
+    // The handle goes back to QODBC as it had it, one row at a time and nothing bound.
+    SQLFreeStmt(statement, SQL_UNBIND);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+    SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+    // Rows already read are gone from the cursor: a failure there is the statement's.
+    if (!failure.isEmpty())
+        throw DbError(action, failure);
+    return outcome;
+}
