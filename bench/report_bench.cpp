@@ -124,6 +124,17 @@ void registerReportBenchmarks() {
                 *month = {m.first(), m.next()};
             },
             [&products, month] { printToPdf(products, *month); }, 1);
+        // The database's part of the largest month report, which grows with the month.
+        auto script = std::make_shared<PlainScript>();
+        addScaled(
+            "libpq: the query of the detailed report by workers, a month", label,
+            [month, script, db] {
+                useDatabase(db);
+                const Month m = busiestMonth();
+                *month = {m.first(), m.next()};
+                *script = plainQuery(kReports[2], *month);
+            },
+            [script] { script->run(); }, 3);
     }
 }
 

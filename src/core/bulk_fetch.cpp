@@ -3,9 +3,9 @@
 #include "core/db_error.h"
 
 #include <QDateTime>
+#include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlRecord>
-#include <QSqlDriver>
 #include <QSqlResult>
 
 #include <sql.h>
@@ -13,7 +13,6 @@
 #include <sqlucode.h>
 
 #include <algorithm>
-
 #include <cstring>
 #include <memory>
 
@@ -38,67 +37,83 @@ struct Column {
     TIMESTAMP_STRUCT lastStamp{};
 };
 
+Column fixedWidth(Kind kind, QMetaType::Type type, SQLSMALLINT cType, SQLLEN width) {
+    return Column{kind, QMetaType(type), cType, width, {}, {}, {}, {}};
+}
+
+// Text as QODBC reads it: room for the declared length (and `extra`) and a
+// terminator. QODBC gives a null text as an invalid QVariant, of no type.
+Column text(const QSqlField& field, Kind kind, SQLSMALLINT cType, SQLLEN unit, SQLLEN extra) {
+    SQLLEN chars = field.length() > 0 ? field.length() + extra : 64;
+    chars = std::min(std::max<SQLLEN>(chars, 32), kWidestBoundText);
+    return Column{kind, QMetaType(), cType, (chars + 1) * unit, {}, {}, {}, {}};
+}
+
+// How a column is bound, after the type QODBC gave its field.
 std::optional<Column> columnFor(const QSqlField& field) {
-    const int type = field.metaType().id();
-    // Text as QODBC reads it: room for the declared length and a terminator. QODBC
-    // gives a null text as an invalid QVariant, of no type.
-    const auto text = [&](Kind kind, SQLSMALLINT cType, SQLLEN unit, SQLLEN extra) {
-        SQLLEN chars = field.length() > 0 ? field.length() + extra : 64;
-        chars = std::min(std::max<SQLLEN>(chars, 32), kWidestBoundText);
-        return Column{kind, QMetaType(), cType, (chars + 1) * unit, {}, {}, {}, {}};
-    };
-    switch (type) {
+    switch (field.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::Short:
-        return Column{Kind::Int, QMetaType(QMetaType::Int), SQL_C_SLONG, sizeof(SQLINTEGER), {}, {}, {}, {}};
+        return fixedWidth(Kind::Int, QMetaType::Int, SQL_C_SLONG, sizeof(SQLINTEGER));
     case QMetaType::UInt:
     case QMetaType::UShort:
-        return Column{Kind::UInt, QMetaType(QMetaType::UInt), SQL_C_ULONG, sizeof(SQLUINTEGER), {}, {}, {}, {}};
+        return fixedWidth(Kind::UInt, QMetaType::UInt, SQL_C_ULONG, sizeof(SQLUINTEGER));
     case QMetaType::LongLong:
-        return Column{Kind::LongLong, QMetaType(QMetaType::LongLong), SQL_C_SBIGINT, sizeof(SQLBIGINT), {}, {}, {}, {}};
+        return fixedWidth(Kind::LongLong, QMetaType::LongLong, SQL_C_SBIGINT, sizeof(SQLBIGINT));
     case QMetaType::ULongLong:
-        return Column{Kind::ULongLong, QMetaType(QMetaType::ULongLong), SQL_C_UBIGINT, sizeof(SQLUBIGINT), {}, {}, {}, {}};
+        return fixedWidth(Kind::ULongLong, QMetaType::ULongLong, SQL_C_UBIGINT, sizeof(SQLUBIGINT));
     case QMetaType::QDate:
-        return Column{Kind::Date, QMetaType(QMetaType::QDate), SQL_C_DATE, sizeof(DATE_STRUCT), {}, {}, {}, {}};
+        return fixedWidth(Kind::Date, QMetaType::QDate, SQL_C_DATE, sizeof(DATE_STRUCT));
     case QMetaType::QTime:
-        return Column{Kind::Time, QMetaType(QMetaType::QTime), SQL_C_TIME, sizeof(TIME_STRUCT), {}, {}, {}, {}};
+        return fixedWidth(Kind::Time, QMetaType::QTime, SQL_C_TIME, sizeof(TIME_STRUCT));
     case QMetaType::QDateTime:
-        return Column{Kind::DateTime, QMetaType(QMetaType::QDateTime), SQL_C_TIMESTAMP, sizeof(TIMESTAMP_STRUCT),
-                      {}, {}, {}, {}};
+        return fixedWidth(Kind::DateTime, QMetaType::QDateTime, SQL_C_TIMESTAMP, sizeof(TIMESTAMP_STRUCT));
     case QMetaType::QString:
-        return text(Kind::WideText, SQL_C_WCHAR, sizeof(SQLWCHAR), 0);
+        return text(field, Kind::WideText, SQL_C_WCHAR, sizeof(SQLWCHAR), 0);
     case QMetaType::QByteArray:
         return std::nullopt;
     default:
         // Exact and floating numbers come as their text (QSql::HighPrecision), and so
-        // does every other type.
-        return text(Kind::Utf8Text, SQL_C_CHAR, 1, 2 + 24);
+        // does every other type; a double's text may be longer than its column size.
+        return text(field, Kind::Utf8Text, SQL_C_CHAR, 1, 2 + 24);
     }
 }
 
-// A value longer than its bound cell, read whole from the row it is on.
-QString readWhole(SQLHSTMT statement, SQLUSMALLINT columnNumber, SQLULEN rowInBlock, Kind kind) {
-    if (!SQL_SUCCEEDED(SQLSetPos(statement, static_cast<SQLSETPOSIROW>(rowInBlock + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
-        return {};
-    QString value;
+// A value longer than its bound cell, read whole from the row it is on, in pieces
+// that are joined before they are decoded (a piece may end inside a character).
+std::optional<QString> readWhole(SQLHSTMT statement, SQLUSMALLINT columnNumber, SQLULEN rowInBlock, Kind kind) {
+    if (!SQL_SUCCEEDED(
+            SQLSetPos(statement, static_cast<SQLSETPOSIROW>(rowInBlock + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
+        return std::nullopt;
     const bool wide = kind == Kind::WideText;
-    std::vector<char> chunk(64 * 1024);
+    const size_t unit = wide ? sizeof(SQLWCHAR) : 1;
+    QByteArray bytes;
+    std::vector<char> piece(64 * 1024);
     for (;;) {
         SQLLEN length = 0;
-        const SQLRETURN r = SQLGetData(statement, columnNumber, wide ? SQL_C_WCHAR : SQL_C_CHAR, chunk.data(),
-                                       static_cast<SQLLEN>(chunk.size()), &length);
-        if (r == SQL_NO_DATA || !SQL_SUCCEEDED(r) || length == SQL_NULL_DATA)
+        const SQLRETURN r = SQLGetData(statement, columnNumber, wide ? SQL_C_WCHAR : SQL_C_CHAR, piece.data(),
+                                       static_cast<SQLLEN>(piece.size()), &length);
+        if (r == SQL_NO_DATA)
             break;
-        const SQLLEN room = static_cast<SQLLEN>(chunk.size()) - (wide ? sizeof(SQLWCHAR) : 1);
-        const SQLLEN got = (r == SQL_SUCCESS_WITH_INFO || length == SQL_NO_TOTAL || length > room) ? room : length;
-        if (wide)
-            value += QString::fromUtf16(reinterpret_cast<const char16_t*>(chunk.data()), got / sizeof(SQLWCHAR));
+        if (!SQL_SUCCEEDED(r))
+            return std::nullopt;
+        if (length == SQL_NULL_DATA)
+            return QString();
+        // A piece that did not hold the rest ends at its terminator.
+        size_t got;
+        if (r == SQL_SUCCESS && length != SQL_NO_TOTAL)
+            got = static_cast<size_t>(length);
+        else if (wide)
+            got = std::char_traits<char16_t>::length(reinterpret_cast<const char16_t*>(piece.data())) * unit;
         else
-            value += QString::fromUtf8(chunk.data(), got);
+            got = std::strlen(piece.data());
+        bytes.append(piece.data(), static_cast<qsizetype>(got));
         if (r == SQL_SUCCESS)
             break;
     }
-    return value;
+    if (wide)
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    return QString::fromUtf8(bytes);
 }
 
 QString diagnostics(SQLHSTMT statement) {
@@ -108,11 +123,12 @@ QString diagnostics(SQLHSTMT statement) {
     SQLSMALLINT length = 0;
     if (!SQL_SUCCEEDED(SQLGetDiagRecW(SQL_HANDLE_STMT, statement, 1, state, &native, text,
                                       SQL_MAX_MESSAGE_LENGTH, &length)))
-        return QStringLiteral("SQLFetchScroll");
+        return QStringLiteral("the rows could not be read");
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
 }
 
-QVariant cellValue(Column& column, SQLULEN row, SQLHSTMT statement, SQLUSMALLINT columnNumber) {
+// The cell's value; no value (std::nullopt) when a long text could not be read whole.
+std::optional<QVariant> cellValue(Column& column, SQLULEN row, SQLHSTMT statement, SQLUSMALLINT columnNumber) {
     const SQLLEN length = column.lengths[row];
     if (length == SQL_NULL_DATA)
         return QVariant(column.type);
@@ -146,8 +162,10 @@ QVariant cellValue(Column& column, SQLULEN row, SQLHSTMT statement, SQLUSMALLINT
     case Kind::WideText:
     case Kind::Utf8Text: {
         const SQLLEN unit = column.kind == Kind::WideText ? sizeof(SQLWCHAR) : 1;
-        if (length == SQL_NO_TOTAL || length > column.width - unit)
-            return QVariant(readWhole(statement, columnNumber, row, column.kind));
+        if (length == SQL_NO_TOTAL || length > column.width - unit) {
+            const auto whole = readWhole(statement, columnNumber, row, column.kind);
+            return whole ? std::optional<QVariant>(*whole) : std::nullopt;
+        }
         qsizetype units = length / unit;
         if (column.kind == Kind::WideText) {
             const auto* text = reinterpret_cast<const char16_t*>(cell);
@@ -161,7 +179,7 @@ QVariant cellValue(Column& column, SQLULEN row, SQLHSTMT statement, SQLUSMALLINT
         return QVariant(QString::fromUtf8(cell, units));
     }
     }
-    return {};
+    return QVariant();
 }
 
 }  // namespace
@@ -215,13 +233,19 @@ std::optional<std::vector<QList<QVariant>>> fetchAllRows(QSqlQuery& query, const
                 failure = diagnostics(statement);
                 break;
             }
-            for (SQLULEN row = 0; row < fetched; ++row) {
+            for (SQLULEN row = 0; row < fetched && failure.isEmpty(); ++row) {
                 QList<QVariant> values;
                 values.reserve(count);
-                for (int i = 0; i < count; ++i)
-                    values.append(cellValue(columns[i], row, statement, static_cast<SQLUSMALLINT>(i + 1)));
+                for (int i = 0; i < count && failure.isEmpty(); ++i) {
+                    if (auto value = cellValue(columns[i], row, statement, static_cast<SQLUSMALLINT>(i + 1)))
+                        values.append(std::move(*value));
+                    else
+                        failure = diagnostics(statement);
+                }
                 rows.push_back(std::move(values));
             }
+            if (!failure.isEmpty())
+                break;
         }
     }
     // The handle goes back to QODBC as it had it, one row at a time and nothing bound.

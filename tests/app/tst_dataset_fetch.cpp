@@ -34,6 +34,9 @@ private slots:
         QTest::newRow("values longer than a bound cell")
             << (QStringLiteral("select g, ") + nullable("repeat('Ж', 10000 + g)") + " as long_text, " +
                 nullable("repeat('x', 1500)::varchar(2000)") + " as long_varchar" + rows);
+        QTest::newRow("long values in pieces, characters beyond 16 bits, long numbers")
+            << (QStringLiteral("select g, ") + nullable("repeat('a😀Ж', 15000 + g)") + " as emoji, " +
+                nullable("repeat('9', 3000 + g)::numeric") + " as huge" + QStringLiteral(" from generate_series(1, 30) g"));
         QTest::newRow("no rows") << QStringLiteral("select 1 as a, 'x'::text as b where false");
     }
     void sameValuesAsCellByCell() {
