@@ -186,15 +186,23 @@ struct PlainSaves {
     }
 };
 
+// The database writes the change log for every save; switched off (the owner may),
+// the same save shows what the log costs. Each save benchmark sets it as it needs.
+void setChangeLog(bool on) {
+    bareExec(on ? QStringLiteral("alter table accounts_dep.smena enable trigger smena_log")
+                : QStringLiteral("alter table accounts_dep.smena disable trigger smena_log"));
+}
+
 }  // namespace
 
 void registerSaveBenchmarks() {
     const std::string operation = "record: save a change";
     auto target = std::make_shared<Target>();
     auto saves = std::make_shared<PlainSaves>();
-    auto setupOn = [target](const QString& db) {
-        return [target, db] {
+    auto setupOn = [target](const QString& db, bool changeLog = true) {
+        return [target, db, changeLog] {
             useDatabase(db);
+            setChangeLog(changeLog);
             *target = pickRecord();
             prepareJournal(*target);
         };
@@ -209,6 +217,8 @@ void registerSaveBenchmarks() {
         [saves] { saves->run(); });
     addBaseline(operation, Client::Connection, "connection: the save's statements bare", setupOn(options().database),
                 [target] { saveBare(*target); });
+    addBaseline(operation, Client::Connection, "program: the same save without the change log",
+                setupOn(options().database, false), [target] { saveThroughEditor(*target); }, 20);
     for (const auto& [database, label] : options().scaleDatabases)
         addScaled(operation, label, setupOn(database), [target] { saveThroughEditor(*target); }, 20);
 }
