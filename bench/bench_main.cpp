@@ -3,6 +3,7 @@
 #include "bench_program.h"
 #include "bench_registry.h"
 #include "bench_suites.h"
+#include "floor_periods.h"
 #include "process_figures.h"
 
 #include <QApplication>
@@ -41,6 +42,11 @@ int main(int argc, char** argv) {
     bench::startProgram(exports);
     if (std::strcmp(mode, "--memory") == 0)
         return bench::runMemoryClient();
+    for (const auto& [database, label] : options.scaleDatabases) {
+        bench::useDatabase(database);
+        bench::describeFloor(label, bench::busiestVolumes());
+    }
+    bench::useDatabase(options.database);
     bench::registerSuites();
     return bench::runAll(argc, argv);
 }

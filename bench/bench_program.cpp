@@ -3,11 +3,13 @@
 #include "bench_registry.h"
 
 #include "core/data_module.h"
+#include "core/db_error.h"
 #include "app/forms.h"
 #include "app/login_window.h"
 #include "core/message_box.h"
 #include "core/settings.h"
 #include "app/startup.h"
+#include "app/version_gate.h"
 #include "journal/shift_journal.h"
 
 #include <QLocale>
@@ -50,6 +52,16 @@ void useDatabase(const QString& database) {
         std::exit(1);
     }
     gDatabase = database;
+    // A floor kept from an earlier run may hold the stamp of another build, which
+    // would stop this one at the version gate: the stored build is cleared and this
+    // one registered, so every client started on the floor afterwards is as new.
+    try {
+        DataModule6->ADO_DB.exec(QStringLiteral("delete from accounts_dep.ver"), {}, QStringLiteral("bench"));
+        app::registerBuild(DataModule6->ADO_DB, app::programBuildStamp());
+    } catch (const DbError& e) {
+        std::fprintf(stderr, "bench: the version row of %s: %s\n", qPrintable(database), qPrintable(e.text()));
+        std::exit(1);
+    }
 }
 
 const QString& currentDatabase() { return gDatabase; }

@@ -11,8 +11,13 @@ namespace {
 
 Options gOptions;
 
-struct PairEntry {
+struct OperationEntry {
     std::string operation;
+    Goal goal;
+};
+struct BaselineEntry {
+    std::string operation;
+    Client client;
     std::string baseline;
 };
 struct ScaledEntry {
@@ -24,9 +29,17 @@ struct Figure {
     std::string name, value, baseline, baselineValue, ratio;
 };
 
-std::vector<PairEntry>& pairs() {
-    static std::vector<PairEntry> p;
-    return p;
+std::vector<OperationEntry>& operations() {
+    static std::vector<OperationEntry> o;
+    return o;
+}
+std::vector<BaselineEntry>& baselines() {
+    static std::vector<BaselineEntry> b;
+    return b;
+}
+std::vector<std::pair<std::string, std::string>>& floorVolumes() {
+    static std::vector<std::pair<std::string, std::string>> v;
+    return v;
 }
 std::vector<ScaledEntry>& scaled() {
     static std::vector<ScaledEntry> s;
@@ -37,7 +50,14 @@ std::vector<Figure>& figures() {
     return f;
 }
 
+std::map<std::string, int>& iterationCounts() {
+    static std::map<std::string, int> counts;
+    return counts;
+}
+int iterationsOf(const std::string& name) { return iterationCounts()[name]; }
+
 void registerOne(const std::string& name, Setup setup, Body body, int iterations) {
+    iterationCounts()[name] = iterations;
     benchmark::RegisterBenchmark(name.c_str(),
                                  [setup = std::move(setup), body = std::move(body)](benchmark::State& state) {
                                      if (setup)
@@ -104,18 +124,22 @@ bool selected(const std::string& name) {
 }
 void setOptions(Options options) { gOptions = std::move(options); }
 
-void addPair(const std::string& operation, Setup setup, Body body, int iterations, const std::string& baseline,
-             Setup baselineSetup, Body baselineBody, int baselineIterations) {
+void addOperation(const std::string& operation, Setup setup, Body body, int iterations, Goal goal) {
     registerOne(operation, std::move(setup), std::move(body), iterations);
-    registerOne(baseline, std::move(baselineSetup), std::move(baselineBody),
-                baselineIterations > 0 ? baselineIterations : iterations);
-    pairs().push_back({operation, baseline});
+    operations().push_back({operation, goal});
 }
 
-void addBaseline(const std::string& operation, const std::string& baseline, Setup setup, Body body,
+void addBaseline(const std::string& operation, Client client, const std::string& baseline, Setup setup, Body body,
                  int iterations) {
-    registerOne(baseline, std::move(setup), std::move(body), iterations);
-    pairs().push_back({operation, baseline});
+    if (iterations <= 0)
+        iterations = iterationsOf(operation);
+    // Named after its operation too, so that --benchmark_filter keeps the two together.
+    registerOne(operation + " | " + baseline, std::move(setup), std::move(body), iterations > 0 ? iterations : 1);
+    baselines().push_back({operation, client, baseline});
+}
+
+void describeFloor(const QString& label, const std::string& volumes) {
+    floorVolumes().push_back({label.toStdString(), volumes});
 }
 
 void addScaled(const std::string& operation, const QString& label, Setup setup, Body body, int iterations) {
@@ -145,18 +169,62 @@ int runAll(int argc, char** argv) {
     benchmark::Shutdown();
     const auto& m = collector.medianMs;
 
-    std::printf("\n| operation | median | baseline | baseline median | ratio |\n|---|---:|---|---:|---:|\n");
-    for (const auto& p : pairs()) {
-        auto a = m.find(p.operation), b = m.find(p.baseline);
-        if (a == m.end() || b == m.end())
+    const auto median = [&m](const std::string& name) -> const double* {
+        const auto it = m.find(name);
+        return it == m.end() ? nullptr : &it->second;
+    };
+    const auto baselineOf = [](const std::string& operation, Client client) {
+        std::vector<const BaselineEntry*> found;
+        for (const auto& b : baselines())
+            if (b.operation == operation && b.client == client)
+                found.push_back(&b);
+        return found;
+    };
+    std::printf("\n| operation | median | libpq (same process) | ratio | goal | met | in the client's connection | ratio |\n"
+                "|---|---:|---:|---:|---|---|---:|---:|\n");
+    for (const auto& o : operations()) {
+        const double* own = median(o.operation);
+        if (!own)
             continue;
-        std::printf("| %s | %s | %s | %s | %s |\n", p.operation.c_str(), formatMs(a->second).c_str(),
-                    p.baseline.c_str(), formatMs(b->second).c_str(),
-                    formatRatio(b->second > 0 ? a->second / b->second : 0).c_str());
+        std::string plainMs = "—", plainRatio = "—", goal = "—", met = "";
+        for (const BaselineEntry* b : baselineOf(o.operation, Client::Plain))
+            if (const double* base = median(b->operation + " | " + b->baseline)) {
+                plainMs = formatMs(*base);
+                plainRatio = formatRatio(*own / *base);
+                if (o.goal.ratio > 0) {
+                    goal = "≤" + formatRatio(o.goal.ratio) + "× libpq";
+                    met = *own <= o.goal.ratio * *base ? "yes" : "no: " + formatRatio(*own / (o.goal.ratio * *base)) + "× the goal";
+                }
+            }
+        if (o.goal.ms > 0) {
+            goal = (o.goal.ratio > 0 ? goal + ", " : std::string()) + "≤" + formatMs(o.goal.ms);
+            const bool inTime = *own <= o.goal.ms;
+            if (met.empty() || met == "yes")
+                met = inTime ? "yes" : "no: " + formatRatio(*own / o.goal.ms) + "× the goal";
+        }
+        const auto inConnection = baselineOf(o.operation, Client::Connection);
+        std::string connectionMs = "—", connectionRatio = "—";
+        if (!inConnection.empty())
+            if (const double* base = median(o.operation + " | " + inConnection.front()->baseline)) {
+                connectionMs = formatMs(*base);
+                connectionRatio = formatRatio(*own / *base);
+            }
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", o.operation.c_str(), formatMs(*own).c_str(),
+                    plainMs.c_str(), plainRatio.c_str(), goal.c_str(), met.c_str(), connectionMs.c_str(),
+                    connectionRatio.c_str());
     }
-    for (const auto& f : figures())
-        std::printf("| %s | %s | %s | %s | %s |\n", f.name.c_str(), f.value.c_str(), f.baseline.c_str(),
-                    f.baselineValue.c_str(), f.ratio.c_str());
+
+    std::printf("\n| baseline | of | median |\n|---|---|---:|\n");
+    for (const auto& b : baselines())
+        if (const double* base = median(b.operation + " | " + b.baseline))
+            std::printf("| %s | %s | %s |\n", b.baseline.c_str(), b.operation.c_str(), formatMs(*base).c_str());
+
+    if (!figures().empty()) {
+        std::printf("\n| figure | value | baseline | baseline value | ratio |\n|---|---:|---|---:|---:|\n");
+        for (const auto& f : figures())
+            std::printf("| %s | %s | %s | %s | %s |\n", f.name.c_str(), f.value.c_str(), f.baseline.c_str(),
+                        f.baselineValue.c_str(), f.ratio.c_str());
+    }
 
     if (!scaled().empty()) {
         std::vector<std::string> labels;
@@ -173,6 +241,14 @@ int runAll(int argc, char** argv) {
         std::printf("\n|---|");
         for (size_t i = 0; i < labels.size(); ++i)
             std::printf("---:|");
+        std::printf("\n| busiest day / month |");
+        for (const auto& l : labels) {
+            std::string volumes = "—";
+            for (const auto& [label, v] : floorVolumes())
+                if (label == l)
+                    volumes = v;
+            std::printf(" %s |", volumes.c_str());
+        }
         std::printf("\n");
         for (const auto& op : operations) {
             std::printf("| %s |", op.c_str());

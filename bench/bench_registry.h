@@ -32,18 +32,31 @@ using Body = std::function<void()>;
 // Runs before the timed loop of a benchmark (connecting, preparing a copy of a month).
 using Setup = std::function<void()>;
 
-// One operation and its baseline; each body is one iteration. A slow baseline may
-// run fewer iterations (0: as many as the operation).
-void addPair(const std::string& operation, Setup setup, Body body, int iterations,
-             const std::string& baseline, Setup baselineSetup, Body baselineBody, int baselineIterations = 0);
+// What an operation is held to: at most `ratio` times its plain-client baseline, or at most
+// `ms` milliseconds (0: no such goal).
+struct Goal {
+    double ratio = 0;
+    double ms = 0;
+};
 
-// A further baseline of an operation already added with addPair: one more line of
-// the table, the operation's median against this one.
-void addBaseline(const std::string& operation, const std::string& baseline, Setup setup, Body body,
-                 int iterations);
+// Who does the baseline's work: a plain client, libpq in this process on a
+// connection of its own (the physical floor the program is measured against), or
+// the program's own ODBC connection with nothing of the client around the
+// statements (which pays the same driver costs; kept as a second column).
+enum class Client { Plain, Connection };
 
-// One operation at one database size, for the scaling table.
+// An operation of the client; each body is one iteration.
+void addOperation(const std::string& operation, Setup setup, Body body, int iterations, Goal goal = {});
+
+// A baseline of an operation added before: the same work, by `client`. A slow
+// baseline may run fewer iterations (0: as many as the operation).
+void addBaseline(const std::string& operation, Client client, const std::string& baseline, Setup setup, Body body,
+                 int iterations = 0);
+
+// One operation at one database size, for the scaling table; `label` names the
+// floor ("1M"), `volumes` what its busiest day and month hold.
 void addScaled(const std::string& operation, const QString& label, Setup setup, Body body, int iterations);
+void describeFloor(const QString& label, const std::string& volumes);
 
 // A figure measured outside Google Benchmark (start-up, memory), printed in the table.
 void addFigure(const std::string& name, const std::string& value, const std::string& baseline,

@@ -1,12 +1,16 @@
 // The spreadsheet exports of a year, as their windows run them (export/open off):
 // the product report of the busiest year from the reports window, and the time
 // sheet of each month of that year from the time sheet window. Each against the same
-// query run bare and the same cells written with libxlsxwriter directly.
+// queries run by a plain client (libpq), and against the same queries run bare through the client's
+// connection with the same cells written by libxlsxwriter directly. On a floor of
+// many products (PIECEWORK_BENCH_SHEETS_DB) the product report of about 10 thousand
+// rows and the price list of about 10 thousand operations, each held to one second.
 #include "bare_sql.h"
 #include "bench_program.h"
 #include "bench_registry.h"
 #include "bench_suites.h"
 #include "floor_periods.h"
+#include "plain_client.h"
 
 #include "core/data_module.h"
 #include "windows/forms.h"
@@ -14,6 +18,7 @@
 #include "reports/product_sheet.h"
 #include "reports/report_texts.h"
 #include "reports/reports_window.h"
+#include "reference/operation_list.h"
 #include "timesheet/timesheet_print.h"
 #include "timesheet/timesheet_window.h"
 
@@ -120,11 +125,13 @@ QSqlQuery runBare(const QString& statement, const SqlParams& params) {
 
 // --- the product report of a year
 
-void productSheetThroughWindow(int year) {
-    Form18->DTPicker1->setDate(QDate(year, 1, 1));
-    Form18->DTPicker2->setDate(QDate(year + 1, 1, 1));
+void productSheetThroughWindow(const QDate& from, const QDate& to) {
+    Form18->DTPicker1->setDate(from);
+    Form18->DTPicker2->setDate(to);
     Form18->Button6Click();
 }
+
+void productSheetThroughWindow(int year) { productSheetThroughWindow(QDate(year, 1, 1), QDate(year + 1, 1, 1)); }
 
 void productSheetDirect(int year) {
     QSqlQuery query = runBare(reports::kProductSheetQuery, {{"data1", QDateTime(QDate(year, 1, 1), QTime(0, 0))},
@@ -181,6 +188,60 @@ void timesheetDirect(int year) {
     }
 }
 
+// The time sheet's twelve statements of a year, as one script of the plain client.
+PlainScript plainTimesheets(int year) {
+    QStringList statements;
+    for (int month = 1; month <= 12; ++month)
+        statements.append(withLiterals(Form15->H_Tabel.sql(), {{"mnth", month}, {"yea", year}}));
+    return PlainScript{currentDatabase(), statements};
+}
+
+PlainScript plainProductSheet(const QDate& from, const QDate& to) {
+    return PlainScript{currentDatabase(), {withLiterals(reports::kProductSheetQuery,
+                                                       {{"data1", QDateTime(from, QTime(0, 0))},
+                                                        {"data2", QDateTime(to, QTime(0, 0))}})}};
+}
+
+// The sheets floor's whole span of records: its product report has the most rows.
+struct Span {
+    QDate from, to;
+};
+Span recordSpan() {
+    QSqlQuery q(DataModule6->ADO_DB.database());
+    q.exec(QStringLiteral("select min(data), max(data) from accounts_dep.smena"));
+    return q.next() ? Span{q.value(0).toDate(), q.value(1).toDate().addDays(1)} : Span{};
+}
+
+void registerSheetsFloor(const QString& database) {
+    auto span = std::make_shared<Span>();
+    auto onSheetsFloor = [span, database] {
+        useDatabase(database);
+        *span = recordSpan();
+        emptyExportFolder();
+    };
+    const std::string report = "excel: product report, 10k rows";
+    auto reportScript = std::make_shared<PlainScript>();
+    addOperation(report, onSheetsFloor, [span] { productSheetThroughWindow(span->from, span->to); }, 3, {0, 1000});
+    addBaseline(
+        report, Client::Plain, "libpq: its query (product report, 10k rows)",
+        [span, reportScript, onSheetsFloor] {
+            onSheetsFloor();
+            *reportScript = plainProductSheet(span->from, span->to);
+        },
+        [reportScript] { reportScript->run(); });
+
+    const std::string prices = "excel: price list, 10k rows";
+    auto pricesScript = std::make_shared<PlainScript>();
+    addOperation(prices, onSheetsFloor, [] { Form4->Button5Click(); }, 3, {0, 1000});
+    addBaseline(
+        prices, Client::Plain, "libpq: its query (price list)",
+        [pricesScript, onSheetsFloor] {
+            onSheetsFloor();
+            *pricesScript = PlainScript{currentDatabase(), {Form4->XLS_Rep.sql()}};
+        },
+        [pricesScript] { pricesScript->run(); });
+}
+
 }  // namespace
 
 void registerExportBenchmarks() {
@@ -190,11 +251,35 @@ void registerExportBenchmarks() {
         *year = busiestYear();
         emptyExportFolder();
     };
-    addPair("excel: product report, a year", onMainFloor, [year] { productSheetThroughWindow(*year); }, 3,
-            "baseline: query bare + libxlsxwriter (product report)", onMainFloor,
-            [year] { productSheetDirect(*year); });
-    addPair("excel: time sheet, the 12 months of a year", onMainFloor, [year] { timesheetThroughWindow(*year); }, 1,
-            "baseline: query bare + libxlsxwriter (time sheet)", onMainFloor, [year] { timesheetDirect(*year); });
+    const std::string report = "excel: product report, a year";
+    auto reportScript = std::make_shared<PlainScript>();
+    addOperation(report, onMainFloor, [year] { productSheetThroughWindow(*year); }, 3);
+    addBaseline(
+        report, Client::Plain, "libpq: its query (product report, a year)",
+        [year, reportScript, onMainFloor] {
+            onMainFloor();
+            *reportScript = plainProductSheet(QDate(*year, 1, 1), QDate(*year + 1, 1, 1));
+        },
+        [reportScript] { reportScript->run(); });
+    addBaseline(report, Client::Connection, "connection: query bare + libxlsxwriter (product report)", onMainFloor,
+                [year] { productSheetDirect(*year); });
+
+    const std::string sheets = "excel: time sheet, the 12 months of a year";
+    auto sheetsScript = std::make_shared<PlainScript>();
+    addOperation(sheets, onMainFloor, [year] { timesheetThroughWindow(*year); }, 1);
+    addBaseline(
+        sheets, Client::Plain, "libpq: its 12 queries (time sheet)",
+        [year, sheetsScript, onMainFloor] {
+            onMainFloor();
+            *sheetsScript = plainTimesheets(*year);
+        },
+        [sheetsScript] { sheetsScript->run(); });
+    addBaseline(sheets, Client::Connection, "connection: queries bare + libxlsxwriter (time sheet)", onMainFloor,
+                [year] { timesheetDirect(*year); });
+
+    const QString sheetsFloor = qEnvironmentVariable("PIECEWORK_BENCH_SHEETS_DB");
+    if (!sheetsFloor.isEmpty())
+        registerSheetsFloor(sheetsFloor);
 }
 
 }  // namespace bench

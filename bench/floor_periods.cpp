@@ -4,6 +4,7 @@
 
 #include "core/data_module.h"
 
+#include <QLocale>
 #include <QSqlQuery>
 
 #include <map>
@@ -35,6 +36,19 @@ int busiestYear() {
     q.exec(QStringLiteral("select extract(year from data)::integer from accounts_dep.smena"
                           " group by 1 order by count(*) desc, 1 desc limit 1"));
     return known[currentDatabase()] = q.next() ? q.value(0).toInt() : 0;
+}
+
+std::string busiestVolumes() {
+    QSqlQuery q(DataModule6->ADO_DB.database());
+    q.exec(QStringLiteral(
+        "select (select count(*) from accounts_dep.smena group by data order by 1 desc limit 1),"
+        " (select count(*) from accounts_dep.smena group by date_trunc('month', data) order by 1 desc limit 1)"));
+    if (!q.next())
+        return "—";
+    const QLocale english(QLocale::English);
+    return (english.toString(q.value(0).toLongLong()) + QStringLiteral(" / ") +
+            english.toString(q.value(1).toLongLong()))
+        .toStdString();
 }
 
 }  // namespace bench

@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+#include <string>
+
 // The periods of the floor the benchmarks work on: the busiest ones, the worst case
 // of every operation that reads a period.
 namespace bench {
@@ -17,5 +19,7 @@ struct Month {
 Month busiestMonth();
 // The calendar year with the most production records.
 int busiestYear();
+// What the busiest day and the busiest month hold ("2,924 / 44,008").
+std::string busiestVolumes();
 
 }  // namespace bench

@@ -1,11 +1,13 @@
 // The four printed period reports for the busiest month and the busiest year, each
 // as the reports window runs it (its query on the holder window's dataset, the
-// layout prepared, the pages written as PDF), against its query alone.
+// layout prepared, the pages written as PDF), against its query alone, run by a plain client (libpq)
+// and run bare through the client's connection.
 #include "bare_sql.h"
 #include "bench_program.h"
 #include "bench_registry.h"
 #include "bench_suites.h"
 #include "floor_periods.h"
+#include "plain_client.h"
 
 #include "windows/forms.h"
 #include "reports/detailed_products_report.h"
@@ -67,9 +69,16 @@ void printToPdf(const PrintedReport& r, const Period& period) {
     layout.setDataset(nullptr);
 }
 
+SqlParams periodParams(const Period& period) {
+    return {{"data1", QDateTime(period.from, QTime(0, 0))}, {"data2", QDateTime(period.to, QTime(0, 0))}};
+}
+
 void queryAlone(const PrintedReport& r, const Period& period) {
-    bareQuery(reports::queryOf(r.which), {{"data1", QDateTime(period.from, QTime(0, 0))},
-                                          {"data2", QDateTime(period.to, QTime(0, 0))}});
+    bareQuery(reports::queryOf(r.which), periodParams(period));
+}
+
+PlainScript plainQuery(const PrintedReport& r, const Period& period) {
+    return PlainScript{currentDatabase(), {withLiterals(reports::queryOf(r.which), periodParams(period))}};
 }
 
 }  // namespace
@@ -86,12 +95,46 @@ void registerReportBenchmarks() {
     };
     for (const PrintedReport& r : kReports) {
         const std::string name = r.name;
-        addPair("report " + name + ", a month: query, layout, PDF", onMainFloor,
-                [&r, month] { printToPdf(r, *month); }, 3, "baseline: its query alone (" + name + ", a month)",
-                onMainFloor, [&r, month] { queryAlone(r, *month); });
-        addPair("report " + name + ", a year: query, layout, PDF", onMainFloor,
-                [&r, year] { printToPdf(r, *year); }, 1, "baseline: its query alone (" + name + ", a year)",
-                onMainFloor, [&r, year] { queryAlone(r, *year); });
+        for (const bool wholeYear : {false, true}) {
+            const auto period = wholeYear ? year : month;
+            const std::string span = wholeYear ? "a year" : "a month";
+            const std::string operation = "report " + name + ", " + span + ": query, layout, PDF";
+            auto script = std::make_shared<PlainScript>();
+            addOperation(operation, onMainFloor, [&r, period] { printToPdf(r, *period); }, wholeYear ? 1 : 3, {2.0});
+            addBaseline(
+                operation, Client::Plain, "libpq: its query (" + name + ", " + span + ")",
+                [&r, period, script, onMainFloor] {
+                    onMainFloor();
+                    *script = plainQuery(r, *period);
+                },
+                [script] { script->run(); });
+            addBaseline(operation, Client::Connection, "connection: its query bare (" + name + ", " + span + ")",
+                        onMainFloor, [&r, period] { queryAlone(r, *period); });
+        }
+    }
+    // The products report's month, whose rows grow with the floor's month.
+    const PrintedReport& products = kReports[1];
+    for (const auto& [database, label] : options().scaleDatabases) {
+        const QString db = database;
+        addScaled(
+            "report products, a month: query, layout, PDF", label,
+            [month, db] {
+                useDatabase(db);
+                const Month m = busiestMonth();
+                *month = {m.first(), m.next()};
+            },
+            [&products, month] { printToPdf(products, *month); }, 1);
+        // The database's part of the largest month report, which grows with the month.
+        auto script = std::make_shared<PlainScript>();
+        addScaled(
+            "libpq: the query of the detailed report by workers, a month", label,
+            [month, script, db] {
+                useDatabase(db);
+                const Month m = busiestMonth();
+                *month = {m.first(), m.next()};
+                *script = plainQuery(kReports[2], *month);
+            },
+            [script] { script->run(); }, 3);
     }
 }
 

@@ -1,12 +1,14 @@
 // Rebuilding the time sheet of the busiest month through the time sheet window,
 // against the same rebuild done row by row (one day query, then a count and an
 // insert or update per worker and shift, each statement on its own) on a copy of
-// the time sheet, and against the rebuild as bare set-based SQL.
+// the time sheet, and against the rebuild as set-based SQL (with the three pages read
+// again) run by a plain client (libpq) and run bare through the client's connection.
 #include "bare_sql.h"
 #include "bench_program.h"
 #include "bench_registry.h"
 #include "bench_suites.h"
 #include "floor_periods.h"
+#include "plain_client.h"
 
 #include "core/data_module.h"
 #include "windows/forms.h"
@@ -133,23 +135,41 @@ QString dayColumns() {
 // worker-shift's row with all its days from one pass over the month's records
 // (summed per date, shift and worker first, in the order of the records' index,
 // then spread over the day columns).
+std::vector<std::pair<QString, SqlParams>> setBasedStatements(const Month& m) {
+    return {
+        {QStringLiteral("delete from accounts_dep.h_tabel where month = :mnth and year = :yea"),
+         {{"mnth", m.month}, {"yea", m.year}}},
+        {QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, %1)"
+                        " select w_id, smena, cast(:mnth as smallint), cast(:yea as smallint), %2"
+                        " from (select w_id, smena, extract(day from data)::integer as day, sum(time) as tim"
+                        "       from accounts_dep.smena where data >= :data1 and data < :data2"
+                        "       group by data, smena, w_id) days"
+                        " group by w_id, smena")
+             .arg(dayColumns(), daySums()),
+         {{"mnth", m.month},
+          {"yea", m.year},
+          {"data1", QDateTime(m.first(), QTime(0, 0))},
+          {"data2", QDateTime(m.next(), QTime(0, 0))}}},
+    };
+}
+
 void rebuildSetBased(const Month& m) {
     QSqlDatabase db = DataModule6->ADO_DB.database();
     db.transaction();
-    bareExec(QStringLiteral("delete from accounts_dep.h_tabel where month = :mnth and year = :yea"),
-             {{"mnth", m.month}, {"yea", m.year}});
-    bareExec(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, %1)"
-                            " select w_id, smena, cast(:mnth as smallint), cast(:yea as smallint), %2"
-                            " from (select w_id, smena, extract(day from data)::integer as day, sum(time) as tim"
-                            "       from accounts_dep.smena where data >= :data1 and data < :data2"
-                            "       group by data, smena, w_id) days"
-                            " group by w_id, smena")
-                 .arg(dayColumns(), daySums()),
-             {{"mnth", m.month},
-              {"yea", m.year},
-              {"data1", QDateTime(m.first(), QTime(0, 0))},
-              {"data2", QDateTime(m.next(), QTime(0, 0))}});
+    for (const auto& [statement, params] : setBasedStatements(m))
+        bareExec(statement, params);
     db.commit();
+}
+
+// The set-based rebuild and the window's three pages read again, as one script of the plain client.
+PlainScript plainRebuild(const Month& m) {
+    QStringList statements{QStringLiteral("begin")};
+    for (const auto& [statement, params] : setBasedStatements(m))
+        statements.append(withLiterals(statement, params));
+    statements.append(QStringLiteral("commit"));
+    for (Dataset* page : {&DataModule6->H_Tabel_1, &DataModule6->H_Tabel_2, &DataModule6->H_Tabel_3})
+        statements.append(withLiterals(page->sql(), page->params()));
+    return PlainScript{currentDatabase(), statements};
 }
 
 // The rows of the month in the client's time sheet and in the copy, compared once:
@@ -184,23 +204,17 @@ void registerTimesheetBenchmarks() {
         *month = busiestMonth();
         openMonthInWindow(*month);
     };
-    addPair(
-        operation, onMainFloor, [] { Form19->Button1Click(); }, 10, "baseline: the rebuild row by row, on a copy",
-        [month, onMainFloor] {
-            onMainFloor();
-            static bool verified = false;
-            if (verified)
-                return;
-            makeCopy();
-            Form19->Button1Click();
-            rebuildRowByRow(*month);
-            verifySameMonth(*month, kCopy, "row-by-row rebuild");
-            verified = true;
-        },
-        [month] { rebuildRowByRow(*month); }, 1);
+    auto script = std::make_shared<PlainScript>();
+    addOperation(operation, onMainFloor, [] { Form19->Button1Click(); }, 10);
     addBaseline(
-        operation, "baseline: the rebuild as set-based SQL",
-        [month, onMainFloor] {
+        operation, Client::Plain, "libpq: the rebuild as set-based SQL, the pages read again",
+        [month, script, onMainFloor] {
+            onMainFloor();
+            *script = plainRebuild(*month);
+        },
+        [script] { script->run(); });
+    addBaseline(
+        operation, Client::Connection, "connection: the rebuild as set-based SQL", [month, onMainFloor] {
             onMainFloor();
             static bool verified = false;
             if (verified)
@@ -213,6 +227,20 @@ void registerTimesheetBenchmarks() {
             verified = true;
         },
         [month] { rebuildSetBased(*month); }, 10);
+    addBaseline(
+        operation, Client::Connection, "connection: the rebuild row by row, on a copy",
+        [month, onMainFloor] {
+            onMainFloor();
+            static bool verified = false;
+            if (verified)
+                return;
+            makeCopy();
+            Form19->Button1Click();
+            rebuildRowByRow(*month);
+            verifySameMonth(*month, kCopy, "row-by-row rebuild");
+            verified = true;
+        },
+        [month] { rebuildRowByRow(*month); }, 1);
     for (const auto& [database, label] : options().scaleDatabases) {
         const QString db = database;
         addScaled(

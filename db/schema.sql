@@ -255,7 +255,11 @@ create table accounts_dep.smena (
     -- worker's records of one day and shift for the day hours, and reads a
     -- report period as one range. Carrying the hours, it alone answers the
     -- day hours and the time sheet rebuild's sums, without reading the table.
-    constraint smena_record_key unique (data, smena, w_id, o_id, i_id, color) include (time)
+    -- Carrying also the quantities, defects, prices and bonuses, it alone answers
+    -- the period reports: a month's report reads the month's stretch of the index,
+    -- not the table pages that the month's records are strewn over.
+    constraint smena_record_key unique (data, smena, w_id, o_id, i_id, color)
+        include (time, kol_vo, brak, cena, prize)
 );
 
 ------------------------------------------------------------------------------

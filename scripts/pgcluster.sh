@@ -2,7 +2,15 @@
 # Source this file, then:
 #
 #   pgc_start DIR [throwaway]   initialise (first time) and start a server in DIR
+#   pgc_start_standby DIR PRIMARY_SOCKET
+#                               the same for a throwaway hot standby: DIR starts as a
+#                               copy of the running server on PRIMARY_SOCKET (whose
+#                               password file PGPASSFILE names) and follows it by
+#                               streaming replication, read-only
 #   pgc_stop                    stop it
+#
+# Every server allows streaming replication over its socket (wal_level replica and a
+# "local replication" line in pg_hba.conf), so any of them can be copied so.
 #
 # The server listens on a Unix socket in DIR/socket only (port 5432, no TCP),
 # so that socket folder is the SERVER of the client's connection string and
@@ -31,6 +39,9 @@ PGC_LOG=         # the server log
 PGC_RUN_AS=      # user the server runs as when we are root
 PGC_DETACHED=    # the server's own folder when it is away from DIR
 PGC_THROWAWAY=
+PGC_STANDBY_OF=  # the primary's socket folder, for a standby
+PGC_SLOT=        # the standby's replication slot on the primary
+PGC_SLOT_ON=     # the primary that holds it
 
 pgc_fail() {
     echo "pgcluster: $*" >&2
@@ -138,6 +149,33 @@ pgc_initdb() {
     printf "\ninclude_if_exists = 'piecework.conf'\n" >>"$PGC_PGDATA/postgresql.conf"
 }
 
+# Copies the primary instead of initdb: a base backup with the standby's settings
+# (standby.signal, primary_conninfo). The standby keeps the primary's password, and
+# a copy of its password file that the server's user can read, for streaming. A
+# replication slot of its own keeps the primary from removing log the standby has not
+# received yet (a busy primary recycles its log within seconds); pgc_stop drops it.
+pgc_basebackup() {
+    local primary_pass=${PGPASSFILE:-}
+    [ -s "$primary_pass" ] || { pgc_fail "no password file of the primary (PGPASSFILE)"; return 1; }
+    local streaming_pass=$PGC_PGDATA/../replication.pgpass backuplog=$PGC_PGDATA/../basebackup.log
+    (umask 077 && cp "$primary_pass" "$PGC_DATADIR/pgpass" && cp "$primary_pass" "$streaming_pass") || return 1
+    if [ -n "$PGC_RUN_AS" ]; then
+        chown "$PGC_RUN_AS" "$streaming_pass" && touch "$backuplog" && chown "$PGC_RUN_AS" "$backuplog" || return 1
+    fi
+    streaming_pass=$(cd "$(dirname "$streaming_pass")" && pwd -P)/replication.pgpass
+    local slot
+    slot=pgc_$(printf '%s' "$PGC_DATADIR" | sha256sum | cut -c1-16)
+    if ! pgc_as_server env PGPASSFILE="$streaming_pass" "$PGC_BIN/pg_basebackup" -h "$PGC_STANDBY_OF" -p 5432 \
+        -U "$PGC_USER" -D "$PGC_PGDATA" -R -X stream -c fast --create-slot --slot="$slot" >"$backuplog" 2>&1; then
+        pgc_show_log "$backuplog"
+        pgc_fail "cannot copy the server on $PGC_STANDBY_OF"
+        return 1
+    fi
+    rm -f "$backuplog"
+    PGC_SLOT=$slot
+    PGC_SLOT_ON=$PGC_STANDBY_OF
+}
+
 # Quotes a value for postgresql.conf.
 pgc_conf_quote() {
     printf "'%s'" "${1//\'/\'\'}"
@@ -152,6 +190,8 @@ pgc_write_settings() {
         echo "unix_socket_directories = $(pgc_conf_quote "$PGC_SOCKET")"
         echo "unix_socket_permissions = 0700"
         echo "max_connections = 50"
+        echo "wal_level = replica"
+        echo "max_wal_senders = 4"
         if [ -n "$PGC_THROWAWAY" ]; then
             echo "fsync = off"
             echo "synchronous_commit = off"
@@ -159,7 +199,12 @@ pgc_write_settings() {
         fi
     } >"$conf.new" || return 1
     [ -n "$PGC_RUN_AS" ] && chown "$PGC_RUN_AS" "$conf.new"
-    mv "$conf.new" "$conf"
+    mv "$conf.new" "$conf" || return 1
+    # Streaming replication over the socket, for a standby made of this server.
+    local hba=$PGC_PGDATA/pg_hba.conf
+    if [ -f "$hba" ] && ! grep -Eq '^[[:space:]]*local[[:space:]]+replication[[:space:]]' "$hba"; then
+        printf 'local   replication     %s                                scram-sha-256\n' "$PGC_USER" >>"$hba"
+    fi
 }
 
 pgc_start() {
@@ -189,7 +234,9 @@ pgc_start() {
         fi
     done
 
-    if [ ! -s "$PGC_PGDATA/PG_VERSION" ]; then
+    if [ ! -s "$PGC_PGDATA/PG_VERSION" ] && [ -n "$PGC_STANDBY_OF" ]; then
+        pgc_basebackup || return 1
+    elif [ ! -s "$PGC_PGDATA/PG_VERSION" ]; then
         pgc_initdb || return 1
     elif [ ! -s "$dir/pgpass" ]; then
         pgc_fail "$dir/pgpass is missing: the cluster's password is lost (remove $dir to start afresh)"
@@ -232,6 +279,15 @@ pgc_start() {
     export PGDATABASE=postgres
 }
 
+pgc_start_standby() {
+    local dir=${1:?usage: pgc_start_standby DIR PRIMARY_SOCKET} primary=${2:?usage: pgc_start_standby DIR PRIMARY_SOCKET}
+    PGC_STANDBY_OF=$primary
+    pgc_start "$dir" throwaway
+    local status=$?
+    PGC_STANDBY_OF=
+    return "$status"
+}
+
 # Stops the server that pgc_start started; harmless when none runs.
 pgc_stop() {
     [ -n "$PGC_PGDATA" ] || return 0
@@ -246,6 +302,14 @@ pgc_stop() {
     # A throwaway cluster kept away from its folder goes with it.
     if [ -n "$PGC_THROWAWAY" ] && [ -n "$PGC_DETACHED" ]; then
         rm -rf "$PGC_DETACHED"
+    fi
+    # A standby's slot would keep the primary's log for ever.
+    if [ -n "$PGC_SLOT" ]; then
+        PGPASSFILE=$PGC_DATADIR/pgpass "$PGC_BIN/psql" -X -q -h "$PGC_SLOT_ON" -p 5432 -U "$PGC_USER" -d postgres \
+            -c "select pg_drop_replication_slot('$PGC_SLOT')" >/dev/null 2>&1 ||
+            { status=1; pgc_fail "cannot drop the replication slot $PGC_SLOT on $PGC_SLOT_ON"; }
+        PGC_SLOT=
+        PGC_SLOT_ON=
     fi
     PGC_PGDATA=
     return "$status"

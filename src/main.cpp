@@ -1,6 +1,7 @@
 // Piecework: the client of the piece-work accounts department.
 #include "rules/command_line.h"
 #include "core/message_box.h"
+#include "app/program_info.h"
 #include "app/secrets.h"
 #include "app/set_code_command.h"
 #include "core/settings.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <exception>
+#include <optional>
 
 const char* pieceworkCompileDate();
 const char* pieceworkCompileTime();
@@ -33,6 +35,10 @@ bool asksToSetCode(const app::CommandLine& commandLine) {
 
 int main(int argc, char* argv[]) {
     app::secrets::keepOutOfCoreDumps();
+    if (const std::optional<int> answered =
+            app::answerInformationOption(argc, argv, pieceworkCompileDate(), pieceworkCompileTime()))
+        return *answered;
+
     // Setting an access code needs neither a display nor the database: it is done
     // before any window or connection exists.
     if (const app::CommandLine commandLine = app::parseCommandLine(argumentsAfterProgram(argc, argv));

@@ -30,14 +30,12 @@ namespace {
 // What the journal and its record editor open of the other features' windows.
 void giveTheJournalItsOpeners() {
     JournalOpeners& open = journalOpeners();
-    open.workers = [] { Form5->browse(true); };
-    open.products = [] { Form3->browse(false); };
-    open.prices = [] { Form4->browse(true); };
-    open.operationTypes = [] { Form8->browse(true); };
-    open.timeSheet = [](QDate date) {
-        Form19->showMonthOf(date);
-        Form19->exec();
-    };
+    open.workers = [] { Form5->browse(); };
+    open.products = [] { Form3->browse(); };
+    open.prices = [] { Form4->browse(); };
+    open.operationTypes = [] { Form8->browse(); };
+    open.prepareTimeSheet = [](QDate date) { Form19->showMonthOf(date); };
+    open.showTimeSheet = [] { Form19->exec(); };
     open.reports = [](QDate from, QDate to) {
         Form18->setPeriod(from, to);
         Form18->exec();

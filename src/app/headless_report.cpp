@@ -165,7 +165,9 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
 
     try {
         const app::BuildStamp own = app::programBuildStamp();
-        if (app::registerBuild(db, own) > own) {
+        // A report may be drawn from a hot standby, which takes no write: there the
+        // build is only compared with the registered one.
+        if (app::registerBuildWherePossible(db, own) > own) {
             errors << QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин.")
                    << Qt::endl;
             return ProgramOutdated;

@@ -28,6 +28,8 @@ TForm23::TForm23(QWidget* parent) : Window(parent) {
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setEchoMode(QLineEdit::Password);
+    // The style's mask character is a bullet; the floor's is the asterisk.
+    Edit1->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     Edit1->setGeometry(8, 11, 150, 22);
 
     Button1 = new QPushButton(QStringLiteral("Вход"), this);
@@ -74,8 +76,10 @@ void TForm23::setVisible(bool visible) {
 }
 
 void TForm23::FormActivate() {
-    app::versionGate();
-    setWindowTitle(app::loginCaption(app::programBuildStamp()));
+    // The caption follows the gate: when the gate fails, its error ends the activation
+    // and the caption stays as it was.
+    if (app::versionGate())
+        setWindowTitle(app::loginCaption(app::programBuildStamp()));
 }
 
 void TForm23::Button1Click() {

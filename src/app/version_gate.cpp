@@ -31,12 +31,25 @@ const QString kStoredStamp = QStringLiteral(
     "select coalesce(d, 0) as d, coalesce(t, 0) as t from accounts_dep.ver "
     "order by 1 desc, 2 desc limit 1");
 
+// A hot standby (a streaming replica still recovering) and a server or session set to
+// read-only transactions accept no write at all.
+const QString kReadOnlyServer = QStringLiteral(
+    "select case when pg_is_in_recovery() or current_setting('transaction_read_only') = 'on'"
+    " then 1 else 0 end");
+
 const QString kAction = QStringLiteral("Проверка версии программы");
 const QString kOutdated = QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин.");
 
 bool gGateRunning = false;
 
 }  // namespace
+
+BuildStamp storedBuild(Connection& db) {
+    QSqlQuery stored = db.exec(kStoredStamp, {}, kAction);
+    if (!stored.next())
+        return {};
+    return {stored.value(0).toInt(), stored.value(1).toInt()};
+}
 
 BuildStamp registerBuild(Connection& db, const BuildStamp& own) {
     const SqlParams stamp{{QStringLiteral("d"), own.date}, {QStringLiteral("t"), own.time}};
@@ -47,20 +60,27 @@ BuildStamp registerBuild(Connection& db, const BuildStamp& own) {
         db.exec(kInsertIntoEmpty, stamp, kAction);
         tx.commit();
     }
-    QSqlQuery stored = db.exec(kStoredStamp, {}, kAction);
-    if (!stored.next())
-        return {};
-    return {stored.value(0).toInt(), stored.value(1).toInt()};
+    return storedBuild(db);
 }
 
-void versionGate() {
+bool isReadOnlyServer(Connection& db) {
+    QSqlQuery answer = db.exec(kReadOnlyServer, {}, kAction);
+    return answer.next() && answer.value(0).toInt() == 1;
+}
+
+BuildStamp registerBuildWherePossible(Connection& db, const BuildStamp& own) {
+    return isReadOnlyServer(db) ? storedBuild(db) : registerBuild(db, own);
+}
+
+bool versionGate() {
     // Left out while the gate's own message is open, and while other work holds a
     // transaction open on the connection (behind a message box): the gate's lock and
     // a failure of its statements must not become part of that work.
     if (gGateRunning || !DataModule6 || DataModule6->ADO_DB.inTransaction())
-        return;
+        return true;
     gGateRunning = true;
-    guarded([] {
+    bool ran = false;
+    guarded([&ran] {
         const BuildStamp own = programBuildStamp();
         if (Form1) {
             Form1->BuildDate = own.date;
@@ -73,8 +93,10 @@ void versionGate() {
             msg::error(kOutdated);
             terminateApplication();
         }
+        ran = true;
     });
     gGateRunning = false;
+    return ran;
 }
 
 void terminateApplication() {

@@ -17,6 +17,18 @@ namespace app {
 // DbError.
 BuildStamp registerBuild(Connection& db, const BuildStamp& own);
 
+// The stamp stored in the version row (0.0 for an empty table), read only.
+BuildStamp storedBuild(Connection& db);
+
+// Whether the server takes no writes on this connection: a hot standby (a streaming
+// replica in recovery) or a read-only default transaction. Throws DbError.
+bool isReadOnlyServer(Connection& db);
+
+// For work that only reads (the headless reports): registers `own` as registerBuild
+// does, but on a read-only server, which refuses the version row's lock and writes,
+// only reads the stored stamp to compare with. Throws DbError.
+BuildStamp registerBuildWherePossible(Connection& db, const BuildStamp& own);
+
 // The gate, run when the login window appears and on the journal's 30-second
 // timer: registers this program's build on `ADO_DB`; for an outdated build starts
 // the login window's 5-second termination timer, shows "Версия программы не
@@ -25,7 +37,9 @@ BuildStamp registerBuild(Connection& db, const BuildStamp& own);
 // tick tries again. A tick that comes while the gate's own message is open is left
 // out, and so is one that comes while other work keeps a transaction open on
 // `ADO_DB` (behind a message box of its own): the next tick runs the gate.
-void versionGate();
+// Returns false when the version row could not be read or written (the error box has
+// been shown), true otherwise.
+bool versionGate();
 
 // Ends the program now, also from inside modal windows and message boxes: every
 // window is hidden and every event loop left.

@@ -3,6 +3,10 @@
 #include "core/dataset.h"
 #include "core/grid_style.h"
 
+#include <algorithm>
+
+#include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPalette>
 
@@ -55,12 +59,60 @@ void DataGrid::followDataset() {
         return;
     }
     const QModelIndex current = selectionModel()->currentIndex();
-    if (current.isValid() && current.row() == row && selectionModel()->isRowSelected(row, {}))
+    if (current.isValid() && current.row() == row && (cellGrid_ || selectionModel()->isRowSelected(row, {})))
         return;
     int column = current.isValid() ? current.column() : 0;
     while (column < model_->columnCount() - 1 && isColumnHidden(column))
         ++column;
     const QModelIndex target = model_->index(row, column);
-    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (cellGrid_)
+        selectionModel()->setCurrentIndex(target, hasFocus() ? QItemSelectionModel::ClearAndSelect
+                                                             : QItemSelectionModel::Clear);
+    else
+        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(target);
+}
+
+int DataGrid::standardColumnWidth(int characters, const QString& title) const {
+    const int values = characters * fontMetrics().horizontalAdvance(QLatin1Char('0')) + 4;
+    const int titleWidth = QFontMetrics(horizontalHeader()->font()).horizontalAdvance(title) + 4;
+    return std::max(values, titleWidth);
+}
+
+void DataGrid::setCellGrid(bool on) {
+    cellGrid_ = on;
+    setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    if (selectionModel())
+        showSelection();
+}
+
+bool DataGrid::isCellInFocus(int row, int column) const {
+    if (!cellGrid_) {
+        const QModelIndex current = currentIndex();
+        return current.isValid() && current.row() == row;
+    }
+    return hasFocus() && selectionModel() && selectionModel()->isSelected(model()->index(row, column));
+}
+
+// In a cell grid the selection is the current cell while the grid has the focus, and
+// nothing otherwise; the current cell itself stays where it is.
+void DataGrid::showSelection() {
+    if (!cellGrid_)
+        return;
+    const QModelIndex current = currentIndex();
+    if (hasFocus() && current.isValid())
+        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+    else
+        selectionModel()->clearSelection();
+    viewport()->update();
+}
+
+void DataGrid::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    showSelection();
+}
+
+void DataGrid::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    showSelection();
 }

@@ -1,5 +1,7 @@
 #include "core/dataset.h"
 
+#include "core/bulk_fetch.h"
+
 #include <QSqlQuery>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -52,13 +54,17 @@ void Dataset::open() {
         numeric.push_back(type == QMetaType::Double || type == QMetaType::Float);
     }
     std::vector<QList<QVariant>> rows;
-    const int columns = record.count();
-    while (query.next()) {
-        QList<QVariant> row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.append(query.value(i));
-        rows.push_back(std::move(row));
+    if (auto block = fetchAllRows(query, action_)) {
+        rows = std::move(*block);
+    } else {
+        const int columns = record.count();
+        while (query.next()) {
+            QList<QVariant> row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row.append(query.value(i));
+            rows.push_back(std::move(row));
+        }
     }
     emit aboutToReset();
     fields_ = std::move(fields);

@@ -10,4 +10,9 @@ QFont windowFont(int pointSize) {
     QFont font(QStringLiteral("DejaVu Sans"), pointSize);
     return font;
 }
+
+QFont sansSerifFont(int pointSize) {
+    QFont font(QStringLiteral("Liberation Sans"), pointSize);
+    return font;
+}
 }  // namespace app

@@ -15,4 +15,8 @@ public:
 namespace app {
 // The windows' font: Tahoma 8 pt, which DejaVu Sans stands in for.
 QFont windowFont(int pointSize = 8);
+// The font of the windows drawn in MS Sans Serif 8 pt (the reference lists), which
+// Liberation Sans stands in for: its digits are as wide, so columns sized in
+// characters come out as wide as on the floor's screens.
+QFont sansSerifFont(int pointSize = 8);
 }  // namespace app

@@ -16,8 +16,9 @@ struct JournalOpeners {
     std::function<void()> products;         // «Изделия»
     std::function<void()> prices;           // «Цены»
     std::function<void()> operationTypes;   // «Операции»
-    // The hours time sheet on the month and year of the date.
-    std::function<void(QDate)> timeSheet;
+    // The hours time sheet: set to the month and year of the date, then shown.
+    std::function<void(QDate)> prepareTimeSheet;
+    std::function<void()> showTimeSheet;
     // The reports window on the period from `from` (included) to `to` (excluded).
     std::function<void(QDate from, QDate to)> reports;
     // The change history of a period, and of one record.

@@ -37,7 +37,8 @@ Edit* makeEdit(QWidget* parent, const char* name, QRect geometry) {
 QLineEdit* makeDisplay(QWidget* parent, const char* name, QRect geometry) {
     auto* edit = makeEdit<QLineEdit>(parent, name, geometry);
     edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::NoFocus);
+    // No tab stop, but a click focuses it as it focuses every field.
+    edit->setFocusPolicy(Qt::ClickFocus);
     return edit;
 }
 
@@ -86,10 +87,12 @@ TForm11::TForm11(QWidget* parent)
     Label9 = controls::label(box, "Label9", QStringLiteral("Сумма"), {374, 54});
     Edit9 = makeDisplay(box, "Edit9", {374, 66, 110, 21});
 
-    // Worker and operation are chosen from their lists, never typed.
+    // Worker and operation are chosen from their lists, never typed. They are no tab
+    // stops, but a click focuses them: the field left by that click (the quantity, say)
+    // runs its exit as when any other field is clicked.
     for (QLineEdit* chosen : {Edit1, Edit2}) {
         chosen->setReadOnly(true);
-        chosen->setFocusPolicy(Qt::NoFocus);
+        chosen->setFocusPolicy(Qt::ClickFocus);
         chosen->setFrame(false);
         chosen->installEventFilter(this);
     }

@@ -50,16 +50,21 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+}  // namespace
+
+QString duplicateCountStatement(bool changing) {
+    return changing ? kCountSame + QStringLiteral(" and id <> :id") : kCountSame;
+}
+
+namespace {
+
 bool hasDuplicate(Connection& db, const Record& record, std::optional<int> changedId) {
     SqlParams same{{QStringLiteral("w_id"), record.workerId},  {QStringLiteral("o_id"), record.operationId},
                    {QStringLiteral("i_id"), record.productId}, {QStringLiteral("data"), record.date},
                    {QStringLiteral("smena"), record.shift},    {QStringLiteral("color"), record.colour}};
-    QString statement = kCountSame;
-    if (changedId) {
-        statement += QStringLiteral(" and id <> :id");
+    if (changedId)
         same.append({QStringLiteral("id"), *changedId});
-    }
-    QSqlQuery count = db.exec(statement, same, QStringLiteral("Проверка на повтор"));
+    QSqlQuery count = db.exec(duplicateCountStatement(changedId.has_value()), same, QStringLiteral("Проверка на повтор"));
     return count.next() && count.value(0).toInt() > 0;
 }
 

@@ -30,6 +30,11 @@ enum class Outcome {
     RecordGone,   // change of a record that another client has deleted meanwhile
 };
 
+// The count the save's duplicate check runs: records with the same worker, operation,
+// product, date, shift and colour; when `changing`, the record being changed (:id) does
+// not count.
+QString duplicateCountStatement(bool changing);
+
 // Inserts the record (no `changedId`) or updates record `changedId` through `command`,
 // then recomputes the worker's day cell of the time sheet, and, when a change moved the
 // record to another worker, date or shift, also the cell it left. All in one

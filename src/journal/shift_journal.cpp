@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -239,7 +240,9 @@ void TForm1::connectHandlers() {
     connect(Button3, &QPushButton::clicked, this, app::slot([this] { Button3Click(); }));
     connect(Button8, &QPushButton::clicked, this, app::slot([this] { Button8Click(); }));
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
-    connect(DBGrid2, &QAbstractItemView::doubleClicked, this, app::slot([this] { DBGrid2DblClick(); }));
+    // Anywhere in the grid, on a row or on the empty space below the rows; the view's own
+    // signal knows only double clicks on a cell.
+    DBGrid2->viewport()->installEventFilter(this);
 
     connect(N1, &QAction::triggered, this, app::slot([this] { N1Click(); }));
     connect(N3, &QAction::triggered, this, app::slot([this] { N3Click(); }));
@@ -273,6 +276,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         }
     } else if (watched == calendarPopup_ && event->type() == QEvent::Hide) {
         app::guarded([this] { DateTChange(); });
+    } else if (watched == DBGrid2->viewport() && event->type() == QEvent::MouseButtonDblClick
+               && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        app::guarded([this] { DBGrid2DblClick(); });
     }
     return Window::eventFilter(watched, event);
 }
@@ -451,12 +457,18 @@ void TForm1::N4Click() { openFromJournal(journalOpeners().prices); }
 void TForm1::N6Click() { openFromJournal(journalOpeners().operationTypes); }
 // The time sheet opens on the month and year of the journal's date; a year its list
 // does not hold gives the nearest listed year.
-void TForm1::N11Click() {
-    const QDate date = DateT->date();
-    openFromJournal([date] { journalOpeners().timeSheet(date); });
+void TForm1::prepareTimeSheet() { journalOpeners().prepareTimeSheet(DateT->date()); }
+
+void TForm1::finishTimeSheet() {
     DataModule6->H_Tabel_1.close();
     DataModule6->H_Tabel_2.close();
     DataModule6->H_Tabel_3.close();
+}
+
+void TForm1::N11Click() {
+    prepareTimeSheet();
+    openFromJournal(journalOpeners().showTimeSheet);
+    finishTimeSheet();
 }
 
 void TForm1::N10Click() {

@@ -100,6 +100,12 @@ public:
     void N5Click();
     void Timer1Timer();
 
+    // The time sheet's opening in two halves, around the modal showing: the month of the
+    // journal's date before, the time sheet's datasets closed after. A time sheet shown
+    // without blocking (by the tests) is opened by these same steps.
+    void prepareTimeSheet();
+    void finishTimeSheet();
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -39,7 +39,7 @@ TForm22::TForm22(QWidget* parent)
     norm.setSql(normsOfOperation);
     norm.setAction(QStringLiteral("Загрузка нормативов операции"));
 
-    resize(365, 278);
+    setFixedSize(365, 278);
     DBGrid1 = new NormGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(model_);

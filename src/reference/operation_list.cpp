@@ -44,7 +44,11 @@ TForm4::TForm4(QWidget* parent)
 
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-    setColumns({{QStringLiteral("marka"), QStringLiteral("Марка"), 64},
+    // The mark takes the standard width of its field (izdel.marka as this query
+    // delivers it: up to 50 characters).
+    constexpr int kMarkCharacters = 50;
+    const QString markTitle = QStringLiteral("Марка");
+    setColumns({{QStringLiteral("marka"), markTitle, DBGrid1->standardColumnWidth(kMarkCharacters, markTitle)},
                 {QStringLiteral("vid"), QStringLiteral("Опреция"), 243},
                 {QStringLiteral("cena"), QStringLiteral("Цена (min)"), 74, right},
                 {QStringLiteral("nmn"), QStringLiteral("Вид"), 139},
@@ -85,8 +89,8 @@ TForm4::TForm4(QWidget* parent)
     // The grid on top; below it, from the left: add, change, delete, Excel, "Цены",
     // the search field, and "Выход" at the right edge. The row is laid out so that
     // "Excel" can widen while it shows its progress.
-    resize(865, 478);
-    DBGrid1->setMinimumSize(865, 447);
+    setFixedSize(865, 478);
+    DBGrid1->setFixedSize(865, 447);
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(2, 3, 2, 3);
     bottom->setSpacing(2);

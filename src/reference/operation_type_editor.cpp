@@ -44,6 +44,7 @@ TForm9::TForm9(QWidget* parent) : Window(parent), post_(DataModule6->ADO_DB, QSt
     Edit1 = new QLineEdit(box);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(68, 24, 337, 21);
+    Edit1->setFrame(false);
 
     Button1 = controls::button(this, "Button1", QStringLiteral("Записать"), {8, 62, 75, 25});
     Button1->setDefault(true);
@@ -77,7 +78,7 @@ void TForm9::Button1Click() {
         msg::error(QStringLiteral("Название операции не может быть длиннее %1 символов!").arg(kNameLength));
         return;
     }
-    if (stored_text::hasCharactersTheDatabaseCannotKeep(name)) {
+    if (stored_text::hasControlCharacters(name)) {
         msg::error(QStringLiteral("Название операции не может содержать управляющие символы!"));
         return;
     }

@@ -16,7 +16,7 @@ TForm8::TForm8(QWidget* parent)
     : ReferenceList(DataModule6->Vid_oper, parent), deleteType_(DataModule6->ADO_DB, QStringLiteral("Vid_oper")) {
     setObjectName(QStringLiteral("Form8"));
     setWindowTitle(QStringLiteral("Виды операций"));
-    layOutSearchBelowGrid(334, 576);
+    layOutSearchBelowGrid(334, 576, 529);
 
     setColumns({{QStringLiteral("vid"), QStringLiteral("Операции"), 309}});
     setSearchColumn(QStringLiteral("vid"));

@@ -37,6 +37,7 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, QRect geometry) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setGeometry(geometry);
+    edit->setFrame(false);   // flat, as the floor's other editors
     return edit;
 }
 
@@ -87,7 +88,7 @@ void TForm7::Button1Click() {
         msg::error(QStringLiteral("Марка изделия не может быть длиннее %1 символов!").arg(kMarkLength));
         return;
     }
-    if (stored_text::hasCharactersTheDatabaseCannotKeep(mark)) {
+    if (stored_text::hasControlCharacters(mark)) {
         msg::error(QStringLiteral("Марка изделия не может содержать управляющие символы!"));
         return;
     }

@@ -11,7 +11,7 @@
 TForm3::TForm3(QWidget* parent) : ReferenceList(DataModule6->Izdel, parent) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Изделия"));
-    layOutSearchBelowGrid(406, 574);
+    layOutSearchBelowGrid(406, 574, 529);
     setFixedSize(size());
 
     setColumns({{QStringLiteral("marka"), QStringLiteral("Марка изделия"), 315},
@@ -29,6 +29,7 @@ TForm3::TForm3(QWidget* parent) : ReferenceList(DataModule6->Izdel, parent) {
     Button1->hide();
     Button2->hide();
     Button3->hide();
+    setAddsAndDeletes(false);
 }
 
 void TForm3::changeRow() {

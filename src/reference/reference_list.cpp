@@ -22,10 +22,12 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 }  // namespace
 
 ReferenceList::ReferenceList(Dataset& dataset, QWidget* parent) : Window(parent), dataset_(dataset) {
+    setFont(app::sansSerifFont());
     DBGrid1 = new DataGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setFrame(false);
     Button1 = makeButton(this, "Button1", QStringLiteral("Добавить"));
     Button2 = makeButton(this, "Button2", QStringLiteral("Изменить"));
     Button3 = makeButton(this, "Button3", QStringLiteral("Удалить"));
@@ -43,20 +45,22 @@ ReferenceList::ReferenceList(Dataset& dataset, QWidget* parent) : Window(parent)
 
 void ReferenceList::setColumns(const QList<GridColumn>& columns) { DBGrid1->showDataset(&dataset_, columns); }
 
-void ReferenceList::layOutSearchBelowGrid(int width, int height) {
+void ReferenceList::layOutSearchBelowGrid(int width, int height, int gridHeight) {
     searchBelowGrid_ = true;
+    belowGrid_ = height - gridHeight;
     for (QPushButton* button : {Button1, Button2, Button3, Button4})
         button->resize(75, 23);
     resize(width, height);
     placeSearchBelowGrid();
 }
 
-// The grid takes whatever height the window has above the search field and buttons.
+// The grid takes whatever height the window has above the search field and buttons;
+// the search field follows right under it, the buttons keep to the bottom edge.
 void ReferenceList::placeSearchBelowGrid() {
-    const int searchTop = height() - 46;
+    const int gridHeight = height() - belowGrid_;
     const int buttonsTop = height() - 24;
-    DBGrid1->setGeometry(0, 0, width(), searchTop);
-    Edit1->setGeometry(0, searchTop, width(), 21);
+    DBGrid1->setGeometry(0, 0, width(), gridHeight);
+    Edit1->setGeometry(0, gridHeight, width(), 21);
     Button1->move(2, buttonsTop);
     Button2->move(79, buttonsTop);
     Button3->move(156, buttonsTop);
@@ -131,17 +135,23 @@ void ReferenceList::enterPickMode(bool showChoose) {
     Edit1->clear();
 }
 
-void ReferenceList::browse(bool showAddAndDelete) {
+void ReferenceList::prepareToBrowse() {
     Tag = 0;
     dataset_.open();
     Button2->setDefault(false);
     Button2->setText(QStringLiteral("Изменить"));
-    if (showAddAndDelete) {
+    if (addsAndDeletes_) {
         Button1->setVisible(true);
         Button3->setVisible(true);
     }
+}
+
+void ReferenceList::finishBrowsing() { dataset_.close(); }
+
+void ReferenceList::browse() {
+    prepareToBrowse();
     exec();
-    dataset_.close();
+    finishBrowsing();
 }
 
 void ReferenceList::leavePickMode() {

@@ -51,9 +51,13 @@ public:
     // switches the list's filter off).
     void enterPickMode(bool showChoose);
     // Browse mode as the journal's menu opens a list, to maintain its data: `Tag` 0,
-    // "Изменить" not the default button, and with `showAddAndDelete` the add and delete
-    // buttons shown; the list's dataset is open while the list is shown modally.
-    void browse(bool showAddAndDelete);
+    // "Изменить" not the default button, the add and delete buttons shown unless the
+    // list offers neither, the list's dataset open; `finishBrowsing` closes it again.
+    // `browse` does both around the modal showing; a list shown without blocking (by
+    // the tests) is opened by the same first half.
+    void prepareToBrowse();
+    void finishBrowsing();
+    void browse();
     // What an opener that does not want pick mode left behind undoes after the pick:
     // "Выбрать" no longer the default, the search field hidden.
     void leavePickMode();
@@ -77,10 +81,13 @@ protected:
     // A search text of blanks only counts as no search text.
     void setBlankSearchShowsAll(bool on) { blankSearchShowsAll_ = on; }
     void setDeleteQuestion(const QString& question) { deleteQuestion_ = question; }
-    // The grid on top, the search field across the full width under it, then the
-    // buttons: add, change, delete at the left and exit at the right. The window starts
-    // at the given size; a resized window gives the grid the height it gained.
-    void layOutSearchBelowGrid(int width, int height);
+    // A list that neither adds nor deletes keeps "Добавить" and "Удалить" hidden in browse mode.
+    void setAddsAndDeletes(bool on) { addsAndDeletes_ = on; }
+    // The grid on top (`gridHeight` high at the window's starting size), the search
+    // field across the full width right under it, and the buttons along the bottom edge:
+    // add, change, delete at the left and exit at the right. The window starts at the
+    // given size; a resized window gives the grid the height it gained.
+    void layOutSearchBelowGrid(int width, int height, int gridHeight);
 
     // Hooks. `changeRow`, `pickRow` and `deleteRow` run only when the dataset has a
     // current row. `pickRow` keeps the current row's value for the list's `pick()`;
@@ -112,9 +119,11 @@ private:
     void placeSearchBelowGrid();
 
     bool searchBelowGrid_ = false;
+    int belowGrid_ = 0;   // the height under the grid: search field and buttons
     Dataset& dataset_;
     QString searchColumn_;
     SearchKeys searchKeys_ = SearchKeys::EditAsUsual;
     bool blankSearchShowsAll_ = false;
     QString deleteQuestion_;
+    bool addsAndDeletes_ = true;
 };

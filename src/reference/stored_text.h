@@ -6,9 +6,29 @@
 // Text the reference editors store in the database's character columns.
 namespace stored_text {
 
-// The server's text cannot hold the NUL character, and the driver cuts a value short at
-// the first one: a name pasted with it would be stored as only its beginning, without a
-// word. The editors refuse such a name instead. Other control characters are kept as given.
-inline bool hasCharactersTheDatabaseCannotKeep(const QString& text) { return text.contains(QChar(u'\0')); }
+// A name is one line of visible text. The server's text cannot hold NUL at all (the
+// driver cuts a value short at the first one); a tab, a line break or another C0 or C1
+// control makes the name print and sort as something else than it shows in one grid
+// cell; the bidirectional overrides, embeddings and isolates turn the rest of the name
+// around on the screen and in reports. The editors refuse a name with any of them.
+inline bool isControlCharacter(char16_t c) {
+    if (c < 0x20 || (c >= 0x7f && c <= 0x9f))
+        return true;                              // C0 (tab, line feed, carriage return...), DEL, C1
+    if (c == 0x2028 || c == 0x2029)
+        return true;                              // line and paragraph separators
+    if (c >= 0x202a && c <= 0x202e)
+        return true;                              // embeddings and overrides LRE, RLE, PDF, LRO, RLO
+    if (c >= 0x2066 && c <= 0x2069)
+        return true;                              // isolates LRI, RLI, FSI, PDI
+    return c == 0x200e || c == 0x200f || c == 0x061c;  // the invisible direction marks
+}
+
+inline bool hasControlCharacters(const QString& text) {
+    for (const QChar c : text) {
+        if (isControlCharacter(c.unicode()))
+            return true;
+    }
+    return false;
+}
 
 }  // namespace stored_text

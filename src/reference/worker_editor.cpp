@@ -136,7 +136,7 @@ void TForm2::Button1Click() {
         msg::error(QStringLiteral("ФИО не может быть длиннее %1 символов!").arg(kNameLength));
         return;
     }
-    if (stored_text::hasCharactersTheDatabaseCannotKeep(name)) {
+    if (stored_text::hasControlCharacters(name)) {
         msg::error(QStringLiteral("ФИО не может содержать управляющие символы!"));
         return;
     }

@@ -69,7 +69,11 @@ QString driverConnectionString(const ConnectionTarget& target, const QString& us
         {"PWD", QString()},
         {"SSLmode", sslModeFor(target.server, sslMode)},
         {"ReadOnly", QStringLiteral("0")},
-        {"Protocol", QStringLiteral("7.4")},
+        // "-0": on an error inside a transaction the driver leaves the transaction to
+        // the program (which rolls it back; the server refuses every further statement
+        // until then), instead of wrapping every statement of a transaction in a
+        // savepoint and its release (two more messages per statement).
+        {"Protocol", QStringLiteral("7.4-0")},
         {"FakeOidIndex", QStringLiteral("0")},
         {"ShowOidColumn", QStringLiteral("0")},
         {"RowVersioning", QStringLiteral("0")},
@@ -91,11 +95,17 @@ QString driverConnectionString(const ConnectionTarget& target, const QString& us
         {"TrueIsMinus1", QStringLiteral("0")},
         {"BI", QStringLiteral("0")},
         {"ByteaAsLongVarBinary", QStringLiteral("1")},
-        {"UseServerSidePrepare", QStringLiteral("1")},
+        // The driver writes the bound values into the statement itself and sends it
+        // once, instead of a prepare, an execute and a deallocation for every
+        // statement the program runs once.
+        {"UseServerSidePrepare", QStringLiteral("0")},
         {"LowerCaseIdentifier", QStringLiteral("0")},
         {"D6", QStringLiteral("-101")},
         {"OptionalErrors", QStringLiteral("0")},
         {"XaOpt", QStringLiteral("1")},
+        // Run by the driver at every connect, also when the connection is reopened:
+        // the sorts of a report of a month or a year stay in memory.
+        {"ConnSettings", QStringLiteral("{set work_mem = '64MB'}")},
     };
     QStringList parts;
     parts.reserve(static_cast<int>(options.size()));

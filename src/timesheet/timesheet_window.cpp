@@ -139,9 +139,11 @@ TForm19::TForm19(QWidget* parent) : Window(parent) {
         // Day columns are narrower than the header would make them by itself.
         grids[i]->horizontalHeader()->setMinimumSectionSize(16);
         grids[i]->setTextElideMode(Qt::ElideNone);
+        // No row selection: every cell shows its hours' look, the cell in focus aside.
+        grids[i]->setCellGrid(true);
         DatasetModel* model = grids[i]->showDataset(shiftSheet(i), columns);
-        model->setCellStyle([this](const DatasetModel& m, int row, const QString& field, int role) {
-            return DBGrid1DrawColumnCell(m, row, field, role);
+        model->setCellStyle([this, grid = grids[i]](const DatasetModel&, int row, const QString& field, int role) {
+            return DBGrid1DrawColumnCell(*grid, row, field, role);
         });
         model->setHeaderStyle([this](const DatasetModel&, int, const QString& field, int role) {
             return titleLook(field, role);
@@ -211,7 +213,7 @@ QVariant TForm19::titleLook(const QString& field, int role) const {
     return {};
 }
 
-QVariant TForm19::DBGrid1DrawColumnCell(const DatasetModel& model, int row, const QString& field, int role) const {
+QVariant TForm19::DBGrid1DrawColumnCell(const DataGrid& grid, int row, const QString& field, int role) const {
     if (field == QLatin1String("summ")) {
         if (role == Qt::FontRole) {
             QFont bold = DBGrid1->font();
@@ -228,8 +230,11 @@ QVariant TForm19::DBGrid1DrawColumnCell(const DatasetModel& model, int row, cons
 
     using timesheet::DayColumn;
     const DayColumn column = dayColumn(day);
-    // The grid selects its dataset's current row; that row is drawn plainly.
-    const bool selected = row == model.dataset()->recNo() - 1;
+    // The cell drawn as the selected one (the current cell of the focused grid) is
+    // drawn plainly.
+    const DatasetModel& model = *grid.datasetModel();
+    const int gridColumn = day;   // the name column, then d1 … d31
+    const bool selected = grid.isCellInFocus(row, gridColumn);
     const int hours = model.dataset()->valueAt(row, field).toInt();
     const timesheet::CellLook look = timesheet::dayCellLook(hours, column, selected);
     if (selected)

@@ -57,7 +57,7 @@ public:
     // Loads the three shifts of the chosen month and sets the day columns' looks.
     void ComboBox1Change();
     // The looks of the grids' cells (all three grids).
-    QVariant DBGrid1DrawColumnCell(const DatasetModel& model, int row, const QString& field, int role) const;
+    QVariant DBGrid1DrawColumnCell(const DataGrid& grid, int row, const QString& field, int role) const;
     void Button1Click();   // rebuild the month from the production records
     void Button2Click();   // spreadsheet export
     void Button5Click();   // refresh

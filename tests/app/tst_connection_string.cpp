@@ -34,12 +34,13 @@ private slots:
         const QString s = app::driverConnectionString({"orv_erp", "db.local"}, "buh");
         QCOMPARE(s,
                  QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=orv_erp;SERVER=db.local;PORT=5432;UID=buh;"
-                                "PWD=;SSLmode=allow;ReadOnly=0;Protocol=7.4;FakeOidIndex=0;ShowOidColumn=0;"
+                                "PWD=;SSLmode=allow;ReadOnly=0;Protocol=7.4-0;FakeOidIndex=0;ShowOidColumn=0;"
                                 "RowVersioning=0;ShowSystemTables=0;Fetch=100;UnknownSizes=0;MaxVarcharSize=255;"
                                 "MaxLongVarcharSize=8190;Debug=0;CommLog=0;UseDeclareFetch=0;TextAsLongVarchar=1;"
                                 "UnknownsAsLongVarchar=0;BoolsAsChar=1;Parse=0;ExtraSysTablePrefixes=;"
                                 "LFConversion=1;UpdatableCursors=1;TrueIsMinus1=0;BI=0;ByteaAsLongVarBinary=1;"
-                                "UseServerSidePrepare=1;LowerCaseIdentifier=0;D6=-101;OptionalErrors=0;XaOpt=1"));
+                                "UseServerSidePrepare=0;LowerCaseIdentifier=0;D6=-101;OptionalErrors=0;XaOpt=1;"
+                                "ConnSettings={set work_mem = '64MB'}"));
     }
 
     // The SSL mode asked for applies over the network; a Unix socket carries no SSL and

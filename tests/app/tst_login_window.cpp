@@ -199,6 +199,7 @@ private slots:
         auto* edit = Form23->findChild<QLineEdit*>("Edit1");
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
         QTest::keyClicks(edit, "2468");
+        QCOMPARE(edit->displayText(), QStringLiteral("****"));
         bool journalShown = false;
         whenModalOpens([&](QWidget* journal) {
             journalShown = journal == Form1;

@@ -139,6 +139,29 @@ private slots:
         QCOMPARE(program.db.scalar("select d from accounts_dep.ver").toInt(), kOwn.date);
     }
 
+    // A server that takes no write (here: read-only transactions by default, as on a
+    // hot standby) is only asked for the stored stamp; a writable one is written to.
+    void readOnlyServerOnlyCompares() {
+        ProgramFixture program;
+        storeVersion(program.db, {20200101, 0});
+        std::unique_ptr<Connection> writable = program.db.newConnection("writable");
+        QVERIFY_SQL(QVERIFY(!app::isReadOnlyServer(*writable)));
+        program.db.exec(QStringLiteral("alter database %1 set default_transaction_read_only = on").arg(program.db.name()));
+        std::unique_ptr<Connection> readOnly = program.db.newConnection("read-only");
+        QVERIFY_SQL(QVERIFY(app::isReadOnlyServer(*readOnly)));
+        QVERIFY_SQL(QCOMPARE(app::registerBuildWherePossible(*readOnly, kOwn), (BuildStamp{20200101, 0})));
+        bool refused = false;
+        try {
+            app::registerBuild(*readOnly, kOwn);
+        } catch (const DbError&) {
+            refused = true;
+        }
+        QVERIFY(refused);
+        QCOMPARE(program.db.scalar("select d from accounts_dep.ver").toInt(), 20200101);
+        QVERIFY_SQL(QCOMPARE(app::registerBuildWherePossible(*writable, kOwn), kOwn));
+        QCOMPARE(program.db.scalar("select d from accounts_dep.ver").toInt(), kOwn.date);
+    }
+
     // Two newer clients registering at the same moment: one row, the newest build.
     void twoNewerClientsAtOnce_data() {
         QTest::addColumn<std::optional<BuildStamp>>("stored");
@@ -201,8 +224,8 @@ private slots:
         QVERIFY(!Form23->Timer1->isActive());
     }
 
-    // The version row cannot be read: the standard error box, and the next tick of the
-    // journal's timer tries again.
+    // The version row cannot be read: the standard error box ends the activation before
+    // the caption is set, and the next tick of the journal's timer tries again.
     void failureIsRetriedAtNextTick() {
         ProgramFixture program;
         program.db.exec("alter table accounts_dep.ver rename to ver_away");
@@ -210,7 +233,7 @@ private slots:
         QCOMPARE(program.messages.shown().size(), 1);
         QVERIFY(program.messages.last().text.contains("accounts_dep.ver"));
         QCOMPARE(program.messages.last().icon, QMessageBox::Critical);
-        QCOMPARE(Form23->windowTitle(), QStringLiteral("Авторизация (build: 20261220.36000)"));
+        QCOMPARE(Form23->windowTitle(), QStringLiteral("Авторизация"));
         QVERIFY(Form23->isVisible());
 
         program.db.exec("alter table accounts_dep.ver_away rename to ver");

@@ -266,7 +266,7 @@ private slots:
                 typeInto(e.Edit5, "3020");
             auto* field = e.findChild<QLineEdit*>(emptied);
             field->clear();
-            if (field->focusPolicy() == Qt::NoFocus) {
+            if (field->isReadOnly()) {
                 save(e);
             } else {
                 // Enter in the field saves without leaving it, so nothing fills it in.
@@ -317,6 +317,8 @@ private slots:
         QFETCH(bool, refused);
         ProgramFixture program;
         Floor floor(program.db);
+        // Only the editor's own check may refuse the same record here.
+        program.db.dropUniqueGuard(QStringLiteral("accounts_dep.smena"), QStringLiteral("smena_record_key"));
         showJournal(1);
         const QDate day = Form1->DateT->date();
         addRecord(floor, floor.ivanov, 8, day, 3020);
@@ -342,6 +344,7 @@ private slots:
     void changeMode() {
         ProgramFixture program;
         Floor floor(program.db);
+        program.db.dropUniqueGuard(QStringLiteral("accounts_dep.smena"), QStringLiteral("smena_record_key"));
         showJournal(1);
         addRecord(floor, floor.ivanov, 8);
         addRecord(floor, floor.petrov, 4);
@@ -673,6 +676,43 @@ private slots:
             inList(Form5, e.Edit1, [&] { QTest::mouseClick(Form5->Button4, Qt::LeftButton); });
             QCOMPARE(e.Edit1->text(), QStringLiteral("Петров П.П."));
             QCOMPARE(e.WorkerId, floor.petrov);
+        });
+    }
+
+    // The picked fields and the price displays are no tab stops, yet a click focuses
+    // them: leaving "Кол-во" by a click on the name field shows the prices before the
+    // worker list opens, as leaving it for any other field does.
+    void clickOnNameFieldLeavesQuantity() {
+        ProgramFixture program;
+        Floor floor(program.db);
+        showJournal(1);
+        addInEditor([&](TForm11& e) {
+            for (QLineEdit* field : {e.Edit1, e.Edit2, e.Edit7, e.Edit8, e.Edit9}) {
+                QVERIFY2(!(field->focusPolicy() & Qt::TabFocus), qPrintable(field->objectName()));
+                QVERIFY2(field->focusPolicy() & Qt::ClickFocus, qPrintable(field->objectName()));
+            }
+            chooseWorker(floor.ivanov, "Иванов И.И.");
+            chooseOperation(floor.assembly, floor.product, 7, "СТ-100; Сборка; Готовая продукция");
+            e.Edit3->setFocus();
+            typeInto(e.Edit3, "12");
+            QVERIFY(e.Edit9->text().isEmpty());
+            QString sumWhenListOpened;
+            inList(Form5, e.Edit1, [&] {
+                sumWhenListOpened = e.Edit9->text();
+                QTest::mouseClick(Form5->Button4, Qt::LeftButton);
+            });
+            QCOMPARE(sumWhenListOpened, QStringLiteral("84"));
+            QCOMPARE(e.Edit7->text(), QStringLiteral("7"));
+            QCOMPARE(e.Edit6->text(), QStringLiteral("0"));
+            // A click on a price display leaves the hours field the same way.
+            typeInto(e.Edit3, "3");
+            e.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&e));
+            QTest::mouseClick(e.Edit6, Qt::LeftButton);
+            QVERIFY(e.Edit6->hasFocus());
+            QTest::mouseClick(e.Edit9, Qt::LeftButton);
+            QVERIFY(e.Edit9->hasFocus());
+            QCOMPARE(e.Edit9->text(), QStringLiteral("21"));
         });
     }
 

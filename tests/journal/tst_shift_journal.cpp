@@ -442,22 +442,28 @@ private slots:
     }
 
     // A double click turns an accepted mark into "no" and any other into "ok", and the
-    // selection stays on the same row number.
+    // selection stays on the same row number. A double click on the grid's empty space
+    // below the rows toggles the current row just the same.
     void acceptanceToggle_data() {
         QTest::addColumn<QString>("mark");
         QTest::addColumn<bool>("foreman");
         QTest::addColumn<QString>("after");
-        QTest::newRow("ok") << "ok" << false << "no";
-        QTest::newRow("да") << "да" << false << "no";
-        QTest::newRow("no") << "no" << false << "ok";
-        QTest::newRow("empty") << "" << false << "ok";
-        QTest::newRow("other text") << "брак" << false << "ok";
-        QTest::newRow("foreman changes nothing") << "no" << true << "no";
+        QTest::addColumn<bool>("belowTheRows");
+        QTest::newRow("ok") << "ok" << false << "no" << false;
+        QTest::newRow("да") << "да" << false << "no" << false;
+        QTest::newRow("no") << "no" << false << "ok" << false;
+        QTest::newRow("empty") << "" << false << "ok" << false;
+        QTest::newRow("other text") << "брак" << false << "ok" << false;
+        QTest::newRow("foreman changes nothing") << "no" << true << "no" << false;
+        QTest::newRow("below the rows, no") << "no" << false << "ok" << true;
+        QTest::newRow("below the rows, ok") << "ok" << false << "no" << true;
+        QTest::newRow("below the rows, foreman") << "no" << true << "no" << true;
     }
     void acceptanceToggle() {
         QFETCH(QString, mark);
         QFETCH(bool, foreman);
         QFETCH(QString, after);
+        QFETCH(bool, belowTheRows);
         ProgramFixture program;
         Floor f(program.db);
         addRecord(program.db, f.record(f.ivanov, f.weldA));
@@ -468,7 +474,17 @@ private slots:
         Form1->setForemanRole(foreman);
         openJournal(kWednesday);
 
-        doubleClickRow(1);
+        if (belowTheRows) {
+            selectRow(1);
+            DataGrid* grid = Form1->DBGrid2;
+            const QRect last = grid->visualRect(grid->model()->index(2, 0));
+            const QPoint below(last.center().x(), last.bottom() + 3 * last.height());
+            QVERIFY(grid->viewport()->rect().contains(below));
+            QVERIFY(!grid->indexAt(below).isValid());
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, below);
+        } else {
+            doubleClickRow(1);
+        }
         QCOMPARE(program.db.scalar("select ok from accounts_dep.smena where id = :id", {{"id", id}}).toString(), after);
         QCOMPARE(DataModule6->Smena1.valueAt(1, "ok").toString(), after);
         QCOMPARE(DataModule6->Smena1.recNo(), 2);

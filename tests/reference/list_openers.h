@@ -2,8 +2,11 @@
 
 // Opening a reference list the way its openers do, and the rows the lists show, for
 // the reference windows' tests. The list is shown without blocking, so a test can
-// type and click into it; its own editors still open modally.
+// type and click into it; its own editors still open modally. The journal's menu
+// itself (the modal showing included) is tested with the journal.
 #include "core/dataset.h"
+#include "journal/shift_journal.h"
+#include "windows/forms.h"
 #include "reference/reference_list.h"
 #include "program_fixture.h"
 #include "test_database.h"
@@ -19,16 +22,10 @@
 
 namespace list_openers {
 
-// The journal's menu: browse mode; the lists with add and delete get those buttons.
-inline void openFromMenu(ReferenceList* list, bool showAddAndDelete) {
-    list->Tag = 0;
-    list->dataset().open();
-    list->Button2->setDefault(false);
-    list->Button2->setText(QStringLiteral("Изменить"));
-    if (showAddAndDelete) {
-        list->Button1->setVisible(true);
-        list->Button3->setVisible(true);
-    }
+// As the journal's menu opens the list (browse mode), by the list's own first half of
+// the opening.
+inline void openFromMenu(ReferenceList* list) {
+    list->prepareToBrowse();
     list->show();
 }
 

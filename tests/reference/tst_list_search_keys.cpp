@@ -161,13 +161,13 @@ private slots:
             window->dataset().close();
         };
 
-        openFromMenu(window, l.hasButtons);
+        openFromMenu(window);
         QCOMPARE(window->Edit1->isVisible(), l.searchShownAsDesigned);
         if (l.searchShownAsDesigned) {
             typeText(window->Edit1, u"Ив"_s);
             QCOMPARE(window->dataset().recordCount(), 3);
             closeFromMenu();
-            openFromMenu(window, l.hasButtons);
+            openFromMenu(window);
             QCOMPARE(window->Edit1->text(), u"Ив"_s);
             QCOMPARE(window->dataset().recordCount(), 3);
         }
@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(window->dataset().recordCount(), 3);
         closeAfter(window, l.pickOpenerHidesSearch);
 
-        openFromMenu(window, l.hasButtons);
+        openFromMenu(window);
         QCOMPARE(window->Edit1->isVisible(), !l.pickOpenerHidesSearch);
         QCOMPARE(window->dataset().recordCount(), l.pickOpenerHidesSearch ? all : 3);
         QCOMPARE(window->DBGrid1->model()->rowCount(), l.pickOpenerHidesSearch ? all : 3);

@@ -54,7 +54,7 @@ QStringList column(int column) {
 // The operations list from the menu, on the operation's row, and the norms window
 // opened over it as the list opens it, but without blocking.
 void openNormsOf(int operation) {
-    openFromMenu(Form4, true);
+    openFromMenu(Form4);
     QVERIFY(DataModule6->Oper.locate(QStringLiteral("id"), operation));
     Form22->norm.close();
     Form22->norm.setParam(QStringLiteral("o_id"), DataModule6->Oper.value(QStringLiteral("id")));
@@ -147,7 +147,7 @@ void TestNormsWindow::showsTheOperationsNormsInOrder() {
 void TestNormsWindow::doubleClickWithPricesTickedOpensNorms() {
     ProgramFixture program;
     Norms norms(program.db);
-    openFromMenu(Form4, true);
+    openFromMenu(Form4);
     QVERIFY(DataModule6->Oper.locate(QStringLiteral("id"), norms.other));
     const int row = DataModule6->Oper.recNo() - 1;
     QTest::mouseClick(Form4->CheckBox1, Qt::LeftButton, {}, QPoint(4, Form4->CheckBox1->height() / 2));

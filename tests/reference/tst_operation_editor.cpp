@@ -63,7 +63,7 @@ void TestOperationEditor::addThroughThePickersWithTheFirstNorm() {
     addPricedOperation(program.db, QStringLiteral("А-1"), QStringLiteral("Резка"), {2.0});
     const int product = productId(program.db, QStringLiteral("ПЛ-7"));
     const int type = operationTypeId(program.db, QStringLiteral("Гибка"));
-    openFromMenu(Form4, true);
+    openFromMenu(Form4);
 
     bool priceAsked = false;
     QString title;
@@ -189,7 +189,9 @@ void TestOperationEditor::duplicateCheck() {
     const int product = productId(program.db, QStringLiteral("КР-1"));
     const int typeId = operationTypeId(program.db, type);
     const int before = count(program.db, QStringLiteral("accounts_dep.oper"));
-    openFromMenu(Form4, true);
+    // Only the editor's own check may refuse a taken combination here.
+    program.db.dropUniqueGuard(QStringLiteral("accounts_dep.oper"), QStringLiteral("oper_type_kind_product_key"));
+    openFromMenu(Form4);
     QVERIFY(DataModule6->Oper.locate(QStringLiteral("id"), welding));
 
     bool closedBySave = false;
@@ -234,7 +236,7 @@ void TestOperationEditor::changeKeepsTheOperationsOwnPrice() {
     ProgramFixture program;
     const int operation = addPricedOperation(program.db, QStringLiteral("КР-1"), QStringLiteral("Сварка"), {3.0, 2.5});
     program.db.exec(QStringLiteral("update accounts_dep.oper set cena_new = 9.5 where id = :id"), {{"id", operation}});
-    openFromMenu(Form4, true);
+    openFromMenu(Form4);
 
     bool priceAsked = true;
     whenModalOpens([&](QWidget*) {

@@ -19,7 +19,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace testing;
@@ -49,6 +51,7 @@ class TestOperationList : public QObject {
     Q_OBJECT
 private slots:
     void showsPricedOperationsWithLowestPriceAndCount();
+    void columnsFitTheWindow();
     void searchesByTheBeginningOfTheMark();
     void doubleClick_data();
     void doubleClick();
@@ -68,7 +71,7 @@ void TestOperationList::showsPricedOperationsWithLowestPriceAndCount() {
     addPricedOperation(program.db, QStringLiteral("А-1"), QStringLiteral("Резка"), {3.0});
     addOperation(program.db, productId(program.db, QStringLiteral("А-0")), operationTypeId(program.db, QStringLiteral("Резка")));
 
-    openFromMenu(Form4, true);
+    openFromMenu(Form4);
     // The operation without norms is missing; the rest by mark, type and kind.
     QCOMPARE(Form4->DBGrid1->model()->rowCount(), 4);
     const QStringList marks{shown(0, "marka"), shown(1, "marka"), shown(2, "marka"), shown(3, "marka")};
@@ -89,12 +92,50 @@ void TestOperationList::showsPricedOperationsWithLowestPriceAndCount() {
     closeAfter(Form4);
 }
 
+// The columns take their widths (the mark the standard width of a 50-character field)
+// and, at the window's own fixed size, show every title and every value whole with no
+// horizontal scrolling.
+void TestOperationList::columnsFitTheWindow() {
+    ProgramFixture program;
+    addPricedOperation(program.db, QStringLiteral("КЛ1304-120х60-ОЦ-Н2"), QStringLiteral("Гибка с зачисткой кромок"),
+                       {1234.5678, 2.0}, 1);
+    addPricedOperation(program.db, QStringLiteral("ПРД У-2"), QStringLiteral("Сварка"), {0.125});
+    openFromMenu(Form4);
+    QCOMPARE(Form4->minimumSize(), QSize(865, 478));
+    QCOMPARE(Form4->maximumSize(), QSize(865, 478));
+    QCOMPARE(Form4->size(), QSize(865, 478));
+
+    DataGrid* grid = Form4->DBGrid1;
+    const QMap<QString, int> widths{{"marka", grid->standardColumnWidth(50, QStringLiteral("Марка"))},
+                                    {"vid", 243}, {"cena", 74}, {"nmn", 139}, {"norma", 76}};
+    const QAbstractItemView* view = grid;
+    const auto& columns = grid->datasetModel()->columns();
+    int total = 0;
+    for (int c = 0; c < columns.size(); ++c) {
+        const QString& field = columns[c].field;
+        if (grid->isColumnHidden(c)) {
+            QVERIFY2(!widths.contains(field), qPrintable(field));
+            continue;
+        }
+        QCOMPARE(grid->columnWidth(c), widths.value(field));
+        QVERIFY2(grid->horizontalHeader()->sectionSizeHint(c) <= grid->columnWidth(c), qPrintable(field));
+        QVERIFY2(view->sizeHintForColumn(c) <= grid->columnWidth(c), qPrintable(field));
+        total += grid->columnWidth(c);
+    }
+    // The mark's standard width: more than a short mark needs, about 50 digits.
+    QVERIFY(widths.value("marka") >= 250);
+    QVERIFY2(total <= grid->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(total).arg(grid->viewport()->width())));
+    QVERIFY(!grid->horizontalScrollBar()->isVisible());
+    closeAfter(Form4);
+}
+
 void TestOperationList::searchesByTheBeginningOfTheMark() {
     ProgramFixture program;
     addPricedOperation(program.db, QStringLiteral("КР-1"), QStringLiteral("Сварка"));
     addPricedOperation(program.db, QStringLiteral("кр-2"), QStringLiteral("Сварка"));
     addPricedOperation(program.db, QStringLiteral("ПЛ-1"), QStringLiteral("Крашение"));
-    openFromMenu(Form4, true);
+    openFromMenu(Form4);
 
     typeText(Form4->Edit1, QStringLiteral("кр"));
     QCOMPARE(shownValues(DataModule6->Oper, QStringLiteral("marka")), (QStringList{"КР-1", "кр-2"}));
@@ -128,7 +169,7 @@ void TestOperationList::doubleClick() {
     if (pick)
         openForPick(Form4, true);
     else
-        openFromMenu(Form4, true);
+        openFromMenu(Form4);
     Form4->CheckBox1->setChecked(prices);
 
     QString opened;
@@ -222,7 +263,7 @@ void TestOperationList::deleteAsksFirst() {
     ProgramFixture program;
     addPricedOperation(program.db, QStringLiteral("А-1"), QStringLiteral("Резка"));
     const int doomed = addPricedOperation(program.db, QStringLiteral("Б-2"), QStringLiteral("Резка"));
-    openFromMenu(Form4, true);
+    openFromMenu(Form4);
     clickRow(Form4, 1);
 
     program.messages.answerNext(QMessageBox::No);
@@ -251,7 +292,7 @@ void TestOperationList::priceListWorkbook() {
     addOperation(program.db, productId(program.db, QStringLiteral("А-1")),
                  operationTypeId(program.db, QStringLiteral("Резка")), 0, QStringLiteral("0.3333"));
     (void)own;
-    openFromMenu(Form4, true);
+    openFromMenu(Form4);
     typeText(Form4->Edit1, QStringLiteral("Б"));  // the search does not narrow the price list
     QCOMPARE(DataModule6->Oper.recordCount(), 1);
 
@@ -289,7 +330,7 @@ void TestOperationList::priceListWhenTheSpreadsheetCannotStart() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     app::settings::store().setValue(QStringLiteral("export/folder"), blocked + QStringLiteral("/exports"));
-    openFromMenu(Form4, true);
+    openFromMenu(Form4);
 
     QTest::mouseClick(Form4->Button5, Qt::LeftButton);
     QCOMPARE(program.messages.texts(), (QStringList{"Невозможно открыть Microsoft Excel.",

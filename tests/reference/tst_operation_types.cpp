@@ -39,8 +39,15 @@ private slots:
     void searchOnlyInPickMode() {
         ProgramFixture program;
         addTypes(program.db);
-        openFromMenu(Form8, true);
+        openFromMenu(Form8);
         QVERIFY(!Form8->Edit1->isVisible());
+        // The grid 334 × 529 on top at the window's starting size; a taller window gives
+        // the grid the height it gained.
+        QCOMPARE(Form8->DBGrid1->geometry(), QRect(0, 0, 334, 529 + Form8->height() - 576));
+        Form8->resize(Form8->width(), Form8->height() + 40);
+        QCOMPARE(Form8->DBGrid1->geometry(), QRect(0, 0, Form8->width(), 529 + Form8->height() - 576));
+        QCOMPARE(Form8->Edit1->geometry().top(), Form8->DBGrid1->geometry().bottom() + 1);
+        QVERIFY(!Form8->Edit1->hasFrame());
         QVERIFY(Form8->Button1->isVisible() && Form8->Button2->isVisible() && Form8->Button3->isVisible());
         closeAfter(Form8);
         openForPick(Form8, true);
@@ -73,7 +80,7 @@ private slots:
         QFETCH(QStringList, stored);
         ProgramFixture program;
         addTypes(program.db);
-        openFromMenu(Form8, true);
+        openFromMenu(Form8);
         clickRow(Form8, 1);
 
         onEditor([&](QDialog* editor) {
@@ -81,6 +88,7 @@ private slots:
             QCOMPARE(Form9->Tag, adding ? 1 : 2);
             QCOMPARE(Form9->windowTitle(),
                      adding ? u"Заведение нового вида операций"_s : u"Изменение данных вида операции"_s);
+            QVERIFY(!Form9->Edit1->hasFrame());
             QCOMPARE(Form9->Edit1->text(), adding ? QString() : u"Резка"_s);
             Form9->Edit1->clear();
             typeText(Form9->Edit1, typed);
@@ -123,7 +131,9 @@ private slots:
         QFETCH(QString, message);
         ProgramFixture program;
         addTypes(program.db);
-        openFromMenu(Form8, true);
+        // Only the editor's own check may refuse a taken name here.
+        program.db.dropUniqueGuard(u"accounts_dep.vid_oper"_s, u"vid_oper_name_key"_s);
+        openFromMenu(Form8);
         clickRow(Form8, 1);
         onEditor([&](QDialog*) {
             Form9->Edit1->clear();
@@ -158,7 +168,7 @@ private slots:
         const int product = addProduct(program.db, u"ПЛ-1"_s);
         const int cut = program.db.scalar(u"select id from accounts_dep.vid_oper where vid = 'Резка'"_s).toInt();
         program.db.exec(u"insert into accounts_dep.oper (vid, naimen, i_id) values (:v, 0, :p)"_s, {{"v", cut}, {"p", product}});
-        openFromMenu(Form8, true);
+        openFromMenu(Form8);
         clickRow(Form8, 1);
         program.messages.answerNext(yes ? QMessageBox::Yes : QMessageBox::No);
         QTest::mouseClick(Form8->Button3, Qt::LeftButton);

@@ -61,12 +61,19 @@ private slots:
     void browse() {
         ProgramFixture program;
         addProducts(program.db);
-        openFromMenu(Form3, false);
+        openFromMenu(Form3);
         QVERIFY(!Form3->Button1->isVisible());
         QVERIFY(!Form3->Button2->isVisible());
         QVERIFY(!Form3->Button3->isVisible());
         QVERIFY(Form3->Button4->isVisible());
         QVERIFY(Form3->Edit1->isVisible());
+        QVERIFY(!Form3->Edit1->hasFrame());
+        // The window's layout: the grid 406 × 529 on top, the search field right under it.
+        QCOMPARE(Form3->size(), QSize(406, 574));
+        QCOMPARE(Form3->DBGrid1->geometry(), QRect(0, 0, 406, 529));
+        QCOMPARE(Form3->Edit1->geometry().top(), 529);
+        QVERIFY(Form3->Button4->geometry().top() >= Form3->Edit1->geometry().bottom());
+        QVERIFY(Form3->Button4->geometry().bottom() < Form3->height());
         const QAbstractItemModel* grid = Form3->DBGrid1->model();
         QCOMPARE(grid->columnCount(), 2);
         QCOMPARE(grid->headerData(0, Qt::Horizontal).toString(), u"Марка изделия"_s);
@@ -107,7 +114,7 @@ private slots:
         ProgramFixture program;
         const Products p = addProducts(program.db);
         const int goods = goodsCount(program.db);
-        openFromMenu(Form3, false);
+        openFromMenu(Form3);
 
         changeProductInRow(2, [&](QDialog* editor) {
             QCOMPARE(editor, static_cast<QDialog*>(Form7));
@@ -173,7 +180,9 @@ private slots:
         QFETCH(QString, message);
         ProgramFixture program;
         const Products p = addProducts(program.db);
-        openFromMenu(Form3, false);
+        // Only the editor's own check may refuse a taken mark here.
+        program.db.dropUniqueGuard(u"cmn_gds_and_srv.gds_and_srv"_s, u"gds_and_srv_mark_key"_s);
+        openFromMenu(Form3);
 
         changeProductInRow(2, [&](QDialog*) {
             Form7->Edit1->clear();
@@ -215,7 +224,7 @@ private slots:
         QFETCH(QString, shown);
         ProgramFixture program;
         addProducts(program.db);
-        openFromMenu(Form3, false);
+        openFromMenu(Form3);
         changeProductInRow(0, [&](QDialog*) {
             Form7->Edit2->clear();
             typeText(Form7->Edit2, typed);
@@ -234,7 +243,7 @@ private slots:
     void cancel() {
         ProgramFixture program;
         const Products p = addProducts(program.db);
-        openFromMenu(Form3, false);
+        openFromMenu(Form3);
         changeProductInRow(1, [&](QDialog*) {
             Form7->Edit1->setText(u"НОВАЯ"_s);
             QTest::mouseClick(Form7->Button2, Qt::LeftButton);

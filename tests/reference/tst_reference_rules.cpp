@@ -1,4 +1,5 @@
 #include "reference/list_keys.h"
+#include "reference/stored_text.h"
 #include "rules/list_search.h"
 #include "rules/product_groups.h"
 #include "rules/product_rate.h"
@@ -9,7 +10,8 @@
 using namespace Qt::StringLiterals;
 
 // The rules of the reference windows that need no widget and no database: the product
-// group of a mark, the rate's text and key rule, and the search field's match.
+// group of a mark, the rate's text and key rule, the search field's match and which
+// characters a stored name may hold.
 class ReferenceRulesTest : public QObject {
     Q_OBJECT
 private slots:
@@ -54,6 +56,39 @@ private slots:
         QFETCH(QString, mark);
         QFETCH(QString, group);
         QCOMPARE(product_groups::groupName(mark), group);
+    }
+
+    // A name is one line of visible text: every control character is refused, every
+    // printable one (Cyrillic, Latin, punctuation, the no-break space) is kept.
+    void controlCharacters_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("plain Cyrillic") << u"Сидоров Пётр"_s << false;
+        QTest::newRow("punctuation and digits") << u"ПРД У-2 (№5), 4.2%; «x»"_s << false;
+        QTest::newRow("no-break space") << u"КР\u00a0AL"_s << false;
+        QTest::newRow("soft hyphen") << u"КЛ\u00ad1304"_s << false;
+        QTest::newRow("NUL") << u"ПЛ"_s + QChar(u'\0') + u"-2"_s << true;
+        QTest::newRow("tab") << u"ПЛ\t2"_s << true;
+        QTest::newRow("line feed") << u"ПЛ\n2"_s << true;
+        QTest::newRow("carriage return") << u"ПЛ\r2"_s << true;
+        QTest::newRow("escape") << u"ПЛ\x1b[2J"_s << true;
+        QTest::newRow("unit separator") << u"ПЛ\x1f"_s << true;
+        QTest::newRow("DEL") << u"ПЛ\x7f"_s << true;
+        QTest::newRow("C1 next line") << u"ПЛ\u00852"_s << true;
+        QTest::newRow("C1 last") << u"ПЛ\u009f2"_s << true;
+        QTest::newRow("line separator") << u"ПЛ\u20282"_s << true;
+        QTest::newRow("paragraph separator") << u"ПЛ\u20292"_s << true;
+        QTest::newRow("right-to-left override") << u"ПЛ\u202e2-"_s << true;
+        QTest::newRow("left-to-right embedding") << u"\u202aПЛ"_s << true;
+        QTest::newRow("pop directional formatting") << u"ПЛ\u202c"_s << true;
+        QTest::newRow("right-to-left isolate") << u"ПЛ\u2067x\u2069"_s << true;
+        QTest::newRow("right-to-left mark") << u"ПЛ\u200f"_s << true;
+        QTest::newRow("Arabic letter mark") << u"ПЛ\u061c"_s << true;
+    }
+    void controlCharacters() {
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        QCOMPARE(stored_text::hasControlCharacters(name), refused);
     }
 
     void rateDisplayText_data() {

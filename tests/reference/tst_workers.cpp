@@ -78,7 +78,7 @@ private slots:
         addLookupRows(program.db);
         addWorker(program.db, u"Петров"_s);
         addWorker(program.db, u"Яковлев"_s);
-        openFromMenu(Form5, true);
+        openFromMenu(Form5);
         Form5->dataset().last();
 
         onEditor([&](QDialog* editor) {
@@ -117,13 +117,17 @@ private slots:
         QTest::newRow("10,000 characters") << QString(10000, u'x') << u"ФИО не может быть длиннее 254 символов!"_s;
         QTest::newRow("NUL character") << u"Сидоров"_s + QChar(u'\0') + u" Пётр"_s
                                        << u"ФИО не может содержать управляющие символы!"_s;
+        QTest::newRow("tab inside") << u"Сидоров\tПётр"_s << u"ФИО не может содержать управляющие символы!"_s;
+        QTest::newRow("line break inside") << u"Сидоров\nПётр"_s << u"ФИО не может содержать управляющие символы!"_s;
+        QTest::newRow("right-to-left override") << u"Сидоров \u202eртёП"_s
+                                                << u"ФИО не может содержать управляющие символы!"_s;
     }
     void refusedName() {
         QFETCH(QString, typed);
         QFETCH(QString, message);
         ProgramFixture program;
         const int petrov = addWorker(program.db, u"Петров"_s);
-        openFromMenu(Form5, true);
+        openFromMenu(Form5);
 
         for (const bool adding : {true, false}) {
             program.messages.clear();
@@ -159,7 +163,7 @@ private slots:
         addLookupRows(program.db);
         for (const QString& n : {u"Борисов"_s, u"Галкин"_s, u"Дьяков"_s, u"Жуков"_s})
             addWorker(program.db, n, u"Цех 9"_s);
-        openFromMenu(Form5, true);
+        openFromMenu(Form5);
         clickRow(Form5, 2);
         QCOMPARE(Form5->dataset().recNo(), 3);
         const int dyakov = Form5->dataset().value("id").toInt();
@@ -193,7 +197,7 @@ private slots:
         addLookupRows(program.db);
         const int petrov = addWorker(program.db, u"Петров"_s);
         const int yakovlev = addWorker(program.db, u"Яковлев"_s);
-        openFromMenu(Form5, true);
+        openFromMenu(Form5);
 
         onEditor([&](QDialog*) {
             QTest::keyClick(Form2->LCB_department, Qt::Key_Down);
@@ -249,7 +253,7 @@ private slots:
         ProgramFixture program;
         addLookupRows(program.db);
         addWorker(program.db, u"Петров"_s);
-        openFromMenu(Form5, true);
+        openFromMenu(Form5);
         onEditor([&](QDialog*) {
             const QList<QComboBox*> lookups = {Form2->LCB_department, Form2->LCB_staffpos, Form2->LCB_roles};
             for (QComboBox* lookup : lookups)
@@ -285,7 +289,7 @@ private slots:
         ProgramFixture program;
         for (const QString& n : {u"Борисов"_s, u"Галкин"_s, u"Дьяков"_s})
             addWorker(program.db, n);
-        openFromMenu(Form5, true);
+        openFromMenu(Form5);
         clickRow(Form5, row - 1);
         program.messages.answerNext(yes ? QMessageBox::Yes : QMessageBox::No);
         QTest::mouseClick(Form5->Button3, Qt::LeftButton);
@@ -309,7 +313,7 @@ private slots:
     void removeLastWorker() {
         ProgramFixture program;
         addWorker(program.db, u"Борисов"_s);
-        openFromMenu(Form5, true);
+        openFromMenu(Form5);
         QTest::mouseClick(Form5->Button3, Qt::LeftButton);
         QCOMPARE(Form5->dataset().recordCount(), 0);
         QTest::mouseClick(Form5->Button3, Qt::LeftButton);
@@ -339,7 +343,7 @@ private slots:
         addWorker(program.db, u"Борисов"_s);
         const int galkin = addWorker(program.db, u"Галкин   "_s);
         addWorker(program.db, u"Яковлев"_s);
-        openFromMenu(Form5, true);
+        openFromMenu(Form5);
         Form5->Button4->click();
         openForPick(Form5, true);
         QVERIFY(!Form5->Button1->isVisible());
@@ -382,7 +386,7 @@ private slots:
         openForPick(Form5, true);
         doubleClickRow(Form5, 0);
         closeAfter(Form5);
-        openFromMenu(Form5, true);
+        openFromMenu(Form5);
         QCOMPARE(Form5->Button2->text(), u"Изменить"_s);
         QVERIFY(Form5->Button1->isVisible());
         QVERIFY(Form5->Button3->isVisible());

@@ -352,22 +352,22 @@ void openWindowOf(Field field, const Floor& floor) {
         break;
     case Field::WorkerSearch:
     case Field::WorkerName:
-        list_openers::openFromMenu(Form5, true);
+        list_openers::openFromMenu(Form5);
         break;
     case Field::ProductSearch:
     case Field::ProductMark:
     case Field::ProductRate:
-        list_openers::openFromMenu(Form3, false);
+        list_openers::openFromMenu(Form3);
         break;
     case Field::OperationSearch:
     case Field::OperationFirstPrice:
-        list_openers::openFromMenu(Form4, true);
+        list_openers::openFromMenu(Form4);
         break;
     case Field::OperationTypeSearch:
         list_openers::openForPick(Form8, true);
         break;
     case Field::OperationTypeName:
-        list_openers::openFromMenu(Form8, true);
+        list_openers::openFromMenu(Form8);
         break;
     case Field::RecordQuantity:
     case Field::RecordDefects:
@@ -380,7 +380,7 @@ void openWindowOf(Field field, const Floor& floor) {
     case Field::NormNorma:
     case Field::NormPrice:
     case Field::NormPrize:
-        list_openers::openFromMenu(Form4, true);
+        list_openers::openFromMenu(Form4);
         DataModule6->Oper.locate(QStringLiteral("id"), floor.paint);
         break;
     }

@@ -73,6 +73,17 @@ void TestDatabase::exec(const QString& statement, const SqlParams& params) {
     connection_->exec(statement, params, QStringLiteral("test fixture"));
 }
 
+void TestDatabase::dropUniqueGuard(const QString& table, const QString& name) {
+    const QString schema = table.section(u'.', 0, 0);
+    exec(QStringLiteral("alter table %1 drop constraint if exists %2").arg(table, name));
+    exec(QStringLiteral("drop index if exists %1.%2").arg(schema, name));
+    const QVariant left = scalar(QStringLiteral("select count(*) from pg_indexes where schemaname = :schema"
+                                                " and indexname = :name"),
+                                 {{QStringLiteral("schema"), schema}, {QStringLiteral("name"), name}});
+    if (left.toInt() != 0)
+        qFatal("the unique guard %s of %s is still there", qPrintable(name), qPrintable(table));
+}
+
 QVariant TestDatabase::scalar(const QString& statement, const SqlParams& params) {
     QSqlQuery query = connection_->exec(statement, params, QStringLiteral("test fixture"));
     return query.next() ? query.value(0) : QVariant();

@@ -29,6 +29,10 @@ public:
     Connection& sql() { return *connection_; }
     void exec(const QString& statement, const SqlParams& params = {});
     QVariant scalar(const QString& statement, const SqlParams& params = {});
+    // Removes the database's own guard against duplicates, the unique index or unique
+    // constraint `name` of `table` ("schema.table"), from this test's copy: a duplicate
+    // refused afterwards was refused by the client's check alone, not by the server.
+    void dropUniqueGuard(const QString& table, const QString& name);
     // A second client: a connection of its own to the same database.
     std::unique_ptr<Connection> newConnection(const QString& connectionName) const;
 

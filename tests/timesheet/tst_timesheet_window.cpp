@@ -1,5 +1,6 @@
 #include "core/data_grid.h"
 #include "core/data_module.h"
+#include "journal/shift_journal.h"
 #include "windows/forms.h"
 #include "program_fixture.h"
 #include "reports/excel_export.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QPushButton>
@@ -66,11 +68,11 @@ QString sheetRow(int worker, int shift, const Days& days) {
     return QStringLiteral("%1/%2: %3").arg(worker).arg(shift).arg(values.join(u','));
 }
 
-// Opens the time sheet as the journal's menu does, shown (not modal) so it can be clicked.
+// Opens the time sheet as the journal's menu does, by the journal's own steps, on a
+// journal date in that month; shown (not modal) so it can be clicked.
 void openMonth(int month, int year) {
-    Form19->ComboBox1->setCurrentIndex(month - 1);
-    Form19->selectYear(year);
-    Form19->ComboBox1Change();
+    Form1->DateT->setDate(QDate(year, month, 1));
+    Form1->prepareTimeSheet();
     Form19->show();
     QVERIFY(QTest::qWaitForWindowExposed(Form19));
 }
@@ -119,6 +121,8 @@ private slots:
     void rebuildMatchesTheRecords();
     void failedRebuildLeavesTheMonth();
     void excelWritesTheMonth();
+    void excelRowTotalOfALongMonth_data();
+    void excelRowTotalOfALongMonth();
     void excelOfAnEmptyMonth();
 };
 
@@ -262,24 +266,33 @@ void TestTimesheetWindow::cellLooks() {
         QVERIFY(!cellRole(grid, row, "d6", Qt::BackgroundRole).isValid());
         QCOMPARE(cellColor(grid, row, "d31", Qt::ForegroundRole), grid->palette().color(QPalette::Base));
     };
-    auto checkPlain = [&](int row) {
-        for (const char* field : {"d1", "d3", "d4", "d5", "d8", "d9"}) {
-            QVERIFY2(!cellBold(grid, row, field), field);
-            QVERIFY2(!cellRole(grid, row, field, Qt::BackgroundRole).isValid(), field);
-            QVERIFY2(!cellRole(grid, row, field, Qt::ForegroundRole).isValid(), field);
-        }
-    };
-    // The selected (current) row is drawn plainly, the other with the looks.
+    // Before the grid has the focus nothing is drawn as selected: the first row, the
+    // dataset's current one, shows its looks like every other row.
     QCOMPARE(DataModule6->H_Tabel_1.recNo(), 1);
-    checkPlain(0);
+    QVERIFY(!grid->hasFocus());
+    checkLooks(0);
     checkLooks(1);
 
-    // Clicking the second row moves the selection there.
-    const QModelIndex second = grid->model()->index(1, columnOf(grid, "fio"));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(second).center());
+    // A click focuses one cell: that cell alone is drawn plainly, its row is not selected.
+    Form19->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form19));
+    const QModelIndex clicked = grid->model()->index(1, columnOf(grid, "d5"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(clicked).center());
+    QVERIFY(grid->hasFocus());
     QCOMPARE(DataModule6->H_Tabel_1.recNo(), 2);
-    checkPlain(1);
+    QVERIFY(!cellBold(grid, 1, "d5"));
+    QVERIFY(!cellRole(grid, 1, "d5", Qt::BackgroundRole).isValid());
+    QVERIFY(!grid->selectionModel()->isRowSelected(1, {}));
+    QCOMPARE(grid->selectionModel()->selectedIndexes(), QModelIndexList{clicked});
+    QCOMPARE(cellColor(grid, 1, "d9", Qt::BackgroundRole), QColor(192, 220, 192));
+    QVERIFY(cellBold(grid, 1, "d4"));
     checkLooks(0);
+
+    // The focus elsewhere: the cell gets its look back.
+    Form19->Button5->setFocus();
+    QVERIFY(!grid->hasFocus());
+    QVERIFY(grid->selectionModel()->selectedIndexes().isEmpty());
+    checkLooks(1);
 
     // The total column: bold on its own blue, in every row.
     for (int row = 0; row < 2; ++row) {
@@ -442,6 +455,41 @@ void TestTimesheetWindow::excelWritesTheMonth() {
         w->close();
     });
     Form19->exec();
+    excel::release();
+}
+
+// In a month of 31 days the 31st is a day like any other: written in its column and
+// counted in the row total, over all shifts of the person.
+void TestTimesheetWindow::excelRowTotalOfALongMonth_data() {
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("January") << 1 << 2024 << QStringLiteral("Январь 2024");
+    QTest::newRow("December, the year's last day") << 12 << 2023 << QStringLiteral("Декабрь 2023");
+}
+
+void TestTimesheetWindow::excelRowTotalOfALongMonth() {
+    QFETCH(int, month);
+    QFETCH(int, year);
+    QFETCH(QString, heading);
+    testing::ProgramFixture program;
+    excel::release();
+    addPerson(program, "Григорьев Г. Г.", 41);
+    addSheetRow(program, 41, 1, month, year, {{1, 8}, {30, 8}, {31, 11}});
+    addSheetRow(program, 41, 4, month, year, {{31, 3}});
+    openMonth(month, year);
+    QTest::mouseClick(Form19->Button2, Qt::LeftButton);
+    QVERIFY2(program.messages.shown().isEmpty(), qPrintable(program.messages.texts().join('\n')));
+
+    const testing::XlsxBook book(excel::savedFile());
+    QVERIFY2(book.ok(), qPrintable(book.error()));
+    QCOMPARE(book.text(1, 1, 1), heading);
+    QCOMPARE(book.lastRow(1), 3);
+    QCOMPARE(book.text(1, 3, 1), QStringLiteral("Григорьев Г. Г."));
+    QCOMPARE(book.text(1, 3, 31), QStringLiteral("8"));    // the 30th
+    QCOMPARE(book.text(1, 3, 32), QStringLiteral("14"));   // the 31st, both shifts
+    QCOMPARE(book.text(1, 3, 33), QStringLiteral("30"));
+    QVERIFY(book.cell(1, 3, 33).number);
     excel::release();
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+#include <vector>
+
+// Reads the whole result of an executed ODBC query in blocks of rows: the columns
+// are bound to arrays (SQLBindCol, SQL_ATTR_ROW_ARRAY_SIZE) on the statement handle
+// behind the QODBC result, so the driver hands over hundreds of rows per call
+// instead of one value per SQLGetData call. Each value is the QVariant that
+// QSqlQuery::value gives for the column (same type, same null), as QODBC makes it
+// under QSql::HighPrecision; a date-time cell repeating the cell above reuses its
+// QDateTime, so the local time zone is not looked up again for every row.
+//
+// Returns no rows (std::nullopt) when the query is not an ODBC one or has a column
+// of a type read another way (binary); the caller then reads it value by value. A
+// fetch that fails half-way throws DbError naming `action`.
+std::optional<std::vector<QList<QVariant>>> fetchAllRows(QSqlQuery& query, const QString& action);
