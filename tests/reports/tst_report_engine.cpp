@@ -1,5 +1,6 @@
 #include "reports/report_engine/report.h"
 #include "reports/report_engine/report_document.h"
+#include "reports/report_engine/report_fit.h"
 #include "reports/report_engine/report_painter.h"
 #include "reports/report_engine/report_preview.h"
 
@@ -70,7 +71,69 @@ private slots:
     void pdfHoldsTheTexts();
     void imageShowsBandBackground();
     void previewPagesAndZoom();
+    void textFitsItsBox_data();
+    void textFitsItsBox();
 };
+
+void TestReportEngine::textFitsItsBox_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("width");        // of the text's box, mm
+    QTest::addColumn<bool>("neighbour");       // a filled box just left of it
+    QTest::addColumn<double>("expectedLeft");  // of the placed box, mm on the page
+    QTest::addColumn<double>("expectedPoints");
+    QTest::addColumn<bool>("overflows");
+    // The box stands at 160..190 mm inside the band (170..200 on the page), Arial 11 bold.
+    QTest::newRow("fits: as laid out") << "12,50" << 30.0 << false << 170.0 << 11.0 << false;
+    QTest::newRow("too wide: takes the free room to its left")
+        << "13598945,61" << 20.0 << false << -1.0 << 11.0 << false;
+    QTest::newRow("too wide beside a neighbour: smaller font")
+        << "13598945,61" << 20.0 << true << 180.0 << -1.0 << false;
+    QTest::newRow("far too wide: listed as overflowing")
+        << "123456789012345678901234567890,00" << 20.0 << true << 180.0 << kSmallestFitPoints << true;
+}
+
+// A text that does not fit its box is made to fit at layout time, and one that cannot
+// be is reported; one that fits keeps its box and font.
+void TestReportEngine::textFitsItsBox() {
+    QFETCH(QString, text);
+    QFETCH(double, width);
+    QFETCH(bool, neighbour);
+    QFETCH(double, expectedLeft);
+    QFETCH(double, expectedPoints);
+    QFETCH(bool, overflows);
+    const QFont bold = report::font("Arial", 11, true);
+    Band band("Total", 7);
+    if (neighbour)
+        band.add(Item::label({100, 0, 190 - width - 100, 7}, "1").filled(Qt::lightGray).named("Left"));
+    band.add(Item::label({190 - width, 0, width, 7}, text).withFont(bold).aligned(Qt::AlignRight).named("Sum"));
+    Report rep;
+    rep.footer = {band};
+    const PlacedPage page = rep.prepare(kRussian).pages[0];
+    const PlacedItem* sum = page.named("Sum").first();
+    QCOMPARE(sum->text, text);
+    QCOMPARE(sum->rect.right(), 200.0);
+    if (expectedLeft >= 0)
+        QCOMPARE(sum->rect.left(), expectedLeft);
+    else
+        QVERIFY(sum->rect.left() < 200 - width && sum->rect.left() >= 10);
+    if (expectedPoints >= 0)
+        QCOMPARE(sum->font.pointSizeF(), expectedPoints);
+    else
+        QVERIFY(sum->font.pointSizeF() < 11 && sum->font.pointSizeF() >= kSmallestFitPoints);
+    QVERIFY(sum->font.bold());
+    QCOMPARE(page.overflows.size(), overflows ? 1 : 0);
+    if (overflows) {
+        QCOMPARE(page.overflows[0].name, QStringLiteral("Sum"));
+        QCOMPARE(page.overflows[0].text, text);
+        QVERIFY(page.overflows[0].neededWidth > page.overflows[0].availableWidth);
+    } else {
+        // Measured on its own, the whole text fits the placed box.
+        QImage device(1, 1, QImage::Format_RGB32);
+        device.setDotsPerMeterX(qRound(300 / 0.0254));
+        const double mm = QFontMetricsF(sum->font, &device).horizontalAdvance(text) / (300 / 25.4);
+        QVERIFY2(mm + 2 * kTextPaddingMm <= sum->rect.width() + 1e-6, qPrintable(QString::number(mm)));
+    }
+}
 
 void TestReportEngine::groupSumsRestart() {
     const RowList rows = payRows();

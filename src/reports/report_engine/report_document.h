@@ -31,8 +31,19 @@ struct PlacedItem {
     Pen pen;
 };
 
+// A text that did not fit its rectangle even in the smallest font the layout allows:
+// what it needed and what it had, in mm.
+struct Overflow {
+    QString band;
+    QString name;
+    QString text;
+    double neededWidth = 0;
+    double availableWidth = 0;
+};
+
 struct PlacedPage {
     QList<PlacedItem> items;
+    QList<Overflow> overflows;   // texts of the page that did not fit (empty: all fit)
 
     // Texts of the page's text items, in the order they were placed.
     QStringList texts() const;

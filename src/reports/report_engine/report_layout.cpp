@@ -4,6 +4,7 @@
 #include "reports/report_engine/display_mask.h"
 #include "reports/report_engine/report.h"
 #include "reports/report_engine/report_document.h"
+#include "reports/report_engine/report_fit.h"
 
 #include <vector>
 
@@ -151,6 +152,8 @@ private:
             box.frame = band.frame;
             page.items.append(box);
         }
+        std::vector<PlacedItem>& placedItems = bandItems_;
+        placedItems.clear();
         for (const Item& item : band.items) {
             PlacedItem placed;
             placed.name = item.name;
@@ -165,16 +168,18 @@ private:
                 placed.kind = PlacedItem::Kind::Line;
                 placed.line = item.line.translated(left_, top);
                 placed.pen = item.pen;
-                page.items.append(placed);
-                continue;
+            } else {
+                placed.kind = PlacedItem::Kind::Text;
+                if (item.kind == Item::Kind::PageNumber)
+                    pageNumbers_.push_back({static_cast<int>(document_.pages.size()) - 1,
+                                            static_cast<int>(page.items.size() + placedItems.size()), item.text});
+                placed.text = textOf(item, scope, row);
             }
-            placed.kind = PlacedItem::Kind::Text;
-            if (item.kind == Item::Kind::PageNumber)
-                pageNumbers_.push_back({static_cast<int>(document_.pages.size()) - 1,
-                                        static_cast<int>(page.items.size()), item.text});
-            placed.text = textOf(item, scope, row);
-            page.items.append(placed);
+            placedItems.push_back(std::move(placed));
         }
+        fitBand(placedItems, left_, left_ + width_, measure_, page.overflows);
+        for (PlacedItem& placed : placedItems)
+            page.items.append(std::move(placed));
     }
 
     QString textOf(const Item& item, const Scope& scope, const Row& row) const {
@@ -246,6 +251,8 @@ private:
     int count_ = 0;
     std::vector<std::vector<bool>> starts_;
     std::vector<PageNumberSlot> pageNumbers_;
+    TextMeasure measure_;
+    std::vector<PlacedItem> bandItems_;
 };
 
 }  // namespace

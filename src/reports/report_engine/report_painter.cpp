@@ -1,5 +1,7 @@
 #include "reports/report_engine/report_painter.h"
 
+#include "reports/report_engine/report_fit.h"
+
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -10,9 +12,6 @@
 namespace report {
 
 namespace {
-
-// Text keeps a little air from a frame on its aligned side.
-constexpr double kTextPaddingMm = 0.5;
 
 QPen penFor(const Pen& pen, double dotsPerMm) {
     QPen qpen(pen.color);
