@@ -1,3 +1,4 @@
+#include "reports/report_engine/compact_rows.h"
 #include "reports/report_engine/report.h"
 #include "reports/report_engine/report_document.h"
 #include "reports/report_engine/report_fit.h"
@@ -73,6 +74,9 @@ private slots:
     void previewPagesAndZoom();
     void textFitsItsBox_data();
     void textFitsItsBox();
+    void pagesAreLaidOutOnDemand();
+    void compactRowsGiveBackWhatCameIn_data();
+    void compactRowsGiveBackWhatCameIn();
 };
 
 void TestReportEngine::textFitsItsBox_data() {
@@ -108,7 +112,7 @@ void TestReportEngine::textFitsItsBox() {
     band.add(Item::label({190 - width, 0, width, 7}, text).withFont(bold).aligned(Qt::AlignRight).named("Sum"));
     Report rep;
     rep.footer = {band};
-    const PlacedPage page = rep.prepare(kRussian).pages[0];
+    const PlacedPage page = rep.prepare(kRussian).page(0);
     const PlacedItem* sum = page.named("Sum").first();
     QCOMPARE(sum->text, text);
     QCOMPARE(sum->rect.right(), 200.0);
@@ -135,13 +139,77 @@ void TestReportEngine::textFitsItsBox() {
     }
 }
 
+// A long report is paginated at once and each page laid out when asked for, in any
+// order, the same each time; a prepared report keeps the texts it was prepared with.
+void TestReportEngine::pagesAreLaidOutOnDemand() {
+    RowList rows({"fio", "nom", "summa"}, {});
+    for (int i = 0; i < 3000; ++i)
+        rows.append({QStringLiteral("Рабочий %1").arg(i / 40), QStringLiteral("Изделие %1").arg(i % 7), "1.25"});
+    Report rep = payReport();
+    rep.setRows(&rows);
+    const Document doc = rep.prepare(kRussian);
+    rep.item("Title")->text = "Другой заголовок";
+    const int pages = doc.pageCount();
+    QVERIFY(pages > 100);
+    const Document kept = doc.laidOut();
+    QCOMPARE(kept.pageCount(), pages);
+    for (int p : {pages - 1, 0, pages / 2, 1, pages / 2}) {
+        const PlacedPage page = doc.page(p);
+        QCOMPARE(page.texts(), kept.page(p).texts());
+        QVERIFY(page.items.size() < 200);
+        QCOMPARE(textsOf(page.named("Page")), QStringList({QStringLiteral("%1 из %2").arg(p + 1).arg(pages)}));
+    }
+    QCOMPARE(textsOf(doc.page(0).named("Title")), QStringList({"Оплата"}));
+    QCOMPARE(textsOf(doc.page(pages - 1).named("GrandSum")), QStringList({"3750,00"}));
+    int details = 0;
+    for (int p = 0; p < pages; ++p)
+        details += kept.page(p).inBand("Detail").size();
+    QCOMPARE(details, 2 * 3000);
+    QVERIFY(doc.page(pages).items.isEmpty());
+}
+
+void TestReportEngine::compactRowsGiveBackWhatCameIn_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("int") << QVariant(-42);
+    QTest::newRow("64-bit integer") << QVariant(qlonglong(9000000000LL));
+    QTest::newRow("double") << QVariant(0.1);
+    QTest::newRow("numeric text") << QVariant("1234.5600");
+    QTest::newRow("negative numeric text") << QVariant("-0.10");
+    QTest::newRow("numeric text beyond 64 bits") << QVariant("123456789012345678901234.5");
+    QTest::newRow("numeric text in another form") << QVariant(".5");
+    QTest::newRow("text") << QVariant("Иванов И.И.");
+    QTest::newRow("empty text") << QVariant("");
+    QTest::newRow("null text") << QVariant(QMetaType::fromType<QString>());
+    QTest::newRow("null number") << QVariant(QMetaType::fromType<int>());
+    QTest::newRow("date") << QVariant(QDate(2026, 12, 20));
+}
+
+// Whatever a row holds comes back as it came, in type and value, and adds up exactly.
+void TestReportEngine::compactRowsGiveBackWhatCameIn() {
+    QFETCH(QVariant, value);
+    CompactRows rows({"id", "v"});
+    for (int i = 0; i < 3; ++i)
+        rows.appendRow([&](int column) { return column == 0 ? QVariant(i) : value; });
+    QCOMPARE(rows.rowCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QVariant back = rows.value(i, "v");
+        QCOMPARE(back.metaType(), value.metaType());
+        QCOMPARE(back.isNull(), value.isNull());
+        QCOMPARE(back, value);
+        QVERIFY(rows.number(i, "v") == Decimal::fromVariant(value));
+        QCOMPARE(rows.value(i, "id"), QVariant(i));
+    }
+    QVERIFY(!rows.value(0, "nothing").isValid());
+    QVERIFY(!rows.value(3, "v").isValid());
+}
+
 void TestReportEngine::groupSumsRestart() {
     const RowList rows = payRows();
     Report rep = payReport();
     rep.setRows(&rows);
     const Document doc = rep.prepare(kRussian);
-    QCOMPARE(doc.pages.size(), 1);
-    const PlacedPage& page = doc.pages[0];
+    QCOMPARE(doc.pageCount(), 1);
+    const PlacedPage& page = doc.page(0);
     QCOMPARE(textsOf(page.named("fio")), QStringList({"Иванов", "Петров"}));
     QCOMPARE(textsOf(page.named("RowSum")), QStringList({"10,100", "0,200", "5,005", "1,000", "2,500"}));
     // Product sums restart with each product, also where a new worker starts on the same product.
@@ -166,7 +234,7 @@ void TestReportEngine::bandsStackDownThePage() {
     rep.setRows(&rows);
     const Document doc = rep.prepare(kRussian);
     QCOMPARE(doc.pageSize, QSizeF(210, 297));
-    const PlacedPage& page = doc.pages[0];
+    const PlacedPage& page = doc.page(0);
     // Inside the margins: header at the top margin, first worker header right under it.
     QCOMPARE(page.named("Title").first()->rect, QRectF(10, 10, 100, 10));
     QCOMPARE(page.named("fio").first()->rect, QRectF(10, 20, 80, 6));
@@ -201,14 +269,14 @@ void TestReportEngine::headerRepeatsOnEveryPage() {
 
     QCOMPARE(doc.pageSize, QSizeF(297, 210));
     // 210 - 20 margin - 5 footer = 185 mm: 8 + 35 rows on page 1.
-    QVERIFY(doc.pages.size() >= 3);
+    QVERIFY(doc.pageCount() >= 3);
     int printed = 0;
-    for (int p = 0; p < doc.pages.size(); ++p) {
-        const PlacedPage& page = doc.pages[p];
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const PlacedPage& page = doc.page(p);
         QCOMPARE(textsOf(page.named("Page")), QStringList({QString::number(p + 1)}));
         QCOMPARE(page.named("Caption").size(), (p == 0 || repeat) ? 1 : 0);
         const auto names = page.named("fio");
-        QVERIFY(!names.isEmpty() || p == doc.pages.size() - 1);
+        QVERIFY(!names.isEmpty() || p == doc.pageCount() - 1);
         for (const PlacedItem* name : names) {
             QCOMPARE(name->text, QStringLiteral("Рабочий %1").arg(printed++, 3, 10, QChar(u'0')));
             QVERIFY(name->rect.bottom() <= 210 - 10 - 5 + 1e-9);
@@ -219,7 +287,7 @@ void TestReportEngine::headerRepeatsOnEveryPage() {
             QCOMPARE(names.first()->rect.top(), 10.0);
     }
     QCOMPARE(printed, 120);
-    QCOMPARE(textsOf(doc.pages.last().named("Total")), QStringList({"180,0"}));
+    QCOMPARE(textsOf(doc.page(doc.pageCount() - 1).named("Total")), QStringList({"180,0"}));
 }
 
 void TestReportEngine::emptyReportStillPrints() {
@@ -227,8 +295,8 @@ void TestReportEngine::emptyReportStillPrints() {
     Report rep = payReport();
     rep.setRows(&none);
     const Document doc = rep.prepare(kRussian);
-    QCOMPARE(doc.pages.size(), 1);
-    const PlacedPage& page = doc.pages[0];
+    QCOMPARE(doc.pageCount(), 1);
+    const PlacedPage& page = doc.page(0);
     QCOMPARE(textsOf(page.named("Title")), QStringList({"Оплата"}));
     QVERIFY(page.named("fio").isEmpty());
     QVERIFY(page.named("WorkerSum").isEmpty());
@@ -237,7 +305,7 @@ void TestReportEngine::emptyReportStillPrints() {
 
     // No data source at all behaves the same.
     Report bare = payReport();
-    QCOMPARE(bare.prepare(kRussian).pages[0].texts(), page.texts());
+    QCOMPARE(bare.prepare(kRussian).page(0).texts(), page.texts());
 }
 
 void TestReportEngine::itemsCarryTheirLook() {
@@ -255,7 +323,7 @@ void TestReportEngine::itemsCarryTheirLook() {
                                .framed(Qt::LeftEdge | Qt::RightEdge, Pen::dotted()))
                       .add(Item::label({20, 0, 20, 6}, "plain"))};
     rep.setRows(&rows);
-    const PlacedPage page = rep.prepare(kRussian).pages[0];
+    const PlacedPage page = rep.prepare(kRussian).page(0);
     const PlacedItem* box = nullptr;
     for (const PlacedItem& item : page.items)
         if (item.kind == PlacedItem::Kind::Box)
@@ -294,7 +362,7 @@ void TestReportEngine::computedTextsAndSums() {
         Item::sumOf({0, 0, 50, 5}, [](const Row& r) { return r.number("a") + r.number("b"); }, "#0.00#")
             .named("Both"))};
     rep.setRows(&rows);
-    const PlacedPage page = rep.prepare(kRussian).pages[0];
+    const PlacedPage page = rep.prepare(kRussian).page(0);
     QCOMPARE(textsOf(page.named("Kind")), QStringList({"Готовая продукция", "Заготовки"}));
     QCOMPARE(textsOf(page.named("Plain")), QStringList({"1,5", "0,25"}));
     QCOMPARE(textsOf(page.named("Both")), QStringList({"6,75"}));
@@ -306,7 +374,7 @@ void TestReportEngine::namedItemCanBeRetitled() {
     QVERIFY(rep.item("WorkerSum"));
     QVERIFY(!rep.item("NoSuchItem"));
     rep.item("Title")->text = QStringLiteral("Март 2023 г.");
-    QCOMPARE(textsOf(rep.prepare(kRussian).pages[0].named("Title")), QStringList({"Март 2023 г."}));
+    QCOMPARE(textsOf(rep.prepare(kRussian).page(0).named("Title")), QStringList({"Март 2023 г."}));
 }
 
 void TestReportEngine::pdfHoldsTheTexts() {
@@ -316,7 +384,7 @@ void TestReportEngine::pdfHoldsTheTexts() {
     Report rep = payReport();
     rep.setRows(&rows);
     const Document doc = rep.prepare(kRussian);
-    QVERIFY(doc.pages.size() >= 2);
+    QVERIFY(doc.pageCount() >= 2);
 
     QTemporaryDir dir;
     const QString path = dir.filePath("pay.pdf");
@@ -327,7 +395,7 @@ void TestReportEngine::pdfHoldsTheTexts() {
     QCOMPARE(pdftotext.exitCode(), 0);
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
-    QCOMPARE(pages.size(), doc.pages.size());
+    QCOMPARE(pages.size(), doc.pageCount());
     QVERIFY(pages[0].contains("Оплата"));
     QVERIFY(pages[0].contains("Иванов"));
     QVERIFY(text.contains("Петров"));
@@ -373,7 +441,7 @@ void TestReportEngine::previewPagesAndZoom() {
     rep.page.zoom = Zoom::PageWidth;
     rep.setRows(&rows);
     const Document doc = rep.prepare(kRussian);
-    const int pages = static_cast<int>(doc.pages.size());
+    const int pages = static_cast<int>(doc.pageCount());
     QVERIFY(pages >= 3);
 
     PreviewDialog preview(doc);

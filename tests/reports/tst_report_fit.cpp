@@ -31,8 +31,9 @@ QStringList clipped(const report::Document& document) {
     device.setDotsPerMeterX(qRound(300 / 0.0254));
     device.setDotsPerMeterY(qRound(300 / 0.0254));
     QStringList found;
-    for (int p = 0; p < document.pages.size(); ++p) {
-        for (const report::PlacedItem& item : document.pages[p].items) {
+    for (int p = 0; p < document.pageCount(); ++p) {
+        const report::PlacedPage page = document.page(p);
+        for (const report::PlacedItem& item : page.items) {
             if (item.kind != report::PlacedItem::Kind::Text || item.text.isEmpty())
                 continue;
             const QFontMetricsF metrics(item.font, &device);
@@ -46,9 +47,11 @@ QStringList clipped(const report::Document& document) {
 
 QStringList overflowsOf(const report::Document& document) {
     QStringList found;
-    for (int p = 0; p < document.pages.size(); ++p)
-        for (const report::Overflow& o : document.pages[p].overflows)
+    for (int p = 0; p < document.pageCount(); ++p) {
+        const report::PlacedPage page = document.page(p);
+        for (const report::Overflow& o : page.overflows)
             found.append(QStringLiteral("%1/%2: %3").arg(o.band, o.name, o.text));
+    }
     return found;
 }
 
@@ -130,19 +133,16 @@ void TestReportFit::nothingOverflowsOnAYearOfALargeFloor() {
                                {PeriodReport::DetailedWorkers, &Form20->w_Report, &Form20->QuickRep1},
                                {PeriodReport::DetailedProducts, &Form21->i_Report, &Form21->QuickRep1}};
     for (const Printed& r : printed) {
-        Dataset& query = *r.query;
-        const reports::QueryCloser closer(query);
-        reports::setReportPeriod(query, from, to);
-        reports::applyProductKind(query, reports::ProductKind::All);
-        query.open();
-        QVERIFY(query.recordCount() > 0);
-        r.layout->item("QRLabel1")->text =
-            reports::reportTitle(reports::titleText(r.which), from, to);
-        r.layout->setDataset(&query);
+        // The rows as the reports window reads them.
+        reports::setReportPeriod(*r.query, from, to);
+        const auto rows = reports::fetchReportRows(*r.query, reports::ProductKind::All);
+        QVERIFY(rows->rowCount() > 0);
+        r.layout->item("QRLabel1")->text = reports::reportTitle(reports::titleText(r.which), from, to);
+        r.layout->shareRows(rows);
         const report::Document document = r.layout->prepare();
-        r.layout->setDataset(nullptr);
+        r.layout->setRows(nullptr);
         const QString name = reports::titleText(r.which).trimmed();
-        QVERIFY2(document.pages.size() > 1, qPrintable(name));
+        QVERIFY2(document.pageCount() > 1, qPrintable(name));
         QCOMPARE(overflowsOf(document), QStringList());
         QCOMPARE(clipped(document), QStringList());
     }

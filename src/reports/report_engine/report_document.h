@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace report {
 
@@ -53,11 +54,31 @@ struct PlacedPage {
     QList<const PlacedItem*> inBand(const QString& band) const;
 };
 
+// Where a document's pages come from: laid out when asked for, or kept.
+class PageSource {
+public:
+    virtual ~PageSource() = default;
+    virtual int pageCount() const = 0;
+    virtual PlacedPage page(int index) const = 0;
+};
+
+// A laid-out report. Its pages are laid out one at a time when asked for, so that a
+// report of thousands of pages is never held whole: only the page breaks are known
+// ahead. A prepared report's document reads the report's rows, which stay there
+// while it is in use (`laidOut()` gives a copy that no longer needs them).
 struct Document {
     QSizeF pageSize;       // mm: A4 as the orientation turns it
     Orientation orientation = Orientation::Portrait;
     Zoom zoom = Zoom::WholePage;
-    QList<PlacedPage> pages;
+    std::shared_ptr<const PageSource> source;
+
+    int pageCount() const { return source ? source->pageCount() : 0; }
+    // The page laid out now; an empty page out of range.
+    PlacedPage page(int index) const;
+    // Every page laid out now and kept, in a document of its own.
+    Document laidOut() const;
+    // A document of pages laid out by hand.
+    static Document ofPages(QList<PlacedPage> pages, QSizeF pageSize, Orientation orientation = Orientation::Portrait);
 };
 
 }  // namespace report

@@ -97,10 +97,11 @@ bool printDocument(const Document& document, QPagedPaintDevice& device) {
     if (!painter.begin(&device))
         return false;
     const double k = device.logicalDpiX() / 25.4;
-    for (int i = 0; i < document.pages.size(); ++i) {
+    // Each page is laid out, painted and let go before the next.
+    for (int i = 0; i < document.pageCount(); ++i) {
         if (i > 0 && !device.newPage())
             return false;
-        paintPage(painter, document.pages[i], k);
+        paintPage(painter, document.page(i), k);
     }
     // An empty document still gives one blank page: a printer needs a page to end.
     return painter.end();
@@ -121,9 +122,9 @@ QImage renderPage(const Document& document, int page, double dpi) {
     image.setDotsPerMeterX(qRound(dpi / 0.0254));
     image.setDotsPerMeterY(qRound(dpi / 0.0254));
     image.fill(Qt::white);
-    if (page >= 0 && page < document.pages.size()) {
+    if (page >= 0 && page < document.pageCount()) {
         QPainter painter(&image);
-        paintPage(painter, document.pages[page], k);
+        paintPage(painter, document.page(page), k);
     }
     return image;
 }
