@@ -74,6 +74,7 @@ private slots:
     void previewPagesAndZoom();
     void textFitsItsBox_data();
     void textFitsItsBox();
+    void textsAreDrawnInTheirBoxes();
     void pagesAreLaidOutOnDemand();
     void compactRowsGiveBackWhatCameIn_data();
     void compactRowsGiveBackWhatCameIn();
@@ -136,6 +137,44 @@ void TestReportEngine::textFitsItsBox() {
         device.setDotsPerMeterX(qRound(300 / 0.0254));
         const double mm = QFontMetricsF(sum->font, &device).horizontalAdvance(text) / (300 / 25.4);
         QVERIFY2(mm + 2 * kTextPaddingMm <= sum->rect.width() + 1e-6, qPrintable(QString::number(mm)));
+    }
+}
+
+// Texts drawn from their shapes land in their boxes at any resolution: a fitted
+// right-aligned number ends at its box's right edge, a left-aligned name starts at
+// its left edge, and a text that cannot fit is cut at its box.
+void TestReportEngine::textsAreDrawnInTheirBoxes() {
+    Report rep;
+    rep.footer = {Band("Total", 10)
+                      .add(Item::label({0, 0, 60, 10}, "Иванов Иван").named("Name"))
+                      .add(Item::label({100, 0, 20, 10}, "13598945,61").aligned(Qt::AlignRight).named("Sum"))
+                      .add(Item::label({150, 0, 20, 10}, QString(60, u'8')).filled(Qt::lightGray).named("Long"))};
+    const Document doc = rep.prepare(kRussian);
+    QCOMPARE(doc.page(0).overflows.size(), 1);
+    QCOMPARE(doc.page(0).named("Long").first()->rect, QRectF(160, 10, 40, 10));
+    for (double dpi : {72.0, 150.0, 300.0}) {
+        const QImage image = renderPage(doc, 0, dpi);
+        const double k = dpi / 25.4;
+        // The columns of the page (mm from its left) where something dark is drawn.
+        auto inked = [&](double fromMm, double toMm) {
+            QList<double> columns;
+            for (int x = qRound(fromMm * k); x < qRound(toMm * k); ++x)
+                for (int y = qRound(10 * k); y < qRound(20 * k); ++y)
+                    if (qGray(image.pixel(x, y)) < 128) {
+                        columns.append(x / k);
+                        break;
+                    }
+            return columns;
+        };
+        const QList<double> name = inked(10, 80);
+        QVERIFY2(!name.isEmpty() && name.first() >= 10 && name.first() < 12, qPrintable(QString::number(dpi)));
+        const QList<double> sum = inked(80, 140);
+        // The number took the free room to its left and ends where its box ends.
+        QVERIFY2(!sum.isEmpty() && sum.last() > 127 && sum.last() <= 130, qPrintable(QString::number(sum.last())));
+        // The long text took the room up to the band's right edge and is cut there.
+        const QList<double> cut = inked(140, 210);
+        QVERIFY(!cut.isEmpty());
+        QVERIFY2(cut.first() >= 160 - 1 / k && cut.last() < 200 + 1 / k, qPrintable(QString::number(cut.last())));
     }
 }
 

@@ -13,6 +13,8 @@
 
 namespace report {
 
+struct ShapedText;
+
 // One thing drawn on a page: a text in its rectangle (with background and frame),
 // a filled or framed box (band backgrounds and frames), or a line. Geometry in mm
 // from the page's top-left corner (margins included).
@@ -30,6 +32,10 @@ struct PlacedItem {
     Frame frame;
     QLineF line;
     Pen pen;
+    bool clipped = false;  // a text that does not fit its rectangle, cut at its edges
+    // The text shaped at the layout's resolution when it was fitted (shaped_texts.h);
+    // a painter of that resolution draws it as it is.
+    std::shared_ptr<const ShapedText> shape;
 };
 
 // A text that did not fit its rectangle even in the smallest font the layout allows:

@@ -1,7 +1,5 @@
 #include "reports/report_engine/report_fit.h"
 
-#include <QFontMetricsF>
-#include <QImage>
 
 #include <algorithm>
 
@@ -9,21 +7,8 @@ namespace report {
 
 namespace {
 
-// The resolution texts are measured at: the PDF writer's, where hinting no longer
-// changes a width by a visible amount.
-constexpr double kMeasureDpi = 300.0;
-constexpr double kDotsPerMm = kMeasureDpi / 25.4;
+constexpr double kDotsPerMm = kLayoutDpi / 25.4;
 constexpr double kEpsilon = 1e-6;
-
-const QImage& measuringDevice() {
-    static const QImage device = [] {
-        QImage image(1, 1, QImage::Format_RGB32);
-        image.setDotsPerMeterX(qRound(kMeasureDpi / 0.0254));
-        image.setDotsPerMeterY(qRound(kMeasureDpi / 0.0254));
-        return image;
-    }();
-    return device;
-}
 
 // Something a reader sees in the band: a text, a filled or framed rectangle.
 bool occupies(const PlacedItem& item) {
@@ -78,32 +63,15 @@ QRectF widened(const QRectF& r, double needed, Qt::Alignment alignment, std::pai
 
 }  // namespace
 
-struct TextMeasure::Metrics {
-    explicit Metrics(const QFont& font) : metrics(font, &measuringDevice()) {}
-    QFontMetricsF metrics;
-};
-
-TextMeasure::Metrics& TextMeasure::metricsOf(const QFont& font) {
-    auto& slot = metrics_[font.key()];
-    if (!slot)
-        slot = std::make_shared<Metrics>(font);
-    return *slot;
-}
-
-double TextMeasure::widthMm(const QFont& font, const QString& text) {
-    return metricsOf(font).metrics.horizontalAdvance(text) / kDotsPerMm;
-}
-
-double TextMeasure::heightMm(const QFont& font) { return metricsOf(font).metrics.height() / kDotsPerMm; }
-
-void fitBand(std::vector<PlacedItem>& items, double bandLeft, double bandRight, TextMeasure& measure,
+void fitBand(std::vector<PlacedItem>& items, double bandLeft, double bandRight, ShapedTexts& shapes,
              QList<Overflow>& overflows) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         PlacedItem& item = items[i];
         if (item.kind != PlacedItem::Kind::Text || item.text.isEmpty())
             continue;
-        double textWidth = measure.widthMm(item.font, item.text);
-        double textHeight = measure.heightMm(item.font);
+        item.shape = shapes.shaped(item.font, item.text);
+        double textWidth = item.shape->width / kDotsPerMm;
+        double textHeight = (item.shape->ascent + item.shape->descent) / kDotsPerMm;
         double needed = textWidth + 2 * kTextPaddingMm;
         auto fits = [&] { return needed <= item.rect.width() + kEpsilon && textHeight <= item.rect.height() + kEpsilon; };
         if (fits())
@@ -121,12 +89,15 @@ void fitBand(std::vector<PlacedItem>& items, double bandLeft, double bandRight, 
             const double byHeight = item.rect.height() / textHeight;
             const double factor = std::min({byWidth, byHeight, 0.97});
             item.font.setPointSizeF(std::max(kSmallestFitPoints, points * factor));
-            textWidth = measure.widthMm(item.font, item.text);
-            textHeight = measure.heightMm(item.font);
+            item.shape = shapes.shaped(item.font, item.text);
+            textWidth = item.shape->width / kDotsPerMm;
+            textHeight = (item.shape->ascent + item.shape->descent) / kDotsPerMm;
             needed = textWidth + 2 * kTextPaddingMm;
         }
-        if (!fits())
+        if (!fits()) {
+            item.clipped = true;
             overflows.append({item.band, item.name, item.text, needed, item.rect.width()});
+        }
     }
 }
 

@@ -222,7 +222,7 @@ private:
             }
             placedItems.push_back(std::move(placed));
         }
-        fitBand(placedItems, left_, left_ + width_, measure_, page.overflows);
+        fitBand(placedItems, left_, left_ + width_, shapes_, page.overflows);
         for (PlacedItem& placed : placedItems)
             page.items.append(std::move(placed));
     }
@@ -271,7 +271,7 @@ private:
     std::vector<std::vector<bool>> starts_;
     std::vector<Cursor> pageStarts_;
     // Scratch space and the font metrics, kept from page to page.
-    mutable TextMeasure measure_;
+    mutable ShapedTexts shapes_{layoutDevice()};
     mutable std::vector<PlacedItem> bandItems_;
     mutable std::vector<Step> steps_;
 };
