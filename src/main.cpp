@@ -1,10 +1,10 @@
 // Piecework: the client of the piece-work accounts department.
-#include "app/command_line.h"
-#include "app/message_box.h"
+#include "rules/command_line.h"
+#include "core/message_box.h"
 #include "app/set_code_command.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "app/startup.h"
-#include "reports/headless_report.h"
+#include "app/headless_report.h"
 
 #include <QApplication>
 #include <exception>

@@ -1,6 +1,6 @@
 #include "app/access_codes.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <sodium.h>
 

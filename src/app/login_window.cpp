@@ -1,12 +1,12 @@
 #include "app/login_window.h"
 
 #include "app/access_codes.h"
-#include "app/build_stamp.h"
-#include "app/data_module.h"
-#include "app/forms.h"
-#include "app/guard.h"
-#include "app/message_box.h"
-#include "app/roles.h"
+#include "rules/build_stamp.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
+#include "core/guard.h"
+#include "core/message_box.h"
+#include "app/apply_role.h"
 #include "app/version_gate.h"
 #include "journal/shift_journal.h"
 

@@ -1,8 +1,8 @@
 #include "app/set_code_command.h"
 
 #include "app/access_codes.h"
-#include "app/echo_off.h"
-#include "app/settings.h"
+#include "core/echo_off.h"
+#include "core/settings.h"
 
 #include <cstdio>
 #include <iostream>

@@ -1,12 +1,13 @@
 #include "app/startup.h"
 
-#include "app/connection_string.h"
-#include "app/data_module.h"
-#include "app/db_error.h"
+#include "rules/connection_string.h"
+#include "core/data_module.h"
+#include "windows/datasets.h"
+#include "core/db_error.h"
 #include "app/forms.h"
 #include "app/login_window.h"
-#include "app/message_box.h"
-#include "app/settings.h"
+#include "core/message_box.h"
+#include "core/settings.h"
 #include "journal/shift_journal.h"
 
 #include <QTimer>
@@ -14,20 +15,9 @@
 
 namespace app {
 
-namespace {
-const char* gCompileDate = "";
-const char* gCompileTime = "";
-}  // namespace
-
-void setCompileTexts(const char* date, const char* time) {
-    gCompileDate = date;
-    gCompileTime = time;
-}
-const char* compileDate() { return gCompileDate; }
-const char* compileTime() { return gCompileTime; }
-
 bool openDataModule(const QStringList& positional) {
     if (!DataModule6)
+        TDataModule6::setSetup(&configureDatasets);
         DataModule6 = new TDataModule6;
     const ConnectionTarget target = connectionTarget(positional, settings::serverAddress());
     try {

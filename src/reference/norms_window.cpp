@@ -1,8 +1,8 @@
 #include "reference/norms_window.h"
 
-#include "app/data_module.h"
-#include "app/forms.h"
-#include "app/guard.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
+#include "core/guard.h"
 #include "reference/norm_grid.h"
 
 #include <QHeaderView>

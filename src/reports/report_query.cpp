@@ -1,7 +1,7 @@
 #include "reports/report_query.h"
 
-#include "app/connection.h"
-#include "app/dataset.h"
+#include "core/connection.h"
+#include "core/dataset.h"
 
 #include <QDateTime>
 #include <QSqlQuery>

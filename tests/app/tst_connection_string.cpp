@@ -1,5 +1,5 @@
-#include "app/command_line.h"
-#include "app/connection_string.h"
+#include "rules/command_line.h"
+#include "rules/connection_string.h"
 
 #include <QtTest>
 

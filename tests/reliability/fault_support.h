@@ -2,8 +2,8 @@
 
 // Tools of the fault suite: other clients that hold locks and cut sessions, and
 // read-backs of the whole database to see that a failed action left nothing behind.
-#include "app/connection.h"
-#include "app/db_error.h"
+#include "core/connection.h"
+#include "core/db_error.h"
 #include "test_database.h"
 
 #include <QDeadlineTimer>

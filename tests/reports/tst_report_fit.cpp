@@ -1,7 +1,7 @@
 // Printed texts fit their boxes: a huge total is shown whole, and no text of the
 // period reports or the time sheet overflows on a year of a large floor.
-#include "app/dataset.h"
-#include "app/forms.h"
+#include "core/dataset.h"
+#include "windows/forms.h"
 #include "program_fixture.h"
 #include "reports/period_reports.h"
 #include "reports/report_engine/report_fit.h"

@@ -98,7 +98,7 @@ Decimal CompactRows::number(int row, const QString& field) const {
         return Decimal::fromUnits(cell->payload, cell->scale);
     if (cell->kind == Integer)
         return Decimal::fromInt(cell->payload);
-    return Decimal::fromVariant(valueOf(columns_.value(field), *cell));
+    return Decimal::fromVariant(valueOf(columns_.value(field), *cell), field);
 }
 
 }  // namespace report

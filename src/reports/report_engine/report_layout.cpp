@@ -7,7 +7,7 @@
 // so the pages of a long report are written or shown one after another and never
 // held all at once.
 
-#include "reports/report_engine/display_mask.h"
+#include "rules/display_mask.h"
 #include "reports/report_engine/report.h"
 #include "reports/report_engine/report_document.h"
 #include "reports/report_engine/report_fit.h"
@@ -234,7 +234,7 @@ private:
         case Item::Kind::Field: {
             const QVariant value = row.value(item.fieldName);
             if (item.mask.isEmpty() && item.numeric && !value.isNull() && value.isValid())
-                return plainNumber(Decimal::fromVariant(value), locale_);
+                return plainNumber(Decimal::fromVariant(value, item.fieldName), locale_);
             return formatValue(value, item.mask, locale_);
         }
         case Item::Kind::Computed:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/report_engine/decimal.h"
+#include "rules/decimal.h"
 
 #include <QList>
 #include <QString>
@@ -20,7 +20,9 @@ public:
     // An invalid QVariant for an unknown field or a row out of range.
     virtual QVariant value(int row, const QString& field) const = 0;
     // The value as an exact decimal, as Decimal::fromVariant reads it.
-    virtual Decimal number(int row, const QString& field) const { return Decimal::fromVariant(value(row, field)); }
+    virtual Decimal number(int row, const QString& field) const {
+        return Decimal::fromVariant(value(row, field), field);
+    }
 };
 
 // The visible rows of an open dataset (its client-side filter applies), read in

@@ -1,0 +1,190 @@
+#include "core/connection.h"
+
+#include "core/db_error.h"
+#include "core/odbc_diagnostics.h"
+#include "core/user_locale.h"
+
+#include <QSqlError>
+
+#include <optional>
+
+namespace {
+
+QString driverText(const QSqlError& error) {
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
+    return text;
+}
+
+// SQLSTATE class 08 is "connection exception"; 57P01..57P03 are the server going
+// away (terminated backend, shutdown). psqlODBC reports a lost socket as 08S01, or,
+// when the loss is found only as the next statement is sent, as the general S1000
+// "The connection has been lost".
+bool looksLikeLostConnection(const QSqlError& error, const QString& sqlState) {
+    const QString state = sqlState.isEmpty() ? error.nativeErrorCode() : sqlState;
+    const QString text = error.text();
+    return state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P"))
+        || text.contains(QLatin1String("terminating connection"))
+        || text.contains(QLatin1String("server closed the connection"))
+        || text.contains(QLatin1String("no connection to the server"))
+        || text.contains(QLatin1String("Could not send Query"))
+        || text.contains(QLatin1String("The connection has been lost"));
+}
+
+}  // namespace
+
+Connection::Connection(const QString& name) : name_(name) {
+    // The driver converts numbers with the C library's locale: keep it in the C form.
+    app::adoptUserLocale();
+    QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
+}
+
+Connection::~Connection() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(name_);
+}
+
+QSqlDatabase Connection::database() const { return QSqlDatabase::database(name_, false); }
+
+void Connection::setConnectionString(const QString& odbcString) {
+    QSqlDatabase db = database();
+    db.setDatabaseName(odbcString);
+}
+
+void Connection::open() {
+    QSqlDatabase db = database();
+    if (db.isOpen())
+        return;
+    if (!db.open())
+        throw DbError(QStringLiteral("Подключение к БД"), driverText(db.lastError()));
+    transactionDepth_ = 0;
+}
+
+void Connection::close() {
+    QSqlDatabase db = database();
+    db.close();
+    transactionDepth_ = 0;
+}
+
+bool Connection::isOpen() const { return database().isOpen(); }
+
+bool Connection::isBroken() {
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        return true;
+    QSqlQuery probe(db);
+    return !probe.exec(QStringLiteral("select 1"));
+}
+
+void Connection::reopen() {
+    QSqlDatabase db = database();
+    db.close();
+    transactionDepth_ = 0;
+    db.open();
+}
+
+QSqlQuery Connection::exec(const QString& statement, const SqlParams& params, const QString& action) {
+    QString failureState;
+    auto attempt = [&](QSqlError& failure) -> std::optional<QSqlQuery> {
+        QSqlQuery query(database());
+        query.setForwardOnly(true);
+        query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        bool ok;
+        if (params.isEmpty()) {
+            ok = query.exec(statement);
+        } else {
+            ok = query.prepare(statement);
+            if (ok) {
+                for (const auto& [name, value] : params)
+                    query.bindValue(name.startsWith(u':') ? name : u':' + name, value);
+                ok = query.exec();
+            }
+        }
+        if (ok)
+            return query;
+        failure = query.lastError();
+        failureState = odbc::sqlState(query);
+        return std::nullopt;
+    };
+
+    QSqlError failure;
+    if (auto query = attempt(failure)) {
+        if (inTransaction())
+            ++statementsInTransaction_;
+        return std::move(*query);
+    }
+    // Inside a transaction any failure aborts it, so a probe would fail there too; only
+    // the error itself can tell a lost session apart.
+    if (looksLikeLostConnection(failure, failureState) || (!inTransaction() && isBroken())) {
+        const int depth = transactionDepth_;
+        const bool wasInTransaction = inTransaction();
+        // A transaction that had done nothing yet loses nothing with the old session.
+        const bool canRetry = !wasInTransaction || statementsInTransaction_ == 0;
+        reopen();
+        if (canRetry && isOpen() && (!wasInTransaction || database().transaction())) {
+            if (wasInTransaction)
+                transactionDepth_ = depth;
+            QSqlError second;
+            if (auto query = attempt(second)) {
+                if (inTransaction())
+                    ++statementsInTransaction_;
+                return std::move(*query);
+            }
+            failure = second;
+        }
+    }
+    throw DbError(action, driverText(failure), failureState);
+}
+
+void Connection::begin() {
+    if (!database().transaction()) {
+        // The session may have gone away since the last statement: reopen once.
+        if (isBroken())
+            reopen();
+        if (!database().transaction())
+            throw DbError(QStringLiteral("Начало транзакции"), driverText(database().lastError()));
+    }
+    transactionDepth_ = 1;
+    statementsInTransaction_ = 0;
+}
+
+void Connection::commit() {
+    transactionDepth_ = 0;
+    if (!database().commit())
+        throw DbError(QStringLiteral("Завершение транзакции"), driverText(database().lastError()));
+}
+
+void Connection::rollback() {
+    transactionDepth_ = 0;
+    database().rollback();
+}
+
+Transaction::Transaction(Connection& connection)
+    : connection_(connection), outer_(!connection.inTransaction()) {
+    if (outer_)
+        connection_.begin();
+    else
+        ++connection_.transactionDepth_;
+}
+
+Transaction::~Transaction() {
+    if (done_)
+        return;
+    if (outer_)
+        connection_.rollback();
+    else
+        --connection_.transactionDepth_;
+}
+
+void Transaction::commit() {
+    done_ = true;
+    if (outer_)
+        connection_.commit();
+    else
+        --connection_.transactionDepth_;
+}
