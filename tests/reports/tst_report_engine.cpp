@@ -4,6 +4,7 @@
 #include "reports/report_engine/report_fit.h"
 #include "reports/report_engine/report_painter.h"
 #include "reports/report_engine/report_preview.h"
+#include "rules/number_value.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -235,7 +236,13 @@ void TestReportEngine::compactRowsGiveBackWhatCameIn() {
         QCOMPARE(back.metaType(), value.metaType());
         QCOMPARE(back.isNull(), value.isNull());
         QCOMPARE(back, value);
-        QVERIFY(rows.number(i, "v") == Decimal::fromVariant(value));
+        // A number adds up exactly; anything else is no number, as it is in any row source.
+        try {
+            const Decimal expected = Decimal::fromVariant(value, "v");
+            QVERIFY(rows.number(i, "v") == expected);
+        } catch (const numbers::NotANumber&) {
+            QVERIFY_THROWS_EXCEPTION(numbers::NotANumber, rows.number(i, "v"));
+        }
         QCOMPARE(rows.value(i, "id"), QVariant(i));
     }
     QVERIFY(!rows.value(0, "nothing").isValid());
