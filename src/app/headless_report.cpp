@@ -5,13 +5,15 @@
 #include "rules/connection_string.h"
 #include "core/dataset.h"
 #include "core/db_error.h"
-#include "core/echo_off.h"
+#include "app/secrets.h"
 #include "core/file_in_place.h"
 #include "core/message_box.h"
 #include "core/settings.h"
 #include "rules/number_value.h"
+#include "rules/session_name.h"
 #include "app/startup.h"
 #include "app/version_gate.h"
+#include "history/change_report.h"
 #include "reports/excel_workbook.h"
 #include "reports/headless_options.h"
 #include "reports/period_reports.h"
@@ -23,11 +25,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QSysInfo>
 
-#include <iostream>
-#include <string>
-#include <termios.h>
-#include <unistd.h>
 
 namespace reports {
 
@@ -46,6 +45,7 @@ std::optional<PeriodReport> printedReportOf(ReportAction action) {
     case ReportAction::DetailedProducts:
         return PeriodReport::DetailedProducts;
     case ReportAction::ExcelProducts:
+    case ReportAction::Changes:
         return std::nullopt;
     }
     return std::nullopt;
@@ -89,26 +89,14 @@ int writeWorkbook(const HeadlessRequest& request, Dataset& query, QTextStream& e
 }
 
 // The access code: the environment variable (taken out of the environment at once,
-// so that nothing the program starts inherits it), else the first line of standard
-// input, asked for without echo on a terminal.
+// wiped where /proc shows the environment, so that neither another process nor
+// anything the program starts sees it), else the first line of standard input, asked
+// for without echo on a terminal.
 QString readAccessCode() {
-    if (qEnvironmentVariableIsSet("PIECEWORK_ACCESS_CODE")) {
-        const QString code = qEnvironmentVariable("PIECEWORK_ACCESS_CODE");
-        qunsetenv("PIECEWORK_ACCESS_CODE");
-        return code;
-    }
-    std::string line;
-    if (isatty(STDIN_FILENO)) {
-        std::cerr << QStringLiteral("Код доступа: ").toLocal8Bit().constData() << std::flush;
-        {
-            const EchoOff quiet;
-            std::getline(std::cin, line);
-        }
-        std::cerr << std::endl;
-    } else {
-        std::getline(std::cin, line);
-    }
-    return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    app::secrets::Line code;
+    if (code.takeFromEnvironment("PIECEWORK_ACCESS_CODE") || code.read(QStringLiteral("Код доступа: ")))
+        return code.text();
+    return {};
 }
 
 QStringList argumentsAfterProgram(int argc, char* argv[]) {
@@ -125,6 +113,8 @@ bool isHeadlessReport(int argc, char* argv[]) {
 }
 
 int runHeadlessReport(int argc, char* argv[], const char* compileDate, const char* compileTime) {
+    // Read before anything else, so that the code leaves the environment at once.
+    QString accessCode = readAccessCode();
     // No window is shown, so no display is needed: fonts and PDF painting work offscreen.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -143,7 +133,8 @@ int runHeadlessReport(int argc, char* argv[], const char* compileDate, const cha
     const app::CommandLine commandLine = app::parseCommandLine(QGuiApplication::arguments().mid(1));
     if (!commandLine.settingsFile.isEmpty())
         app::settings::useFile(commandLine.settingsFile);
-    const int status = headlessReport(commandLine, readAccessCode(), errors);
+    const int status = headlessReport(commandLine, accessCode, errors);
+    app::secrets::wipe(accessCode);
     msg::setResponder({});
     return status;
 }
@@ -156,6 +147,10 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
     }
     const HeadlessRequest& request = *parsed.request;
 
+    if (const QString why = app::settings::untrustedFileReason(); !why.isEmpty()) {
+        errors << why << Qt::endl;
+        return AccessRefused;
+    }
     const std::optional<app::Role> role = app::codes::roleOf(app::codes::trimmed(accessCode));
     if (!role) {
         errors << QStringLiteral("Введены неверные данные.") << Qt::endl;
@@ -175,10 +170,11 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
 
     Connection db(kConnectionName);
     try {
-        const app::ConnectionTarget target =
-            app::connectionTarget(commandLine.positional, app::settings::serverAddress());
-        db.setConnectionString(app::driverConnectionString(target, app::settings::databaseUser()));
+        db.setConnectionString(app::connectionStringFor(commandLine.positional));
         db.open();
+    } catch (const app::ConnectionRefused& refused) {
+        errors << refused.text() << Qt::endl;
+        return RequestRefused;
     } catch (const DbError&) {
         // The driver's text may name the server and the user; the message stays the system's own.
         errors << QStringLiteral("Подключение к БД отсутсвует!!!") << Qt::endl;
@@ -191,6 +187,13 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
             errors << QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин.")
                    << Qt::endl;
             return ProgramOutdated;
+        }
+        db.setSessionName(app::sessionName(*role, own, QSysInfo::machineHostName()));
+        if (request.report == ReportAction::Changes) {
+            history::ChangeFilter period;
+            period.from = request.from;
+            period.to = request.to;
+            return history::writeChangeReport(db, period, request.out, errors) ? ReportWritten : ReportFailed;
         }
         const std::optional<PeriodReport> printed = printedReportOf(request.report);
         Dataset query(db, printed ? QStringLiteral("report") : QStringLiteral("XLS_Rep"));

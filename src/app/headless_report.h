@@ -13,9 +13,9 @@
 // writes one printed report as PDF (or the product report as .xlsx for
 // --report=excel-products) with no window at all, for month-end reports run on a
 // schedule (options in headless_options.h). The access code comes from the
-// environment variable PIECEWORK_ACCESS_CODE or, without it, from the first line of
-// standard input, never from the command line; its role allows what the reports
-// window allows that role. Messages go to standard error; the exit status says how
+// environment variable PIECEWORK_ACCESS_CODE (wiped from the environment once read)
+// or, without it, from the first line of standard input, never from the command line;
+// its role allows what the reports window allows that role. Messages go to standard error; the exit status says how
 // it ended (HeadlessExit).
 namespace reports {
 

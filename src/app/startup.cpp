@@ -15,16 +15,24 @@
 
 namespace app {
 
+QString connectionStringFor(const QStringList& positional) {
+    return driverConnectionString(connectionTarget(positional, settings::serverAddress()), settings::databaseUser(),
+                                  settings::sslMode());
+}
+
 bool openDataModule(const QStringList& positional) {
-    if (!DataModule6)
+    if (!DataModule6) {
         TDataModule6::setSetup(&configureDatasets);
         DataModule6 = new TDataModule6;
-    const ConnectionTarget target = connectionTarget(positional, settings::serverAddress());
+    }
     try {
         DataModule6->ADO_DB.close();
-        DataModule6->ADO_DB.setConnectionString(driverConnectionString(target, settings::databaseUser()));
+        DataModule6->ADO_DB.setConnectionString(connectionStringFor(positional));
         DataModule6->ADO_DB.open();
         return true;
+    } catch (const ConnectionRefused& refused) {
+        msg::show({QStringLiteral("Ошибка!"), refused.text(), QMessageBox::Critical, QMessageBox::Ok});
+        return false;
     } catch (const DbError&) {
         // The driver's text may name the server and user; the message stays the system's own.
         msg::show({QStringLiteral("Ошибка!"), QStringLiteral("Подключение к БД отсутсвует!!!"),

@@ -35,6 +35,10 @@ public:
     // Prepares, binds and executes; returns the active query (forward only).
     QSqlQuery exec(const QString& statement, const SqlParams& params, const QString& action);
 
+    // Names the session for the server (its application_name, which the change log
+    // records beside the database user); a reopened session is named again.
+    void setSessionName(const QString& name);
+
     void begin();
     void commit();
     void rollback();
@@ -47,7 +51,10 @@ private:
     bool isBroken();
     void reopen();
 
+    void applySessionName();
+
     QString name_;
+    QString sessionName_;
     int transactionDepth_ = 0;
     // Statements that succeeded since the outermost transaction began.
     int statementsInTransaction_ = 0;

@@ -5,13 +5,61 @@
 
 namespace app {
 
-ConnectionTarget connectionTarget(const QStringList& positional, const QString& serverAddressSetting) {
-    if (positional.size() >= 2 && !positional.at(1).isEmpty())
-        return {positional.at(0), positional.at(1)};
-    return {QString::fromLatin1(kDefaultDatabase), serverAddressSetting};
+namespace {
+
+const QString kDefaultSslMode = QStringLiteral("allow");
+
+// The characters that would let a value break out of its option of the driver string.
+bool breaksOption(QChar c) {
+    return c == u';' || c == u'{' || c == u'}' || c == u'=' || c.category() == QChar::Other_Control
+        || c.category() == QChar::Other_Format || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
-QString driverConnectionString(const ConnectionTarget& target, const QString& user) {
+bool breaksOut(const QString& value) {
+    for (const QChar c : value)
+        if (breaksOption(c))
+            return true;
+    return false;
+}
+
+void refuseBreakingOut(const QString& value, const QString& whose) {
+    if (breaksOut(value))
+        throw ConnectionRefused(
+            QStringLiteral("%1 не может содержать символы «;», «{», «}», «=» и управляющие символы.").arg(whose));
+}
+
+QString sslModeFor(const QString& server, const QString& asked) {
+    if (!asked.isEmpty() && !sslModes().contains(asked))
+        throw ConnectionRefused(QStringLiteral("Неизвестный режим SSL (настройка server/sslmode); допустимы: %1.")
+                                    .arg(sslModes().join(QStringLiteral(", "))));
+    if (asked.isEmpty() || isUnixSocket(server))
+        return kDefaultSslMode;
+    return asked;
+}
+
+}  // namespace
+
+ConnectionTarget connectionTarget(const QStringList& positional, const QString& serverAddressSetting) {
+    if (positional.size() >= 2 && !positional.at(1).isEmpty())
+        return {positional.at(0), positional.at(1), false};
+    return {QString::fromLatin1(kDefaultDatabase), serverAddressSetting, true};
+}
+
+QStringList sslModes() {
+    return {QStringLiteral("disable"), QStringLiteral("allow"),     QStringLiteral("prefer"),
+            QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+}
+
+bool isUnixSocket(const QString& server) {
+    return server.isEmpty() || server.startsWith(u'/') || server.startsWith(u'@');
+}
+
+QString driverConnectionString(const ConnectionTarget& target, const QString& user, const QString& sslMode) {
+    refuseBreakingOut(target.database, QStringLiteral("Имя базы данных"));
+    refuseBreakingOut(target.server, target.serverFromSettings
+                                         ? QStringLiteral("Адрес сервера (настройка server/address)")
+                                         : QStringLiteral("Адрес сервера"));
+    refuseBreakingOut(user, QStringLiteral("Пользователь БД (настройка server/user)"));
     const std::vector<std::pair<const char*, QString>> options = {
         {"DRIVER", QStringLiteral("{PostgreSQL UNICODE}")},
         {"DATABASE", target.database},
@@ -19,7 +67,7 @@ QString driverConnectionString(const ConnectionTarget& target, const QString& us
         {"PORT", QStringLiteral("5432")},
         {"UID", user},
         {"PWD", QString()},
-        {"SSLmode", QStringLiteral("allow")},
+        {"SSLmode", sslModeFor(target.server, sslMode)},
         {"ReadOnly", QStringLiteral("0")},
         {"Protocol", QStringLiteral("7.4")},
         {"FakeOidIndex", QStringLiteral("0")},

@@ -6,7 +6,9 @@
 #include "core/db_error.h"
 #include "test_database.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QMap>
 #include <QSqlQuery>
 #include <QString>
@@ -21,6 +23,14 @@ namespace reliability {
 // How long a client may take to reach a state the test waits for (a lock wait, a
 // session gone) before the test gives up: a stuck program, not a slow one.
 constexpr int kStuckMs = 60000;
+
+// The program under test: the build's own, or the one named by PIECEWORK_PROGRAM.
+inline QString programPath() {
+    const QString configured = qEnvironmentVariable("PIECEWORK_PROGRAM");
+    if (!configured.isEmpty())
+        return configured;
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../piecework"));
+}
 
 // The server process that serves a connection.
 inline int backendPid(Connection& connection) {
@@ -171,12 +181,19 @@ inline QMap<QString, QString> databaseContents(testing::TestDatabase& db) {
         while (query.next())
             tables.append(query.value(0).toString());
     }
+    // The change log says what was changed, by whom; when, and under which ids of the
+    // rows, differs between two runs of the same action.
+    const QString logRow = QStringLiteral(
+        "to_jsonb(whole_row) - 'id' - 'logged_at' - 'row_id'"
+        " || jsonb_build_object('old_values', whole_row.old_values - 'id', 'new_values', whole_row.new_values - 'id')");
     QMap<QString, QString> contents;
     for (const QString& table : tables) {
         // The names come from the catalogue above, never from a typed value.
+        const QString row = table == QLatin1String("accounts_dep.change_log") ? logRow
+                                                                               : QStringLiteral("to_jsonb(whole_row) - 'id'");
         QSqlQuery query = db.sql().exec(
             QStringLiteral("select coalesce(string_agg(r, E'\\n' order by r), '')"
-                           " from (select (to_jsonb(whole_row) - 'id')::text as r from %1 whole_row) rows").arg(table), {},
+                           " from (select (%2)::text as r from %1 whole_row) rows").arg(table, row), {},
             QStringLiteral("contents"));
         contents.insert(table, query.next() ? query.value(0).toString() : QString());
     }
