@@ -51,10 +51,11 @@ std::optional<PeriodReport> printedReportOf(ReportAction action) {
     return std::nullopt;
 }
 
-int writePdf(PeriodReport which, const HeadlessRequest& request, Dataset& query, QTextStream& errors) {
+int writePdf(PeriodReport which, const HeadlessRequest& request, Dataset& query, ProductKind kind,
+             QTextStream& errors) {
     report::Report layout = layoutOf(which);
     layout.item(QStringLiteral("QRLabel1"))->text = reportTitle(titleText(which), request.from, request.to);
-    layout.setDataset(&query);
+    layout.shareRows(reports::fetchReportRows(query, kind));
     const report::Document document = layout.prepare();
     const QString title = titleText(which).trimmed();
     const QString why = app::writeInPlace(request.out, [&](const QString& path) {
@@ -201,9 +202,11 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
         query.setSql(printed ? queryOf(*printed) : kProductSheetQuery);
         query.setAction(nameOf(request.report));
         setReportPeriod(query, request.from, request.to);
+        if (printed)
+            return writePdf(*printed, request, query, *kind, errors);
         applyProductKind(query, *kind);
         query.open();
-        return printed ? writePdf(*printed, request, query, errors) : writeWorkbook(request, query, errors);
+        return writeWorkbook(request, query, errors);
     } catch (const DbError& e) {
         errors << e.text() << Qt::endl;
         return ReportFailed;
