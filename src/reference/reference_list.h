@@ -92,6 +92,8 @@ protected:
 
 private:
     void placeSearchBelowGrid();
+    // Whether the opener offers what the button does: it is shown and enabled.
+    bool offered(const QPushButton* button) const;
 
     bool searchBelowGrid_ = false;
     Dataset& dataset_;
