@@ -86,8 +86,7 @@ void Connection::reopen() {
 }
 
 QSqlQuery Connection::exec(const QString& statement, const SqlParams& params, const QString& action) {
-    QString failureState;
-    auto attempt = [&](QSqlError& failure) -> std::optional<QSqlQuery> {
+    auto attempt = [&](QSqlError& failure, QString& failureState) -> std::optional<QSqlQuery> {
         QSqlQuery query(database());
         query.setForwardOnly(true);
         query.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -110,7 +109,8 @@ QSqlQuery Connection::exec(const QString& statement, const SqlParams& params, co
     };
 
     QSqlError failure;
-    if (auto query = attempt(failure)) {
+    QString failureState;
+    if (auto query = attempt(failure, failureState)) {
         if (inTransaction())
             ++statementsInTransaction_;
         return std::move(*query);
@@ -120,22 +120,44 @@ QSqlQuery Connection::exec(const QString& statement, const SqlParams& params, co
     if (looksLikeLostConnection(failure, failureState) || (!inTransaction() && isBroken())) {
         const int depth = transactionDepth_;
         const bool wasInTransaction = inTransaction();
-        // A transaction that had done nothing yet loses nothing with the old session.
+        // A transaction that had done nothing yet loses nothing with the old session:
+        // the server rolled its first statement back with it.
         const bool canRetry = !wasInTransaction || statementsInTransaction_ == 0;
         reopen();
         if (canRetry && isOpen() && (!wasInTransaction || database().transaction())) {
             if (wasInTransaction)
                 transactionDepth_ = depth;
+            // A statement of its own commits as it runs: when only its reply was lost, it
+            // may be done already. It is tried again read-only, so the server refuses it
+            // if it writes, and a write is never done twice.
+            if (!wasInTransaction && !setReadOnly(true))
+                throw DbError(action, driverText(failure), failureState);
             QSqlError second;
-            if (auto query = attempt(second)) {
+            QString secondState;
+            auto query = attempt(second, secondState);
+            if (!wasInTransaction)
+                setReadOnly(false);
+            if (query) {
                 if (inTransaction())
                     ++statementsInTransaction_;
                 return std::move(*query);
             }
+            if (secondState == QLatin1String("25006"))   // read-only transaction: it writes
+                throw DbError(action, QStringLiteral("%1 Связь с сервером прервалась до его ответа: изменение могло быть"
+                                                     " записано. Обновите данные и проверьте, прежде чем повторять.")
+                                          .arg(driverText(failure)),
+                              failureState);
             failure = second;
+            failureState = secondState;
         }
     }
     throw DbError(action, driverText(failure), failureState);
+}
+
+bool Connection::setReadOnly(bool readOnly) {
+    QSqlQuery query(database());
+    return query.exec(readOnly ? QStringLiteral("set default_transaction_read_only = on")
+                               : QStringLiteral("set default_transaction_read_only = off"));
 }
 
 void Connection::begin() {
