@@ -31,6 +31,19 @@ bool looksLikeLostConnection(const QSqlError& error, const QString& sqlState) {
         || text.contains(QLatin1String("The connection has been lost"));
 }
 
+// Of the lost sessions, those where the statement cannot have been done: the server's
+// own notice that it ended the session (an administrator's termination, a shutdown),
+// which either came before the statement or, during it, rolled it back; or a session
+// already known to be dead, to which nothing was sent. Any other loss (the connection
+// closed, a reply that never came) may have come after the server did the statement.
+bool statementNotDone(const QSqlError& error, const QString& sqlState) {
+    const QString state = sqlState.isEmpty() ? error.nativeErrorCode() : sqlState;
+    const QString text = error.text();
+    return state.startsWith(QLatin1String("57P")) || text.contains(QLatin1String("terminating connection"))
+        || text.contains(QLatin1String("no connection to the server"))
+        || text.contains(QLatin1String("Could not send Query"));
+}
+
 }  // namespace
 
 Connection::Connection(const QString& name) : name_(name) {
@@ -128,14 +141,15 @@ QSqlQuery Connection::exec(const QString& statement, const SqlParams& params, co
             if (wasInTransaction)
                 transactionDepth_ = depth;
             // A statement of its own commits as it runs: when only its reply was lost, it
-            // may be done already. It is tried again read-only, so the server refuses it
-            // if it writes, and a write is never done twice.
-            if (!wasInTransaction && !setReadOnly(true))
+            // may be done already. It is then tried again read-only, so the server refuses
+            // it if it writes, and a write is never done twice.
+            const bool mayBeDone = !wasInTransaction && !statementNotDone(failure, failureState);
+            if (mayBeDone && !setReadOnly(true))
                 throw DbError(action, driverText(failure), failureState);
             QSqlError second;
             QString secondState;
             auto query = attempt(second, secondState);
-            if (!wasInTransaction)
+            if (mayBeDone)
                 setReadOnly(false);
             if (query) {
                 if (inTransaction())

@@ -14,8 +14,8 @@ using SqlParams = QList<QPair<QString, QVariant>>;
 // through `exec`, which binds every value as a parameter and turns failures into
 // DbError. When the server side of the connection has gone away (a network blip,
 // a restarted server), the connection is reopened once; a statement outside a
-// transaction is then tried again if it does not write (it may have been done before
-// its reply was lost: a write is reported, never repeated), and so is the first
+// transaction is then tried again, unless it writes and may have been done before its
+// reply was lost (such a write is reported, never repeated); so is the first
 // statement of a transaction (the transaction starts afresh on the new session); a
 // later one inside a transaction is reported, since the transaction's earlier work is
 // gone with the old session.
