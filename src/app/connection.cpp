@@ -66,6 +66,11 @@ void Connection::setConnectionString(const QString& odbcString) {
     db.setDatabaseName(odbcString);
 }
 
+void Connection::setSessionLimits(int statementMs, int lockMs) {
+    statementMs_ = statementMs;
+    lockMs_ = lockMs;
+}
+
 void Connection::open() {
     QSqlDatabase db = database();
     if (db.isOpen())
@@ -73,6 +78,17 @@ void Connection::open() {
     if (!db.open())
         throw DbError(QStringLiteral("Подключение к БД"), driverText(db.lastError()));
     transactionDepth_ = 0;
+    applySessionLimits();
+}
+
+void Connection::applySessionLimits() {
+    if (statementMs_ <= 0 && lockMs_ <= 0)
+        return;
+    // Plain numbers the program formats; a session that refuses them works unbounded,
+    // which the statements themselves will show if the session is broken.
+    QSqlQuery limits(database());
+    limits.exec(QStringLiteral("set statement_timeout = %1").arg(statementMs_));
+    limits.exec(QStringLiteral("set lock_timeout = %1").arg(lockMs_));
 }
 
 void Connection::close() {
@@ -95,7 +111,8 @@ void Connection::reopen() {
     QSqlDatabase db = database();
     db.close();
     transactionDepth_ = 0;
-    db.open();
+    if (db.open())
+        applySessionLimits();
 }
 
 QSqlQuery Connection::exec(const QString& statement, const SqlParams& params, const QString& action) {

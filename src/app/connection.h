@@ -28,6 +28,11 @@ public:
 
     const QString& name() const { return name_; }
     void setConnectionString(const QString& odbcString);
+    // Bounds for every session this connection opens from now on (0: the server's
+    // own): a statement running longer, or waiting longer for a lock, is ended by the
+    // server with an error ("canceling statement due to statement timeout", "... lock
+    // timeout"), which `exec` raises as any other.
+    void setSessionLimits(int statementMs, int lockMs);
 
     void open();   // throws DbError
     void close();
@@ -49,8 +54,12 @@ private:
     void reopen();
     // Makes the session's statements read-only (or not); false when that failed.
     bool setReadOnly(bool readOnly);
+    // Sets the session limits on a session just opened.
+    void applySessionLimits();
 
     QString name_;
+    int statementMs_ = 0;
+    int lockMs_ = 0;
     int transactionDepth_ = 0;
     // Statements that succeeded since the outermost transaction began.
     int statementsInTransaction_ = 0;

@@ -6,6 +6,7 @@
 #include "app/forms.h"
 #include "app/login_window.h"
 #include "app/message_box.h"
+#include "app/session_limits.h"
 #include "app/settings.h"
 #include "journal/shift_journal.h"
 
@@ -33,6 +34,8 @@ bool openDataModule(const QStringList& positional) {
     try {
         DataModule6->ADO_DB.close();
         DataModule6->ADO_DB.setConnectionString(driverConnectionString(target, settings::databaseUser()));
+        const SessionLimits limits = sessionLimits();
+        DataModule6->ADO_DB.setSessionLimits(limits.statementSeconds * 1000, limits.lockSeconds * 1000);
         DataModule6->ADO_DB.open();
         return true;
     } catch (const DbError&) {

@@ -6,9 +6,11 @@
 #include "app/guard.h"
 #include "app/login_window.h"
 #include "app/message_box.h"
+#include "app/session_limits.h"
 #include "journal/shift_journal.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QWidget>
@@ -36,45 +38,79 @@ const QString kOutdated = QStringLiteral("Версия программы не �
 
 bool gGateRunning = false;
 
+// How long one try of a tick waits for the version row's lock, and the pause before
+// the next try: short enough that the window does not seem to stop.
+constexpr int kGateTryMs = 200;
+constexpr int kGateRetryMs = 500;
+
 }  // namespace
 
-BuildStamp registerBuild(Connection& db, const BuildStamp& own) {
+BuildStamp registerBuild(Connection& db, const BuildStamp& own, int lockWaitMs) {
     const SqlParams stamp{{QStringLiteral("d"), own.date}, {QStringLiteral("t"), own.time}};
-    {
-        Transaction tx(db);
-        db.exec(kLockVersionRow, {}, kAction);
-        db.exec(kRegisterNewer, stamp, kAction);
-        db.exec(kInsertIntoEmpty, stamp, kAction);
-        tx.commit();
-    }
+    Transaction tx(db);
+    if (lockWaitMs > 0)
+        db.exec(QStringLiteral("set local lock_timeout = %1").arg(lockWaitMs), {}, kAction);
+    db.exec(kLockVersionRow, {}, kAction);
+    db.exec(kRegisterNewer, stamp, kAction);
+    db.exec(kInsertIntoEmpty, stamp, kAction);
+    // Read back under the same lock, so that the read cannot wait either.
     QSqlQuery stored = db.exec(kStoredStamp, {}, kAction);
-    if (!stored.next())
-        return {};
-    return {stored.value(0).toInt(), stored.value(1).toInt()};
+    const BuildStamp result = stored.next() ? BuildStamp{stored.value(0).toInt(), stored.value(1).toInt()} : BuildStamp{};
+    tx.commit();
+    return result;
 }
 
+namespace {
+
+// One try of a tick; a row that another session keeps locked is tried again a moment
+// later (the window answers meanwhile) until the lock bound of the settings has passed
+// since the tick began, which ends in the standard error box.
+void tryGate(const QDeadlineTimer& givingUp) {
+    if (!DataModule6) {
+        gGateRunning = false;
+        return;
+    }
+    bool tryAgain = DataModule6->ADO_DB.inTransaction();
+    if (!tryAgain)
+        guarded([&] {
+            const BuildStamp own = programBuildStamp();
+            if (Form1) {
+                Form1->BuildDate = own.date;
+                Form1->BuildTime = own.time;
+            }
+            BuildStamp stored;
+            try {
+                stored = registerBuild(DataModule6->ADO_DB, own, kGateTryMs);
+            } catch (const DbError& e) {
+                tryAgain = e.sqlState() == QLatin1String("55P03") && !givingUp.hasExpired();   // lock not available
+                if (!tryAgain)
+                    throw;
+                return;
+            }
+            if (stored > own) {
+                if (Form23)
+                    Form23->Timer1->start();
+                msg::error(kOutdated);
+                terminateApplication();
+            }
+        });
+    if (tryAgain && !givingUp.hasExpired()) {
+        QTimer::singleShot(kGateRetryMs, qApp, [givingUp] { tryGate(givingUp); });
+        return;
+    }
+    gGateRunning = false;
+}
+
+}  // namespace
+
 void versionGate() {
-    // Left out while the gate's own message is open, and while other work holds a
-    // transaction open on the connection (behind a message box): the gate's lock and
-    // a failure of its statements must not become part of that work.
+    // Left out while the gate's own message is open or a tick's tries go on, and while
+    // other work holds a transaction open on the connection (behind a message box): the
+    // gate's lock and a failure of its statements must not become part of that work.
     if (gGateRunning || !DataModule6 || DataModule6->ADO_DB.inTransaction())
         return;
     gGateRunning = true;
-    guarded([] {
-        const BuildStamp own = programBuildStamp();
-        if (Form1) {
-            Form1->BuildDate = own.date;
-            Form1->BuildTime = own.time;
-        }
-        const BuildStamp stored = registerBuild(DataModule6->ADO_DB, own);
-        if (stored > own) {
-            if (Form23)
-                Form23->Timer1->start();
-            msg::error(kOutdated);
-            terminateApplication();
-        }
-    });
-    gGateRunning = false;
+    tryGate(QDeadlineTimer(std::chrono::seconds(sessionLimits().lockSeconds)));
 }
 
 void terminateApplication() {

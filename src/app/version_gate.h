@@ -13,9 +13,10 @@ namespace app {
 // Writes `own` into the version row when it is newer than the stamp stored there,
 // or inserts it when the table is empty, and returns the stored stamp read back
 // afterwards. The write is made under a lock of the table, so two newer clients
-// registering at once cannot interleave and the newest one ends stored. Throws
-// DbError.
-BuildStamp registerBuild(Connection& db, const BuildStamp& own);
+// registering at once cannot interleave and the newest one ends stored. With
+// `lockWaitMs`, a lock wait longer than that fails (SQLSTATE 55P03) instead of taking
+// the session's bound. Throws DbError.
+BuildStamp registerBuild(Connection& db, const BuildStamp& own, int lockWaitMs = 0);
 
 // The gate, run when the login window appears and on the journal's 30-second
 // timer: registers this program's build on `ADO_DB`; for an outdated build starts
@@ -24,7 +25,10 @@ BuildStamp registerBuild(Connection& db, const BuildStamp& own);
 // failure to read or write the version row shows the standard error box; the next
 // tick tries again. A tick that comes while the gate's own message is open is left
 // out, and so is one that comes while other work keeps a transaction open on
-// `ADO_DB` (behind a message box of its own): the next tick runs the gate.
+// `ADO_DB` (behind a message box of its own): the next tick runs the gate. A version
+// row that another session keeps locked does not stop the window: the tick tries
+// again every half second, with the window answering, until the lock bound of the
+// settings (server/lock_timeout) has passed, then shows the standard error box.
 void versionGate();
 
 // Ends the program now, also from inside modal windows and message boxes: every

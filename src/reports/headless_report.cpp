@@ -8,6 +8,7 @@
 #include "app/echo_off.h"
 #include "app/file_in_place.h"
 #include "app/message_box.h"
+#include "app/session_limits.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/version_gate.h"
@@ -18,6 +19,7 @@
 #include "reports/report_engine/report_document.h"
 #include "reports/report_engine/report_painter.h"
 #include "reports/report_texts.h"
+#include "reports/server_watchdog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -171,11 +173,16 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
         return AccessRefused;
     }
 
+    QString limitsRefusal;
+    const app::SessionLimits limits = app::sessionLimits(&limitsRefusal);
+    if (!limitsRefusal.isEmpty())
+        errors << limitsRefusal.trimmed() << Qt::endl;
     Connection db(kConnectionName);
     try {
         const app::ConnectionTarget target =
             app::connectionTarget(commandLine.positional, app::settings::serverAddress());
         db.setConnectionString(app::driverConnectionString(target, app::settings::databaseUser()));
+        db.setSessionLimits(limits.statementSeconds * 1000, limits.lockSeconds * 1000);
         db.open();
     } catch (const DbError&) {
         // The driver's text may name the server and the user; the message stays the system's own.
@@ -184,19 +191,29 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
     }
 
     try {
-        const app::BuildStamp own = app::programBuildStamp();
-        if (app::registerBuild(db, own) > own) {
-            errors << QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин.")
-                   << Qt::endl;
-            return ProgramOutdated;
-        }
         const std::optional<PeriodReport> printed = printedReportOf(request.report);
         Dataset query(db, printed ? QStringLiteral("report") : QStringLiteral("XLS_Rep"));
-        query.setSql(printed ? queryOf(*printed) : kProductSheetQuery);
-        query.setAction(nameOf(request.report));
-        setReportPeriod(query, request.from, request.to);
-        applyProductKind(query, *kind);
-        query.open();
+        {
+            // Each statement is the server's to end within the statement bound; twice
+            // that for the whole reading (the gate and the report's query) means it
+            // does not answer at all.
+            const ServerWatchdog watchdog(std::chrono::seconds(2 * limits.statementSeconds),
+                                          QStringLiteral("Сервер БД не отвечает дольше %1 с: отчет не записан.")
+                                              .arg(2 * limits.statementSeconds)
+                                              .toLocal8Bit()
+                                              .toStdString());
+            const app::BuildStamp own = app::programBuildStamp();
+            if (app::registerBuild(db, own) > own) {
+                errors << QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин.")
+                       << Qt::endl;
+                return ProgramOutdated;
+            }
+            query.setSql(printed ? queryOf(*printed) : kProductSheetQuery);
+            query.setAction(nameOf(request.report));
+            setReportPeriod(query, request.from, request.to);
+            applyProductKind(query, *kind);
+            query.open();
+        }
         return printed ? writePdf(*printed, request, query, errors) : writeWorkbook(request, query, errors);
     } catch (const DbError& e) {
         errors << e.text() << Qt::endl;
