@@ -1,6 +1,6 @@
 #include "bare_sql.h"
 
-#include "app/data_module.h"
+#include "core/data_module.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -2,11 +2,11 @@
 
 #include "bench_registry.h"
 
-#include "app/data_module.h"
+#include "core/data_module.h"
 #include "app/forms.h"
 #include "app/login_window.h"
-#include "app/message_box.h"
-#include "app/settings.h"
+#include "core/message_box.h"
+#include "core/settings.h"
 #include "app/startup.h"
 #include "journal/shift_journal.h"
 

@@ -8,9 +8,9 @@
 #include "bench_suites.h"
 #include "floor_periods.h"
 
-#include "app/data_module.h"
-#include "app/forms.h"
-#include "app/settings.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
+#include "core/settings.h"
 #include "reports/product_sheet.h"
 #include "reports/report_texts.h"
 #include "reports/reports_window.h"

@@ -2,7 +2,7 @@
 
 #include "bench_program.h"
 
-#include "app/data_module.h"
+#include "core/data_module.h"
 
 #include <QSqlQuery>
 

@@ -1,11 +1,12 @@
 // Opening the journal for a date: the four shift datasets, against the same four
 // statements run bare.
+#include "windows/forms.h"
 #include "bare_sql.h"
 #include "bench_program.h"
 #include "bench_registry.h"
 #include "bench_suites.h"
 
-#include "app/data_module.h"
+#include "core/data_module.h"
 #include "journal/shift_journal.h"
 
 #include <QDateEdit>

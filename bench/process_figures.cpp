@@ -9,9 +9,9 @@
 #include "floor_periods.h"
 #include "process_figures.h"
 
-#include "app/connection_string.h"
-#include "app/data_module.h"
-#include "app/forms.h"
+#include "rules/connection_string.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
 #include "journal/shift_journal.h"
 #include "reports/detailed_workers_report.h"
 #include "reports/period_reports.h"

@@ -7,7 +7,7 @@
 #include "bench_suites.h"
 #include "floor_periods.h"
 
-#include "app/forms.h"
+#include "windows/forms.h"
 #include "reports/detailed_products_report.h"
 #include "reports/detailed_workers_report.h"
 #include "reports/period_reports.h"

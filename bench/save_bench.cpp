@@ -1,11 +1,12 @@
 // Saving a production record through the editor (duplicate check, write, day hours
 // recomputation, journal refresh), against the same work as bare statements.
+#include "windows/forms.h"
 #include "bare_sql.h"
 #include "bench_program.h"
 #include "bench_registry.h"
 #include "bench_suites.h"
 
-#include "app/data_module.h"
+#include "core/data_module.h"
 #include "journal/record_editor.h"
 #include "journal/shift_journal.h"
 

@@ -8,8 +8,8 @@
 #include "bench_suites.h"
 #include "floor_periods.h"
 
-#include "app/data_module.h"
-#include "app/forms.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
 #include "timesheet/timesheet_window.h"
 
 #include <QComboBox>

@@ -1,10 +1,11 @@
 // Piecework: the client of the piece-work accounts department.
-#include "app/command_line.h"
-#include "app/message_box.h"
+#include "rules/command_line.h"
+#include "core/message_box.h"
+#include "app/secrets.h"
 #include "app/set_code_command.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "app/startup.h"
-#include "reports/headless_report.h"
+#include "app/headless_report.h"
 
 #include <QApplication>
 #include <exception>
@@ -31,6 +32,7 @@ bool asksToSetCode(const app::CommandLine& commandLine) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    app::secrets::keepOutOfCoreDumps();
     // Setting an access code needs neither a display nor the database: it is done
     // before any window or connection exists.
     if (const app::CommandLine commandLine = app::parseCommandLine(argumentsAfterProgram(argc, argv));

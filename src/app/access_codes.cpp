@@ -1,6 +1,6 @@
 #include "app/access_codes.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <sodium.h>
 
@@ -10,21 +10,41 @@ namespace app::codes {
 
 namespace {
 
+enum class Alphabet { LowerLatin, Digits };
+
 struct CodeSetting {
     const char* name;
     Role role;
+    int length;          // a code of the role is this long ...
+    Alphabet alphabet;   // ... and made of these characters only
+    const char* form;    // the form, as a refusal says it
 };
 
 // The order matters: the first code that matches decides the role.
 constexpr std::array<CodeSetting, 5> kCodeSettings = {{
-    {"economist", Role::Economist},
-    {"foreman", Role::Foreman},
-    {"warehouse", Role::Warehouse},
-    {"admin1", Role::Administrator},
-    {"admin2", Role::Administrator},
+    {"economist", Role::Economist, 6, Alphabet::LowerLatin, "Код экономиста — 6 строчных латинских букв (a–z)"},
+    {"foreman", Role::Foreman, 7, Alphabet::LowerLatin, "Код мастера — 7 строчных латинских букв (a–z)"},
+    {"warehouse", Role::Warehouse, 5, Alphabet::LowerLatin, "Код склада — 5 строчных латинских букв (a–z)"},
+    {"admin1", Role::Administrator, 8, Alphabet::Digits, "Первый код администратора — 8 цифр"},
+    {"admin2", Role::Administrator, 4, Alphabet::Digits, "Второй код администратора — 4 цифры"},
 }};
 
+const CodeSetting* settingNamed(const QString& name) {
+    for (const CodeSetting& s : kCodeSettings)
+        if (name == QLatin1String(s.name))
+            return &s;
+    return nullptr;
+}
+
+bool isOfAlphabet(QChar c, Alphabet alphabet) {
+    if (alphabet == Alphabet::Digits)
+        return c >= u'0' && c <= u'9';
+    return c >= u'a' && c <= u'z';
+}
+
 QString settingKey(const QString& name) { return QStringLiteral("codes/") + name; }
+
+QString storedHash(const CodeSetting& c) { return settings::store().value(settingKey(QLatin1String(c.name))).toString(); }
 
 bool sodiumReady() {
     static const bool ready = sodium_init() >= 0;
@@ -43,10 +63,42 @@ QStringList settingNames() {
 }
 
 std::optional<Role> roleOfSetting(const QString& settingName) {
-    for (const CodeSetting& s : kCodeSettings)
-        if (settingName == QLatin1String(s.name))
-            return s.role;
+    if (const CodeSetting* s = settingNamed(settingName))
+        return s->role;
     return std::nullopt;
+}
+
+QString formRefusal(const QString& settingName, const QString& code) {
+    const CodeSetting* s = settingNamed(settingName);
+    if (!s)
+        return {};
+    bool ofForm = code.size() == s->length;
+    for (const QChar c : code)
+        ofForm = ofForm && isOfAlphabet(c, s->alphabet);
+    return ofForm ? QString() : QString::fromUtf8(s->form) + u'.';
+}
+
+QString settingHolding(const QString& code, const QString& exceptSetting) {
+    for (const CodeSetting& c : kCodeSettings)
+        if (exceptSetting != QLatin1String(c.name) && matches(code, storedHash(c)))
+            return QLatin1String(c.name);
+    return {};
+}
+
+bool administratorCodeIsSet() {
+    for (const CodeSetting& c : kCodeSettings)
+        if (c.role == Role::Administrator && !storedHash(c).isEmpty())
+            return true;
+    return false;
+}
+
+bool isAdministratorCode(const QString& code) {
+    if (!settings::untrustedFileReason().isEmpty())
+        return false;
+    for (const CodeSetting& c : kCodeSettings)
+        if (c.role == Role::Administrator && matches(code, storedHash(c)))
+            return true;
+    return false;
 }
 
 QString trimmed(const QString& typed) {
@@ -91,18 +143,16 @@ bool store(const QString& settingName, const QString& code) {
     const QString hashed = hash(plain);
     if (hashed.isEmpty())
         return false;
-    QSettings& s = settings::store();
-    s.setValue(settingKey(settingName), hashed);
-    s.sync();
-    return s.status() == QSettings::NoError;
+    settings::store().setValue(settingKey(settingName), hashed);
+    return settings::save();
 }
 
 std::optional<Role> roleOf(const QString& code) {
-    if (code.isEmpty())
+    // A code read from a file that others may change proves nothing.
+    if (code.isEmpty() || !settings::untrustedFileReason().isEmpty())
         return std::nullopt;
-    QSettings& s = settings::store();
     for (const CodeSetting& c : kCodeSettings)
-        if (matches(code, s.value(settingKey(QLatin1String(c.name))).toString()))
+        if (matches(code, storedHash(c)))
             return c.role;
     return std::nullopt;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/roles.h"
+#include "rules/roles.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,6 +17,22 @@ QStringList settingNames();
 // The role a code setting grants; nothing for an unknown name.
 std::optional<Role> roleOfSetting(const QString& settingName);
 
+// Why `code` cannot be the code of the setting (its name from settingNames()): it is
+// not of the role's form (economist 6, foreman 7, warehouse 5 lower-case Latin
+// letters; admin1 8, admin2 4 digits), in the system's words; empty when it is.
+QString formRefusal(const QString& settingName, const QString& code);
+
+// The code setting other than `exceptSetting` that holds the hash of `code`; empty
+// when none does. Two roles with one code would mean the first of them only.
+QString settingHolding(const QString& code, const QString& exceptSetting);
+
+// Whether an administrator's code (admin1 or admin2) is set.
+bool administratorCodeIsSet();
+
+// Whether `code` is one of the administrator's codes (never for a settings file
+// that others may change).
+bool isAdministratorCode(const QString& code);
+
 // The typed text without the blanks and control characters around it.
 QString trimmed(const QString& typed);
 
@@ -28,12 +44,14 @@ QString hash(const QString& code);
 // that is not such a hash never matches.
 bool matches(const QString& code, const QString& storedHash);
 
-// Stores the hash of `code` in the code setting (its name from settingNames()).
-// False, storing nothing, for an unknown setting name, an empty code or a failed hash.
+// Stores the hash of `code` in the code setting (its name from settingNames()) and
+// saves the file (settings::save()). False, storing nothing, for an unknown setting
+// name, an empty code or a failed hash.
 bool store(const QString& settingName, const QString& code);
 
 // The role of a typed code (already trimmed): the first code setting, in the order
-// above, whose hash it matches.
+// above, whose hash it matches. Nothing when the settings file is not to be trusted
+// (settings::untrustedFileReason()).
 std::optional<Role> roleOf(const QString& code);
 
 }  // namespace app::codes

@@ -1,12 +1,13 @@
 #include "app/login_window.h"
 
 #include "app/access_codes.h"
-#include "app/build_stamp.h"
-#include "app/data_module.h"
-#include "app/forms.h"
-#include "app/guard.h"
-#include "app/message_box.h"
-#include "app/roles.h"
+#include "rules/build_stamp.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
+#include "core/guard.h"
+#include "core/message_box.h"
+#include "core/settings.h"
+#include "app/apply_role.h"
 #include "app/version_gate.h"
 #include "journal/shift_journal.h"
 
@@ -77,6 +78,10 @@ void TForm23::FormActivate() {
 
 void TForm23::Button1Click() {
     Form1->ShiftNumber = 1;
+    if (const QString why = app::settings::untrustedFileReason(); !why.isEmpty()) {
+        msg::error(why);
+        return;
+    }
     const std::optional<app::Role> role = app::codes::roleOf(app::codes::trimmed(Edit1->text()));
     if (!role) {
         msg::error(QStringLiteral("Введены неверные данные."));

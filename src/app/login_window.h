@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/window.h"
+#include "core/window.h"
 
 class QLineEdit;
 class QPushButton;

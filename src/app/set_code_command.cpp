@@ -1,13 +1,10 @@
 #include "app/set_code_command.h"
 
 #include "app/access_codes.h"
-#include "app/echo_off.h"
-#include "app/settings.h"
+#include "app/secrets.h"
+#include "core/settings.h"
 
 #include <cstdio>
-#include <iostream>
-#include <string>
-#include <termios.h>
 #include <unistd.h>
 
 namespace app {
@@ -19,20 +16,12 @@ void complain(const QString& text) {
     std::fputc('\n', stderr);
 }
 
-
-bool readLine(std::string& line) { return static_cast<bool>(std::getline(std::cin, line)); }
-
-// One line from a terminal, asked for on standard error and typed without echo.
-bool askLine(const QString& prompt, std::string& line) {
-    std::fputs(prompt.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
-    bool read;
-    {
-        EchoOff quiet;
-        read = readLine(line);
-    }
-    std::fputc('\n', stderr);
-    return read;
+// The code read as the login will compare it.
+QString codeOf(const secrets::Line& line) {
+    QString typed = line.text();
+    const QString code = codes::trimmed(typed);
+    secrets::wipe(typed);
+    return code;
 }
 
 }  // namespace
@@ -43,29 +32,60 @@ int setCodeCommand(const QString& settingName) {
                      .arg(settingName, codes::settingNames().join(QStringLiteral(", "))));
         return 2;
     }
+    if (const QString why = settings::untrustedFileReason(); !why.isEmpty()) {
+        complain(why);
+        return 1;
+    }
 
-    std::string line;
+    // Once the file holds an administrator's code, only the administrator sets codes.
+    if (codes::administratorCodeIsSet()) {
+        secrets::Line admin;
+        if (!admin.read(QStringLiteral("Код администратора: "))) {
+            complain(QStringLiteral("Код администратора не введен; ничего не сохранено."));
+            return 2;
+        }
+        QString adminCode = codeOf(admin);
+        const bool granted = codes::isAdministratorCode(adminCode);
+        secrets::wipe(adminCode);
+        if (!granted) {
+            complain(QStringLiteral("Неверный код администратора; ничего не сохранено."));
+            return 3;
+        }
+    }
+
+    secrets::Line line;
+    const bool read = line.read(QStringLiteral("Код доступа (%1): ").arg(settingName));
     if (isatty(STDIN_FILENO)) {
-        std::string again;
-        if (!askLine(QStringLiteral("Код доступа (%1): ").arg(settingName), line)
-            || !askLine(QStringLiteral("Повторите код: "), again)) {
+        secrets::Line again;
+        if (!read || !again.read(QStringLiteral("Повторите код: "))) {
             complain(QStringLiteral("Код не введен; ничего не сохранено."));
             return 2;
         }
-        if (line != again) {
+        if (line.text() != again.text()) {
             complain(QStringLiteral("Коды не совпадают; ничего не сохранено."));
             return 2;
         }
-    } else if (!readLine(line)) {
-        line.clear();
     }
 
-    const QString code = codes::trimmed(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    QString code = read ? codeOf(line) : QString();
     if (code.isEmpty()) {
         complain(QStringLiteral("Код доступа пуст; ничего не сохранено."));
         return 2;
     }
-    if (!codes::store(settingName, code)) {
+    if (const QString why = codes::formRefusal(settingName, code); !why.isEmpty()) {
+        secrets::wipe(code);
+        complain(why + QStringLiteral(" Ничего не сохранено."));
+        return 2;
+    }
+    if (const QString other = codes::settingHolding(code, settingName); !other.isEmpty()) {
+        secrets::wipe(code);
+        complain(QStringLiteral("Этот код уже задан для роли %1, а у каждой роли свой код; ничего не сохранено.")
+                     .arg(other));
+        return 2;
+    }
+    const bool stored = codes::store(settingName, code);
+    secrets::wipe(code);
+    if (!stored) {
         complain(QStringLiteral("Не удалось сохранить код в файл настроек %1.").arg(settings::store().fileName()));
         return 1;
     }

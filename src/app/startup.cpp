@@ -1,13 +1,14 @@
 #include "app/startup.h"
 
-#include "app/connection_string.h"
-#include "app/data_module.h"
-#include "app/db_error.h"
+#include "rules/connection_string.h"
+#include "core/data_module.h"
+#include "windows/datasets.h"
+#include "core/db_error.h"
 #include "app/forms.h"
 #include "app/login_window.h"
-#include "app/message_box.h"
-#include "app/session_limits.h"
-#include "app/settings.h"
+#include "core/message_box.h"
+#include "core/session_limits.h"
+#include "core/settings.h"
 #include "journal/shift_journal.h"
 
 #include <QTimer>
@@ -15,29 +16,26 @@
 
 namespace app {
 
-namespace {
-const char* gCompileDate = "";
-const char* gCompileTime = "";
-}  // namespace
-
-void setCompileTexts(const char* date, const char* time) {
-    gCompileDate = date;
-    gCompileTime = time;
+QString connectionStringFor(const QStringList& positional) {
+    return driverConnectionString(connectionTarget(positional, settings::serverAddress()), settings::databaseUser(),
+                                  settings::sslMode());
 }
-const char* compileDate() { return gCompileDate; }
-const char* compileTime() { return gCompileTime; }
 
 bool openDataModule(const QStringList& positional) {
-    if (!DataModule6)
+    if (!DataModule6) {
+        TDataModule6::setSetup(&configureDatasets);
         DataModule6 = new TDataModule6;
-    const ConnectionTarget target = connectionTarget(positional, settings::serverAddress());
+    }
     try {
         DataModule6->ADO_DB.close();
-        DataModule6->ADO_DB.setConnectionString(driverConnectionString(target, settings::databaseUser()));
+        DataModule6->ADO_DB.setConnectionString(connectionStringFor(positional));
         const SessionLimits limits = sessionLimits();
         DataModule6->ADO_DB.setSessionLimits(limits.statementSeconds * 1000, limits.lockSeconds * 1000);
         DataModule6->ADO_DB.open();
         return true;
+    } catch (const ConnectionRefused& refused) {
+        msg::show({QStringLiteral("Ошибка!"), refused.text(), QMessageBox::Critical, QMessageBox::Ok});
+        return false;
     } catch (const DbError&) {
         // The driver's text may name the server and user; the message stays the system's own.
         msg::show({QStringLiteral("Ошибка!"), QStringLiteral("Подключение к БД отсутсвует!!!"),

@@ -1,19 +1,21 @@
 #pragma once
 
-#include "app/command_line.h"
+#include "rules/build_stamp.h"
+#include "rules/command_line.h"
 
 #include <QApplication>
 
 namespace app {
 
-// The compiler's date and time texts of the program's build ("Feb  2 2023",
-// "09:19:03"); the program gives them at start, tests give their own.
-void setCompileTexts(const char* date, const char* time);
-const char* compileDate();
-const char* compileTime();
+// The driver string for the command line's positional arguments (database, server)
+// and the settings (server/address, server/user, server/sslmode). Throws
+// ConnectionRefused for a value that cannot go into it.
+QString connectionStringFor(const QStringList& positional);
 
 // Creates the data module and opens `ADO_DB` for the command line's target. On a
-// failure shows "Подключение к БД отсутсвует!!!" ("Ошибка!", stop icon) and returns false.
+// failure shows "Подключение к БД отсутсвует!!!" ("Ошибка!", stop icon) and returns
+// false; so it does, with the refusal's text, for a server, database, user or SSL
+// mode that cannot go into the driver string.
 bool openDataModule(const QStringList& positional);
 
 // The whole start-up: journal, data module and connection, login window, the other

@@ -1,12 +1,12 @@
 #include "app/version_gate.h"
 
-#include "app/connection.h"
-#include "app/data_module.h"
-#include "app/forms.h"
-#include "app/guard.h"
+#include "core/connection.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
+#include "core/guard.h"
 #include "app/login_window.h"
-#include "app/message_box.h"
-#include "app/session_limits.h"
+#include "core/message_box.h"
+#include "core/session_limits.h"
 #include "journal/shift_journal.h"
 
 #include <QApplication>

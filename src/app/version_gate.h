@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/build_stamp.h"
+#include "rules/build_stamp.h"
 
 class Connection;
 

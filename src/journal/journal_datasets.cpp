@@ -1,4 +1,5 @@
-#include "app/data_module.h"
+#include "core/data_module.h"
+#include "windows/datasets.h"
 
 #include <QDate>
 

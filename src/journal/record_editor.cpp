@@ -1,12 +1,13 @@
 #include "journal/record_editor.h"
 
-#include "app/data_module.h"
-#include "app/digit_edit.h"
-#include "app/forms.h"
-#include "app/guard.h"
-#include "journal/journal_rules.h"
-#include "journal/operation_text.h"
-#include "journal/prices.h"
+#include "core/data_module.h"
+#include "core/digit_edit.h"
+#include "windows/forms.h"
+#include "core/guard.h"
+#include "rules/journal_rules.h"
+#include "rules/operation_text.h"
+#include "rules/prices.h"
+#include "rules/number_value.h"
 #include "journal/record_save.h"
 #include "journal/shift_journal.h"
 #include "reference/operation_list.h"
@@ -292,7 +293,8 @@ void TForm11::Edit6Exit() {
     // The base price is the current operation of the operations list; before any pick
     // in a change (the list closed) there is none to show.
     const QVariant base = DataModule6->Oper.value(QStringLiteral("cena"));
-    Edit8->setText(base.isValid() ? prices::priceText(base.toString().toDouble()) : QString());
+    Edit8->setText(base.isValid() ? prices::priceText(numbers::requireDouble(base, QStringLiteral("Цена база")))
+                                  : QString());
     // Defects are not subtracted here; the journal's sum does that.
     Edit9->setText(prices::priceText(Edit3->text().trimmed().toDouble() * FinalPrice));
 }

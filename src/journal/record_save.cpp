@@ -1,7 +1,7 @@
 #include "journal/record_save.h"
 
-#include "app/data_module.h"
-#include "journal/day_hours.h"
+#include "core/data_module.h"
+#include "timesheet/day_hours.h"
 
 #include <QSqlQuery>
 

@@ -1,14 +1,15 @@
 #include "journal/shift_journal.h"
 
-#include "app/data_grid.h"
-#include "app/data_module.h"
-#include "app/forms.h"
-#include "app/guard.h"
-#include "app/message_box.h"
-#include "app/wait_cursor.h"
-#include "journal/journal_rules.h"
-#include "journal/operation_text.h"
-#include "journal/prices.h"
+#include "core/data_grid.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
+#include "core/guard.h"
+#include "core/message_box.h"
+#include "core/wait_cursor.h"
+#include "rules/journal_rules.h"
+#include "rules/operation_text.h"
+#include "rules/prices.h"
+#include "rules/number_value.h"
 #include "journal/record_delete.h"
 #include "journal/record_editor.h"
 #include "reference/operation_list.h"
@@ -407,8 +408,8 @@ void TForm1::Button2Click() {
     editor.Label6->setEnabled(paint);
     editor.Edit5->setText(paint ? text("color") : QString());
     editor.Edit6->setText(QString::number(records.value(QStringLiteral("time")).toInt()));
-    const double price = records.value(QStringLiteral("cena")).toDouble();
-    const double quantity = records.value(QStringLiteral("kol_vo")).toDouble();
+    const double price = numbers::requireDouble(records.value(QStringLiteral("cena")), QStringLiteral("Цена"));
+    const double quantity = numbers::requireDouble(records.value(QStringLiteral("kol_vo")), QStringLiteral("Кол-во"));
     editor.Edit7->setText(prices::priceText(price));
     editor.Edit9->setText(prices::priceText(quantity * price));
     editor.WorkerId = records.value(QStringLiteral("w_id")).toInt();

@@ -1,6 +1,6 @@
 #include "reference/lookup_combo.h"
 
-#include "app/dataset.h"
+#include "core/dataset.h"
 
 #include <QSignalBlocker>
 

@@ -1,7 +1,7 @@
 #include "reference/norm_grid.h"
 
-#include "app/dataset.h"
-#include "app/message_box.h"
+#include "core/dataset.h"
+#include "core/message_box.h"
 
 #include <QFont>
 #include <QHeaderView>

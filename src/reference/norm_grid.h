@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reference/norm_values.h"
+#include "rules/norm_values.h"
 
 #include <QAbstractTableModel>
 #include <QMap>

@@ -1,9 +1,9 @@
 #include "reference/norms_window.h"
 
-#include "app/data_module.h"
-#include "app/forms.h"
-#include "app/guard.h"
-#include "app/message_box.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
+#include "core/guard.h"
+#include "core/message_box.h"
 #include "reference/norm_grid.h"
 
 #include <QHeaderView>

@@ -1,10 +1,10 @@
 #include "reference/operation_editor.h"
 
-#include "app/data_module.h"
-#include "app/forms.h"
-#include "app/guard.h"
-#include "app/message_box.h"
-#include "reference/norm_values.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
+#include "core/guard.h"
+#include "core/message_box.h"
+#include "rules/norm_values.h"
 #include "reference/operation_type_list.h"
 #include "reference/product_list.h"
 

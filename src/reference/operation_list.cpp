@@ -1,10 +1,11 @@
 #include "reference/operation_list.h"
 
-#include "app/data_module.h"
-#include "app/forms.h"
-#include "app/guard.h"
-#include "journal/operation_text.h"
-#include "journal/prices.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
+#include "core/guard.h"
+#include "rules/operation_text.h"
+#include "rules/prices.h"
+#include "rules/number_value.h"
 #include "journal/record_editor.h"
 #include "journal/shift_journal.h"
 #include "reference/norms_window.h"
@@ -70,7 +71,11 @@ TForm4::TForm4(QWidget* parent)
         if (field != u"cena" || role != Qt::DisplayRole)
             return QVariant();
         const QVariant price = model.dataset()->valueAt(row, field);
-        return price.isNull() ? QVariant(QString()) : QVariant(prices::priceText(price.toDouble()));
+        if (price.isNull())
+            return QVariant(QString());
+        // A stored value that is no number is shown as it is, never as a price of 0.
+        const auto number = numbers::toDouble(price);
+        return QVariant(number ? prices::priceText(*number) : price.toString());
     });
     setSearchColumn(QStringLiteral("marka"));
     setSearchKeys(SearchKeys::TypingOnly);
@@ -153,7 +158,7 @@ void TForm4::pickRow() {
     Form11->ProductId = oper.value(QStringLiteral("i_id")).toInt();
     Form11->OperationId = oper.value(QStringLiteral("id")).toInt();
     Form11->ProductKind = kind;
-    Form11->FinalPrice = prices::finalPrice(oper.value(QStringLiteral("cena")).toDouble(), Form1->CBox1->isChecked(),
+    Form11->FinalPrice = prices::finalPrice(numbers::requireDouble(oper.value(QStringLiteral("cena")), QStringLiteral("Цена (min)")), Form1->CBox1->isChecked(),
                                             Form1->ShiftNumber);
 
     Dataset& control = DataModule6->Control;
@@ -206,7 +211,7 @@ void TForm4::Button5Click() {
     for (XLS_Rep.first(); !XLS_Rep.eof(); XLS_Rep.next(), ++row) {
         ExcelWriteCell(1, 1, row, XLS_Rep.value(QStringLiteral("marka")).toString());
         ExcelWriteCell(1, 2, row, XLS_Rep.value(QStringLiteral("vid")).toString());
-        ExcelWriteCell(1, 3, row, excel::numberText(XLS_Rep.value(QStringLiteral("cena")).toDouble()));
+        ExcelWriteCell(1, 3, row, excel::numberText(numbers::requireDouble(XLS_Rep.value(QStringLiteral("cena")), QStringLiteral("Цена"))));
         ExcelWriteCell(1, 4, row, operation_text::kindText(XLS_Rep.value(QStringLiteral("naimen")).toInt()));
         progress.rowWritten();
     }

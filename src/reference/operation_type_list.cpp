@@ -1,7 +1,7 @@
 #include "reference/operation_type_list.h"
 
-#include "app/data_module.h"
-#include "app/forms.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
 #include "reference/operation_editor.h"
 #include "reference/operation_type_editor.h"
 

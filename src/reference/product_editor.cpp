@@ -1,11 +1,11 @@
 #include "reference/product_editor.h"
 
-#include "app/data_module.h"
-#include "app/forms.h"
-#include "app/guard.h"
-#include "app/message_box.h"
-#include "reference/product_groups.h"
-#include "reference/product_rate.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
+#include "core/guard.h"
+#include "core/message_box.h"
+#include "rules/product_groups.h"
+#include "rules/product_rate.h"
 #include "reference/stored_text.h"
 
 #include <QGroupBox>

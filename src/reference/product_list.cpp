@@ -1,10 +1,10 @@
 #include "reference/product_list.h"
 
-#include "app/data_module.h"
-#include "app/forms.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
 #include "reference/operation_editor.h"
 #include "reference/product_editor.h"
-#include "reference/product_rate.h"
+#include "rules/product_rate.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,9 +1,10 @@
 #include "reference/reference_list.h"
 
-#include "app/dataset.h"
-#include "app/guard.h"
-#include "app/message_box.h"
-#include "reference/list_search.h"
+#include "core/dataset.h"
+#include "core/guard.h"
+#include "core/message_box.h"
+#include "reference/list_keys.h"
+#include "rules/list_search.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/data_grid.h"
-#include "app/window.h"
+#include "core/data_grid.h"
+#include "core/window.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "reference/worker_editor.h"
 
-#include "app/data_module.h"
-#include "app/forms.h"
-#include "app/guard.h"
-#include "app/message_box.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
+#include "core/guard.h"
+#include "core/message_box.h"
 #include "reference/lookup_combo.h"
 #include "reference/stored_text.h"
 

@@ -1,7 +1,7 @@
 #include "reference/worker_list.h"
 
-#include "app/data_module.h"
-#include "app/forms.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
 #include "journal/record_editor.h"
 #include "reference/worker_editor.h"
 

@@ -1,7 +1,8 @@
 #include "reports/detailed_products_report.h"
 
-#include "app/data_module.h"
+#include "core/data_module.h"
 #include "reports/period_layout.h"
+#include "windows/forms.h"
 
 namespace reports {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/dataset.h"
-#include "app/window.h"
+#include "core/dataset.h"
+#include "core/window.h"
 #include "reports/report_engine/report.h"
 
 #include <QString>

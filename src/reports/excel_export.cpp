@@ -1,7 +1,7 @@
 #include "reports/excel_export.h"
 
-#include "app/message_box.h"
-#include "app/settings.h"
+#include "core/message_box.h"
+#include "core/settings.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -96,13 +96,6 @@ bool refuseCell(int sheet, int column, int row) {
     return true;
 }
 
-bool refuseValue(int sheet, int column, int row, const QString& text) {
-    if (text.size() <= maxCellText)
-        return false;
-    msg::error(writeFailure(sheet, column, row), writeFailedCaption);
-    return true;
-}
-
 }  // namespace
 
 QString exportFolder() {
@@ -172,9 +165,9 @@ int ExcelWriteCell(int sheet, int column, int row, const QString& text) {
     Sheet* target = sheetToWrite(sheet, column, row);
     if (!target)
         return -1;
-    if (refuseCell(sheet, column, row) || refuseValue(sheet, column, row, text))
+    if (refuseCell(sheet, column, row))
         return -1;
-    target->cell(row, column).text = text;
+    target->cell(row, column).text = excel::cellText(text);
     application()->changed = true;
     return 1;
 }
@@ -192,9 +185,7 @@ int ExcelWriteCellFormatted(int sheet, int column, int row, const QString& text,
     application()->changed = true;
     if (asText)
         cell.textFormat = true;
-    if (refuseValue(sheet, column, row, text))
-        return -1;
-    cell.text = text;
+    cell.text = excel::cellText(text);
     if (autoFit)
         target->autoFitColumn(column);
     cell.bold = bold;

@@ -1,6 +1,7 @@
 #include "reports/excel_workbook.h"
 
-#include "app/file_in_place.h"
+#include "core/file_in_place.h"
+#include "core/user_locale.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +61,16 @@ bool readsAsNumber(const QString& text, double* value) {
     if (value)
         *value = number;
     return true;
+}
+
+QString cellText(const QString& text) {
+    if (text.size() <= maxCellText)
+        return text;
+    const QString note = QStringLiteral(" … [текст обрезан, всего символов: %1]").arg(text.size());
+    qsizetype keep = maxCellText - note.size();
+    if (text[keep - 1].isHighSurrogate())
+        --keep;
+    return text.left(keep) + note;
 }
 
 double textWidth(const QString& text, bool bold) {
@@ -167,6 +178,8 @@ private:
 
 // Writes the workbook's parts into `file`; returns the library's error.
 lxw_error writeXlsx(const std::vector<const Sheet*>& sheets, const QByteArray& file) {
+    // The library prints doubles (numbers, widths, margins) with the C library's locale.
+    app::adoptUserLocale();
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
     lxw_workbook* book = workbook_new_opt(file.constData(), &options);

@@ -111,6 +111,10 @@ double textWidth(const QString& text, bool bold);
 // digits, the user's decimal separator and no group separators ("4,8", "0", "12,125").
 QString numberText(double value);
 
+// A cell's text as it can be stored: a text longer than a cell holds (a name another
+// tool stored) is cut with a note saying so, instead of costing the whole workbook.
+QString cellText(const QString& text);
+
 // Whether a spreadsheet would read this text, typed into a cell without the "@"
 // format, as a number, and which. Only the text a number is written as in the
 // user's locale counts (for example "4,8" in a Russian locale): "007", "1e5" or

@@ -1,6 +1,6 @@
 #include "reports/headless_options.h"
 
-#include "journal/journal_rules.h"
+#include "rules/journal_rules.h"
 
 #include <QRegularExpression>
 

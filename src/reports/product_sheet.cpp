@@ -1,8 +1,9 @@
 #include "reports/product_sheet.h"
 
-#include "app/dataset.h"
+#include "core/dataset.h"
+#include "rules/number_value.h"
 #include "reports/excel_workbook.h"
-#include "reports/report_engine/decimal.h"
+#include "rules/decimal.h"
 #include "reports/report_texts.h"
 
 namespace reports {
@@ -27,10 +28,10 @@ QStringList productSheetHeader() {
 QStringList productSheetRow(const Dataset& query, int row) {
     const auto value = [&](const char* field) { return query.valueAt(row, QString::fromLatin1(field)); };
     const long long color = value("color").toLongLong();
-    const report::Decimal mass = report::Decimal::fromVariant(value("mass"));
-    const report::Decimal kolvo = report::Decimal::fromVariant(value("kolvo"));
+    const double mass = numbers::requireDouble(value("mass"), QStringLiteral("Коробки"));
+    const report::Decimal kolvo = report::Decimal::fromVariant(value("kolvo"), QStringLiteral("Кол-во"));
     return {value("nom").toString(), sheetOperationText(value("vid").toString(), color),
-            productKindText(value("naimen").toLongLong()), excel::numberText(mass.toString().toDouble()),
+            productKindText(value("naimen").toLongLong()), excel::numberText(mass),
             kolvo.rounded(0).toPlainString()};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/roles.h"
+#include "rules/roles.h"
 #include "reports/report_query.h"
 
 #include <QString>

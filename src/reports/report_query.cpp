@@ -1,6 +1,6 @@
 #include "reports/report_query.h"
 
-#include "app/dataset.h"
+#include "core/dataset.h"
 
 #include <QDateTime>
 

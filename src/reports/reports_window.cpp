@@ -1,9 +1,9 @@
 #include "reports/reports_window.h"
 
-#include "app/data_module.h"
-#include "app/guard.h"
-#include "app/wait_cursor.h"
-#include "journal/journal_rules.h"
+#include "core/data_module.h"
+#include "core/guard.h"
+#include "core/wait_cursor.h"
+#include "rules/journal_rules.h"
 #include "journal/shift_journal.h"
 #include "reports/detailed_products_report.h"
 #include "reports/detailed_workers_report.h"
@@ -16,6 +16,7 @@
 #include "reports/report_engine/report_preview.h"
 #include "reports/report_texts.h"
 #include "reports/workers_report.h"
+#include "windows/forms.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #include "timesheet/timesheet_export.h"
 
-#include "app/dataset.h"
+#include "core/dataset.h"
 #include "reports/excel_export.h"
 #include "reports/report_engine/row_source.h"
 

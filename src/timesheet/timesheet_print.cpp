@@ -1,6 +1,7 @@
 #include "timesheet/timesheet_print.h"
 
-#include "app/data_module.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "timesheet/timesheet_rebuild.h"
 
-#include "app/data_module.h"
-#include "journal/day_hours.h"
-#include "timesheet/timesheet_rules.h"
+#include "core/data_module.h"
+#include "timesheet/day_hours.h"
+#include "rules/timesheet_rules.h"
 
 #include <QDateTime>
 #include <QStringList>

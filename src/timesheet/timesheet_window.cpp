@@ -1,15 +1,16 @@
 #include "timesheet/timesheet_window.h"
 
-#include "app/data_grid.h"
-#include "app/data_module.h"
-#include "app/dataset.h"
-#include "app/guard.h"
-#include "app/message_box.h"
-#include "app/wait_cursor.h"
+#include "core/data_grid.h"
+#include "core/data_module.h"
+#include "core/dataset.h"
+#include "core/guard.h"
+#include "core/message_box.h"
+#include "core/wait_cursor.h"
 #include "reports/export_progress.h"
 #include "timesheet/timesheet_export.h"
 #include "timesheet/timesheet_print.h"
 #include "timesheet/timesheet_rebuild.h"
+#include "windows/forms.h"
 
 #include <QApplication>
 #include <QComboBox>

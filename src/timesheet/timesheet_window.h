@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/window.h"
-#include "timesheet/timesheet_rules.h"
+#include "core/window.h"
+#include "rules/timesheet_rules.h"
 
 #include <QVariant>
 #include <array>

@@ -1,5 +1,5 @@
 #include "app/access_codes.h"
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "app/build_stamp.h"
+#include "rules/build_stamp.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "app/command_line.h"
-#include "app/connection_string.h"
+#include "rules/command_line.h"
+#include "rules/connection_string.h"
 
 #include <QtTest>
 
@@ -40,6 +40,52 @@ private slots:
                                 "UnknownsAsLongVarchar=0;BoolsAsChar=1;Parse=0;ExtraSysTablePrefixes=;"
                                 "LFConversion=1;UpdatableCursors=1;TrueIsMinus1=0;BI=0;ByteaAsLongVarBinary=1;"
                                 "UseServerSidePrepare=1;LowerCaseIdentifier=0;D6=-101;OptionalErrors=0;XaOpt=1"));
+    }
+
+    // The SSL mode asked for applies over the network; a Unix socket carries no SSL and
+    // keeps "allow".
+    void sslMode_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("host, nothing asked") << "db.local" << "" << "allow";
+        QTest::newRow("host, require") << "db.local" << "require" << "require";
+        QTest::newRow("address, verify-full") << "10.0.0.5" << "verify-full" << "verify-full";
+        QTest::newRow("host, disable") << "db.local" << "disable" << "disable";
+        QTest::newRow("socket folder, require") << "/run/postgresql" << "require" << "allow";
+        QTest::newRow("default socket, verify-ca") << "" << "verify-ca" << "allow";
+    }
+    void sslMode() {
+        QFETCH(QString, server);
+        QFETCH(QString, asked);
+        QFETCH(QString, mode);
+        const QString s = app::driverConnectionString({"orv_erp", server}, "buh", asked);
+        QVERIFY2(s.contains(";SSLmode=" + mode + ";"), qPrintable(s));
+    }
+
+    // A value that would add options of its own to the string is refused, whatever
+    // the server, never passed on.
+    void refused_data() {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("sslMode");
+        QTest::newRow("semicolon in the server") << "orv_erp" << "db;DRIVER=/tmp/x.so" << "buh" << "";
+        QTest::newRow("brace in the user") << "orv_erp" << "db" << "buh}" << "";
+        QTest::newRow("equals sign in the database") << "a=b" << "db" << "buh" << "";
+        QTest::newRow("NUL in the user") << "orv_erp" << "db" << QString("buh") + QChar(0) << "";
+        QTest::newRow("bidirectional override in the server") << "orv_erp" << QString("db") + QChar(0x202e) << "buh"
+                                                               << "";
+        QTest::newRow("unknown SSL mode") << "orv_erp" << "db" << "buh" << "required";
+        QTest::newRow("unknown SSL mode on a socket") << "orv_erp" << "/run/postgresql" << "buh" << "Require";
+    }
+    void refused() {
+        QFETCH(QString, database);
+        QFETCH(QString, server);
+        QFETCH(QString, user);
+        QFETCH(QString, sslMode);
+        QVERIFY_THROWS_EXCEPTION(app::ConnectionRefused,
+                                 app::driverConnectionString({database, server}, user, sslMode));
     }
 
     // The fixed options after the user do not depend on where the client connects.

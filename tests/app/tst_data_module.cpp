@@ -1,5 +1,6 @@
-#include "app/data_module.h"
-#include "app/db_error.h"
+#include "core/data_module.h"
+#include "core/db_error.h"
+#include "rules/number_value.h"
 #include "program_fixture.h"
 
 #include <QtTest>
@@ -93,6 +94,29 @@ private slots:
         QCOMPARE(ds.value("twice").toInt(), 42);
         QCOMPARE(ds.value("up").toString(), QStringLiteral("КРАСКА"));
         ds.close();
+    }
+
+    // Whatever the user's locale (the suite runs in ru_RU.UTF-8 and in C.UTF-8), numbers
+    // cross the driver in the database's own form: numerics and doubles read back as
+    // what the server holds, a bound double reaches the server as that double, and text
+    // that is no number in that form is refused, never read as 0.
+    void numbersKeepTheDatabaseFormInAnyLocale() {
+        ProgramFixture program;
+        Dataset& ds = DataModule6->Control;
+        ds.setSql(QStringLiteral("select 1463.25::numeric(10,2) as exact, 6.125::float8 as real,"
+                                 " :p::float8 * 2 as twice, (:p::float8)::text as bound"));
+        ds.setParam("p", 6.125);
+        ds.open();
+        QCOMPARE(ds.value("exact").toString(), QStringLiteral("1463.25"));
+        QCOMPARE(numbers::toDouble(ds.value("exact")), std::optional<double>(1463.25));
+        QCOMPARE(numbers::toDouble(ds.value("real")), std::optional<double>(6.125));
+        QCOMPARE(numbers::toDouble(ds.value("twice")), std::optional<double>(12.25));
+        QCOMPARE(ds.value("bound").toString(), QStringLiteral("6.125"));
+        ds.close();
+
+        QCOMPARE(numbers::toDouble(QStringLiteral("1463,25")), std::nullopt);
+        QCOMPARE(numbers::toDouble(QStringLiteral("NaN")), std::nullopt);
+        QVERIFY_THROWS_EXCEPTION(numbers::NotANumber, numbers::requireDouble(QVariant(), QStringLiteral("Цена")));
     }
 };
 

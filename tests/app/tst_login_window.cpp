@@ -1,6 +1,6 @@
 #include "app/access_codes.h"
-#include "app/data_module.h"
-#include "app/forms.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
 #include "app/login_window.h"
 #include "journal/shift_journal.h"
 #include "program_fixture.h"

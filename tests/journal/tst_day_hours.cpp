@@ -1,6 +1,6 @@
-#include "app/data_module.h"
-#include "app/db_error.h"
-#include "journal/day_hours.h"
+#include "core/data_module.h"
+#include "core/db_error.h"
+#include "timesheet/day_hours.h"
 #include "journal_rows.h"
 #include "program_fixture.h"
 

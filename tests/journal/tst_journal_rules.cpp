@@ -1,4 +1,4 @@
-#include "journal/journal_rules.h"
+#include "rules/journal_rules.h"
 
 #include <QtTest>
 

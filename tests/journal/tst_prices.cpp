@@ -1,5 +1,5 @@
-#include "journal/operation_text.h"
-#include "journal/prices.h"
+#include "rules/operation_text.h"
+#include "rules/prices.h"
 
 #include <QtTest>
 

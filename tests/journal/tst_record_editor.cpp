@@ -1,13 +1,13 @@
-#include "app/data_module.h"
-#include "app/db_error.h"
-#include "app/forms.h"
-#include "journal/prices.h"
+#include "core/data_module.h"
+#include "core/db_error.h"
+#include "windows/forms.h"
+#include "rules/prices.h"
 #include "journal/record_editor.h"
 #include "journal/shift_journal.h"
 #include "program_fixture.h"
 #include "reference/operation_list.h"
 #include "reference/worker_list.h"
-#include "app/data_grid.h"
+#include "core/data_grid.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // Opening a reference list the way its openers do, and the rows the lists show, for
 // the reference windows' tests. The list is shown without blocking, so a test can
 // type and click into it; its own editors still open modally.
-#include "app/dataset.h"
+#include "core/dataset.h"
 #include "reference/reference_list.h"
 #include "program_fixture.h"
 #include "test_database.h"

@@ -1,5 +1,5 @@
-#include "app/data_module.h"
-#include "app/forms.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
 #include "journal/record_editor.h"
 #include "journal/shift_journal.h"
 #include "list_openers.h"

@@ -1,4 +1,4 @@
-#include "reference/norm_values.h"
+#include "rules/norm_values.h"
 
 #include <QtTest>
 

@@ -1,6 +1,7 @@
-#include "reference/list_search.h"
-#include "reference/product_groups.h"
-#include "reference/product_rate.h"
+#include "reference/list_keys.h"
+#include "rules/list_search.h"
+#include "rules/product_groups.h"
+#include "rules/product_rate.h"
 
 #include <QKeyEvent>
 #include <QtTest>

@@ -2,11 +2,13 @@
 
 // Tools of the fault suite: other clients that hold locks and cut sessions, and
 // read-backs of the whole database to see that a failed action left nothing behind.
-#include "app/connection.h"
-#include "app/db_error.h"
+#include "core/connection.h"
+#include "core/db_error.h"
 #include "test_database.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QMap>
 #include <QSqlQuery>
 #include <QString>
@@ -21,6 +23,14 @@ namespace reliability {
 // How long a client may take to reach a state the test waits for (a lock wait, a
 // session gone) before the test gives up: a stuck program, not a slow one.
 constexpr int kStuckMs = 60000;
+
+// The program under test: the build's own, or the one named by PIECEWORK_PROGRAM.
+inline QString programPath() {
+    const QString configured = qEnvironmentVariable("PIECEWORK_PROGRAM");
+    if (!configured.isEmpty())
+        return configured;
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../piecework"));
+}
 
 // The server process that serves a connection.
 inline int backendPid(Connection& connection) {

@@ -1,5 +1,5 @@
-#include "app/data_module.h"
-#include "app/forms.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
 #include "fault_support.h"
 #include "floor_rows.h"
 #include "program_fixture.h"

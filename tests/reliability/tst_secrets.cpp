@@ -1,7 +1,10 @@
-#include "app/connection_string.h"
-#include "app/data_module.h"
-#include "app/db_error.h"
-#include "app/forms.h"
+#include "rules/connection_string.h"
+#include "core/data_module.h"
+#include "core/db_error.h"
+#include "windows/forms.h"
+#include "app/access_codes.h"
+#include "app/login_window.h"
+#include "core/settings.h"
 #include "app/startup.h"
 #include "fault_support.h"
 #include "program_fixture.h"
@@ -9,23 +12,20 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace testing;
 using namespace reliability;
 
 namespace {
-
-// The program under test: the build's own, or the one named by PIECEWORK_PROGRAM.
-QString programPath() {
-    const QString configured = qEnvironmentVariable("PIECEWORK_PROGRAM");
-    if (!configured.isEmpty())
-        return configured;
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../piecework"));
-}
 
 // The test server's password, from the password file the test command gives.
 QString serverPassword() {
@@ -65,13 +65,16 @@ QByteArray fileText(const QString& path) {
 }
 
 // A scratch home and settings file for the program: the test server and user, and
-// the five codes stored as a user stores them, each with --set-code.
+// the five codes stored as a user stores them, each with --set-code. The file is the
+// one named by --settings, or the user's default file when `defaultFile` is set.
 struct Setup {
     QTemporaryDir home;
-    QString settings = home.filePath(QStringLiteral("piecework.conf"));
+    bool defaultFile;
+    QString settings = defaultFile ? home.filePath(QStringLiteral("config/Piecework/piecework.conf"))
+                                   : home.filePath(QStringLiteral("piecework.conf"));
     QByteArray printed;   // what the --set-code runs printed
 
-    Setup() {
+    explicit Setup(bool useDefaultFile = false) : defaultFile(useDefaultFile) {
         {
             QSettings s(settings, QSettings::IniFormat);
             s.setValue(QStringLiteral("server/address"), serverHost());
@@ -80,9 +83,12 @@ struct Setup {
         for (const auto& [role, code] : kCodes) {
             QProcess setCode;
             setCode.setProcessEnvironment(environment());
-            setCode.start(programPath(), {QStringLiteral("--settings=") + settings, QStringLiteral("--set-code=") + role});
+            setCode.start(programPath(), settingsOption() << QStringLiteral("--set-code=") + role);
             if (!setCode.waitForStarted())
                 qFatal("cannot start %s", qPrintable(programPath()));
+            // Once an administrator's code is set, it is asked for first.
+            if (role == QLatin1String("admin2"))
+                setCode.write(kCodes.at(3).second.toUtf8() + '\n');
             setCode.write(code.toUtf8() + '\n');
             setCode.closeWriteChannel();
             setCode.waitForFinished(60000);
@@ -92,12 +98,25 @@ struct Setup {
         }
     }
 
+    // The user's own runtime folder, as a desktop session gives one (Qt asks for it).
+    QString runtimeFolder() const {
+        const QString folder = home.filePath(QStringLiteral("run"));
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return folder;
+    }
+
+    QStringList settingsOption() const {
+        return defaultFile ? QStringList{} : QStringList{QStringLiteral("--settings=") + settings};
+    }
+
     // The environment of a user of this home: no password anywhere yet.
     QProcessEnvironment environment() const {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
         env.remove(QStringLiteral("PGPASSFILE"));
         env.remove(QStringLiteral("PGPASSWORD"));
         return env;
@@ -123,9 +142,74 @@ void givePassword(QProcessEnvironment& env, const Setup& setup, PasswordFrom fro
 
 bool isRunning(const QProcess& process) { return process.state() == QProcess::Running; }
 
+struct Run {
+    int exitCode = -1;
+    QString printed;
+};
+
+// The program run to its end with these arguments, input and environment.
+Run runProgram(const QStringList& arguments, const QByteArray& input, const QProcessEnvironment& env) {
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(programPath(), arguments);
+    if (!program.waitForStarted())
+        qFatal("cannot start %s", qPrintable(programPath()));
+    program.write(input);
+    program.closeWriteChannel();
+    if (!program.waitForFinished(kStuckMs))
+        program.kill();
+    program.waitForFinished();
+    return {program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1,
+            QString::fromUtf8(program.readAllStandardOutput() + program.readAllStandardError()).trimmed()};
+}
+
+// The headless report command for the setup's user, the code in the environment.
+Run runReport(const Setup& setup, const TestDatabase& db, const QString& code) {
+    QProcessEnvironment env = setup.environment();
+    env.insert(QStringLiteral("PGPASSFILE"), qEnvironmentVariable("PGPASSFILE"));
+    env.insert(QStringLiteral("PIECEWORK_ACCESS_CODE"), code);
+    return runProgram(setup.settingsOption() << QStringLiteral("--report=workers")
+                                             << QStringLiteral("--out=") + setup.home.filePath(QStringLiteral("r.pdf"))
+                                             << db.name() << serverHost(),
+                      {}, env);
+}
+
+int modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+// Who, besides the owner, could change the codes.
+enum class OpenTo { Group, Others, FolderOfOthers };
+
+void openUp(const QString& settings, OpenTo to) {
+    switch (to) {
+    case OpenTo::Group:
+        ::chmod(QFile::encodeName(settings).constData(), 0660);
+        break;
+    case OpenTo::Others:
+        ::chmod(QFile::encodeName(settings).constData(), 0606);
+        break;
+    case OpenTo::FolderOfOthers:
+        ::chmod(QFile::encodeName(QFileInfo(settings).absolutePath()).constData(), 0777);
+        break;
+    }
+}
+
+QString openedFileRefusal(const QString& settings, OpenTo to) {
+    if (to == OpenTo::FolderOfOthers)
+        return QStringLiteral("Файл настроек %1 лежит в папке, куда пишут другие пользователи; коды доступа из него"
+                              " не читаются. Исправьте: chmod go-w %2")
+            .arg(settings, QFileInfo(settings).absolutePath());
+    return QStringLiteral("Файл настроек %1 могут изменить другие пользователи. Коды доступа из него не читаются."
+                          " Исправьте: chmod 600 %1")
+        .arg(settings);
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(PasswordFrom)
+Q_DECLARE_METATYPE(OpenTo)
 
 // The database password and the access codes stay secret: they are not in the
 // settings file, in what the program prints, in its messages or in its command line.
@@ -224,6 +308,152 @@ private slots:
         QCOMPARE(secretsIn(printed, given), QStringList());
         QCOMPARE(secretsIn(printed, password), QStringList());
         QCOMPARE(secretsIn(fileText(setup.settings), given), QStringList());
+    }
+
+    // The file that holds the codes' hashes is its owner's alone, from the first save
+    // on, and becomes so again with the next save when it was opened up.
+    void settingsFileIsTheOwnersAlone() {
+        Setup setup;
+        QCOMPARE(modeOf(setup.settings), 0600);
+        ::chmod(QFile::encodeName(setup.settings).constData(), 0644);
+        const Run run = runProgram(setup.settingsOption() << QStringLiteral("--set-code=foreman"),
+                                   "58204719\nabcdefg\n", setup.environment());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.printed));
+        QCOMPARE(modeOf(setup.settings), 0600);
+    }
+
+    // The settings are read from the file the README names, and --set-code writes there.
+    void defaultSettingsFile() {
+        TestDatabase db;
+        Setup setup(true);
+        QCOMPARE(fileText(setup.settings).count("$argon2id$"), static_cast<qsizetype>(kCodes.size()));
+        const Run run = runReport(setup, db, kCodes.first().second);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.printed));
+    }
+
+    // Codes are not taken from a file that others may change: they could put in a
+    // hash of a code of their own.
+    void codesOfAnOpenFileAreRefused_data() {
+        QTest::addColumn<OpenTo>("to");
+        QTest::addColumn<bool>("window");
+        for (const bool window : {false, true}) {
+            const char* path = window ? "login window" : "report command";
+            QTest::addRow("%s, file writable by the group", path) << OpenTo::Group << window;
+            QTest::addRow("%s, file writable by others", path) << OpenTo::Others << window;
+            QTest::addRow("%s, folder writable by others", path) << OpenTo::FolderOfOthers << window;
+        }
+    }
+    void codesOfAnOpenFileAreRefused() {
+        QFETCH(OpenTo, to);
+        QFETCH(bool, window);
+        if (!window) {
+            TestDatabase db;
+            Setup setup;
+            openUp(setup.settings, to);
+            const Run run = runReport(setup, db, kCodes.first().second);
+            QCOMPARE(run.exitCode, 3);
+            QCOMPARE(run.printed, openedFileRefusal(setup.settings, to));
+            return;
+        }
+        ProgramFixture program;
+        QVERIFY(app::codes::store(QStringLiteral("economist"), kCodes.first().second));
+        const QString settings = app::settings::store().fileName();
+        openUp(settings, to);
+        Form23->show();
+        QTest::keyClicks(Form23->findChild<QLineEdit*>(QStringLiteral("Edit1")), kCodes.first().second);
+        bool journalOpened = false;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                journalOpened = true;
+                modal->close();
+            }
+        });
+        closer.start(50);
+        QTest::mouseClick(Form23->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+        closer.stop();
+        ::chmod(QFile::encodeName(QFileInfo(settings).absolutePath()).constData(), 0700);
+        QVERIFY(!journalOpened);
+        QCOMPARE(program.messages.texts(), QStringList{openedFileRefusal(settings, to)});
+    }
+
+    // Once the file holds an administrator's code, only that code lets --set-code
+    // change any code (the first line of piped input).
+    void setCodeAsksForTheAdministrator_data() {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("first administrator's code") << QByteArray("58204719\nabcdefg\n") << 0;
+        QTest::newRow("second administrator's code") << QByteArray("7391\nabcdefg\n") << 0;
+        QTest::newRow("wrong administrator's code") << QByteArray("58204710\nabcdefg\n") << 3;
+        QTest::newRow("another role's code") << QByteArray("plmoknb\nabcdefg\n") << 3;
+        QTest::newRow("new code only") << QByteArray("abcdefg\n") << 3;
+        QTest::newRow("no input") << QByteArray() << 2;
+    }
+    void setCodeAsksForTheAdministrator() {
+        QFETCH(QByteArray, input);
+        QFETCH(int, exitCode);
+        Setup setup;
+        const QByteArray before = fileText(setup.settings);
+        const Run run =
+            runProgram(setup.settingsOption() << QStringLiteral("--set-code=foreman"), input, setup.environment());
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY(!run.printed.contains(QLatin1String("abcdefg")) && !run.printed.contains(QLatin1String("7391")));
+        if (exitCode == 0) {
+            QVERIFY(run.printed.isEmpty());
+            app::settings::useFile(setup.settings);
+            QCOMPARE(app::codes::roleOf(QStringLiteral("abcdefg")), std::optional(app::Role::Foreman));
+            QCOMPARE(app::codes::roleOf(QStringLiteral("plmoknb")), std::optional<app::Role>());
+            return;
+        }
+        QCOMPARE(run.printed, exitCode == 3 ? QStringLiteral("Неверный код администратора; ничего не сохранено.")
+                                            : QStringLiteral("Код администратора не введен; ничего не сохранено."));
+        QCOMPARE(fileText(setup.settings), before);
+    }
+
+    // The code given to the report command in the environment is gone from it while the
+    // command runs (/proc/PID/environ), and the command leaves no core dump.
+    void accessCodeLeavesTheEnvironment() {
+        TestDatabase db;
+        Setup setup;
+        QProcessEnvironment env = setup.environment();
+        givePassword(env, setup, PasswordFrom::PasswordFile, serverPassword());
+        env.insert(QStringLiteral("PIECEWORK_ACCESS_CODE"), kCodes.first().second);
+
+        QProcess program;
+        {
+            // The command waits on the version lock: a moment to look at it while it runs.
+            Transaction holdingTheLock(db.sql());
+            db.exec(QStringLiteral("lock table accounts_dep.ver in access exclusive mode"));
+            program.setProcessEnvironment(env);
+            program.start(programPath(), setup.settingsOption()
+                                             << QStringLiteral("--report=workers")
+                                             << QStringLiteral("--out=") + setup.home.filePath(QStringLiteral("r.pdf"))
+                                             << db.name() << serverHost());
+            QVERIFY(program.waitForStarted());
+            const bool waiting = waitUntil([&] {
+                if (!isRunning(program))
+                    return true;
+                for (const int pid : otherSessions(db.sql()))
+                    if (waitsForLock(db.sql(), pid))
+                        return true;
+                return false;
+            });
+            QVERIFY2(waiting && isRunning(program), program.readAllStandardError().constData());
+
+            QFile environment(QStringLiteral("/proc/%1/environ").arg(program.processId()));
+            if (environment.open(QIODevice::ReadOnly)) {   // unreadable to a user not root: better still
+                const QByteArray seen = environment.readAll();
+                QVERIFY(seen.contains("XDG_CONFIG_HOME="));
+                QVERIFY2(!seen.contains(kCodes.first().second.toUtf8()), "the access code is in the environment");
+            }
+            QByteArray core;
+            for (const QByteArray& line : fileText(QStringLiteral("/proc/%1/limits").arg(program.processId())).split('\n'))
+                if (line.startsWith("Max core file size"))
+                    core = line.simplified();
+            QCOMPARE(core, QByteArray("Max core file size 0 0 bytes"));
+        }
+        QVERIFY(program.waitForFinished(kStuckMs));
+        QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
     }
 
     // What the program shows and reports when a connection fails names neither the

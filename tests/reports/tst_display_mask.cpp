@@ -1,6 +1,9 @@
-#include "reports/report_engine/display_mask.h"
+#include "rules/display_mask.h"
+#include "rules/number_value.h"
 
 #include <QtTest>
+
+#include <limits>
 
 using report::Decimal;
 
@@ -12,6 +15,8 @@ private slots:
     void parse_data();
     void parse();
     void sumsAreExact();
+    void notANumberIsNoSummand_data();
+    void notANumberIsNoSummand();
     void plainForms_data();
     void plainForms();
 };
@@ -72,7 +77,6 @@ void TestDisplayMask::parse_data() {
     QTest::newRow("text") << "abc" << false << "";
     QTest::newRow("two points") << "1.2.3" << false << "";
     QTest::newRow("exponent") << "1e5" << false << "";
-    QTest::newRow("locale comma") << "1,5" << false << "";
 }
 
 void TestDisplayMask::parse() {
@@ -95,10 +99,10 @@ void TestDisplayMask::sumsAreExact() {
     Decimal fromDoubles = Decimal::fromVariant(0.1) + Decimal::fromVariant(0.2);
     QCOMPARE(fromDoubles.toPlainString(), QStringLiteral("0.3"));
 
-    // Scales mix; null and text count as nothing.
+    // Scales mix; null and empty add nothing.
     Decimal mixed = Decimal::fromVariant(QVariant(QStringLiteral("2.125000")))
         + Decimal::fromVariant(QVariant(qlonglong(3))) + Decimal::fromVariant(QVariant())
-        + Decimal::fromVariant(QVariant(QStringLiteral("n/a")));
+        + Decimal::fromVariant(QVariant(QString()));
     QCOMPARE(mixed.toString(), QStringLiteral("5.125000"));
     QCOMPARE(report::plainNumber(mixed, QLocale(QLocale::Russian, QLocale::Russia)), QStringLiteral("5,125"));
     QVERIFY(mixed == *Decimal::parse(QStringLiteral("5.125")));
@@ -107,6 +111,28 @@ void TestDisplayMask::sumsAreExact() {
     Decimal big = *Decimal::parse(QStringLiteral("9999999999999999.99"))
         + *Decimal::parse(QStringLiteral("0.01"));
     QCOMPARE(big.toString(), QStringLiteral("10000000000000000.00"));
+}
+
+void TestDisplayMask::notANumberIsNoSummand_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("letters") << QVariant(QStringLiteral("n/a"));
+    QTest::newRow("numeric NaN") << QVariant(QStringLiteral("NaN"));
+    QTest::newRow("float infinity as text") << QVariant(QStringLiteral("Infinity"));
+    QTest::newRow("double infinity") << QVariant(std::numeric_limits<double>::infinity());
+    QTest::newRow("double NaN") << QVariant(std::numeric_limits<double>::quiet_NaN());
+    QTest::newRow("comma, not the database's form") << QVariant(QStringLiteral("1463,00"));
+}
+
+// A total that silently left a value out would print a wrong sum as if it were right.
+void TestDisplayMask::notANumberIsNoSummand() {
+    QFETCH(QVariant, value);
+    try {
+        Decimal::fromVariant(value, QStringLiteral("summa"));
+        QFAIL("a value that is no number was added");
+    } catch (const numbers::NotANumber& e) {
+        QVERIFY2(e.text().contains(QStringLiteral("summa")) && e.text().contains(QStringLiteral("не является числом")),
+                 qPrintable(e.text()));
+    }
 }
 
 void TestDisplayMask::plainForms_data() {

@@ -1,5 +1,5 @@
-#include "app/guard.h"
-#include "app/settings.h"
+#include "core/guard.h"
+#include "core/settings.h"
 #include "program_fixture.h"
 #include "reports/excel_export.h"
 #include "xlsx_reader.h"
@@ -45,6 +45,7 @@ private slots:
     void refusedWrites_data();
     void refusedWrites();
     void emptyTextWritesNothing();
+    void overlongTextIsCutWithANote();
     void autoFitMeasuresTheColumnAsItIs_data();
     void autoFitMeasuresTheColumnAsItIs();
     void openFails_data();
@@ -138,6 +139,25 @@ void TestExcelExport::workbookReadsBack() {
     QCOMPARE(book.lastColumn(1), 4);
 }
 
+// A cell holds 32,767 characters at most: a longer name (stored by another tool) is
+// cut with a note, and the rest of the workbook is written as usual.
+void TestExcelExport::overlongTextIsCutWithANote() {
+    ExportScene scene;
+    QCOMPARE(ExcelOpen(QString(), QStringLiteral("Прайс-лист")), 1);
+    const QString name = QString(40000, QChar(u'Ж'));
+    QCOMPARE(ExcelWriteCell(1, 1, 1, name), 1);
+    QCOMPARE(ExcelWriteCell(1, 2, 1, QStringLiteral("12,5")), 1);
+    QCOMPARE(ExcelSetVisible(true), 1);
+    QVERIFY(scene.messages.shown().isEmpty());
+    const testing::XlsxBook book(excel::savedFile());
+    QVERIFY2(book.ok(), qPrintable(book.error()));
+    const QString cut = book.text(1, 1, 1);
+    QVERIFY(cut.size() <= 32767);
+    QVERIFY2(cut.endsWith(QStringLiteral("[текст обрезан, всего символов: 40000]")), qPrintable(cut.right(60)));
+    QVERIFY(cut.startsWith(QString(30000, QChar(u'Ж'))));
+    QCOMPARE(book.text(1, 1, 2), QStringLiteral("12.5"));
+}
+
 void TestExcelExport::hiddenWhileFilledSavedWhenShown() {
     ExportScene scene;
     QCOMPARE(ExcelOpen(QString(), QStringLiteral("Табель")), 1);
@@ -177,7 +197,6 @@ void TestExcelExport::refusedWrites_data() {
         QTest::addRow("%scolumn 0", kind) << formatted << 1 << 0 << 1 << 5 << refused;
         QTest::addRow("%srow past the sheet", kind) << formatted << 1 << 1 << excel::maxRows + 1 << 5 << refused;
         QTest::addRow("%scolumn past the sheet", kind) << formatted << 1 << excel::maxColumns + 1 << 1 << 5 << refused;
-        QTest::addRow("%stext too long", kind) << formatted << 1 << 3 << 4 << excel::maxCellText + 1 << refused;
     }
 }
 

@@ -1,9 +1,9 @@
 #include "app/access_codes.h"
-#include "app/command_line.h"
-#include "app/settings.h"
+#include "rules/command_line.h"
+#include "core/settings.h"
 #include "program_fixture.h"
 #include "report_floor.h"
-#include "reports/headless_report.h"
+#include "app/headless_report.h"
 #include "xlsx_reader.h"
 
 #include <QFile>
@@ -67,6 +67,8 @@ private slots:
     void refusals_data();
     void refusals();
     void outdatedProgram();
+    void priceThatIsNoNumber_data();
+    void priceThatIsNoNumber();
     void programCommand_data();
     void programCommand();
 };
@@ -205,16 +207,47 @@ void TestHeadlessReport::outdatedProgram() {
     QVERIFY(!QFile::exists(out));
 }
 
+void TestHeadlessReport::priceThatIsNoNumber_data() {
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("price");
+    for (const char* report : {"workers", "detailed-workers", "detailed-products"})
+        for (const char* price : {"NaN", "Infinity", "-Infinity"})
+            QTest::addRow("%s, %s", report, price) << report << price;
+}
+
+// A record priced NaN or an infinity (stored by another tool) would print, yet drop out
+// of its group's total: the report is refused, saying why, and nothing is written.
+void TestHeadlessReport::priceThatIsNoNumber() {
+    QFETCH(QString, report);
+    QFETCH(QString, price);
+    testing::ProgramFixture program;
+    arrange(program.db);
+    storeCodes();
+    program.db.exec("update accounts_dep.smena set cena = :price::float8 where data = '2023-03-05'", {{"price", price}});
+    const QString out = program.dir.filePath("refused.pdf");
+    const Outcome outcome = run(program, kEconomist, QStringList{"--report=" + report, "--out=" + out} + kMarchOptions);
+    QCOMPARE(outcome.status, int(reports::ReportFailed));
+    QVERIFY2(outcome.errors.startsWith("Отчет не построен: Значение «") && outcome.errors.contains("не является числом"),
+             qPrintable(outcome.errors));
+    QVERIFY(!QFile::exists(out));
+}
+
 void TestHeadlessReport::programCommand_data() {
     QTest::addColumn<bool>("throughEnvironment");
-    QTest::newRow("code on standard input") << false;
-    QTest::newRow("code in the environment") << true;
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("code on standard input, Russian") << false << "ru_RU.UTF-8";
+    QTest::newRow("code in the environment, Russian") << true << "ru_RU.UTF-8";
+    QTest::newRow("C locale") << true << "C.UTF-8";
+    // Qt knows German (decimal comma) while the C library of the machine lacks it.
+    QTest::newRow("a locale the machine does not have") << true << "de_DE.UTF-8";
 }
 
 // The program itself, run with no display: the access code from standard input or
-// the environment, the report written, nothing on standard error.
+// the environment, the report written, nothing on standard error; in whatever locale
+// it runs, the total is the records' pay, with that locale's decimal separator.
 void TestHeadlessReport::programCommand() {
     QFETCH(bool, throughEnvironment);
+    QFETCH(QString, locale);
     testing::ProgramFixture program;
     arrange(program.db);
     storeCodes();
@@ -226,7 +259,9 @@ void TestHeadlessReport::programCommand() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("QT_QPA_PLATFORM");
     environment.remove("DISPLAY");
-    environment.insert("LC_ALL", "ru_RU.UTF-8");
+    environment.insert("LC_ALL", locale);
+    environment.insert("LANG", locale);
+    environment.remove("LANGUAGE");
     environment.insert("XDG_RUNTIME_DIR", program.dir.path());
     if (throughEnvironment)
         environment.insert("PIECEWORK_ACCESS_CODE", kEconomist);
@@ -242,8 +277,17 @@ void TestHeadlessReport::programCommand() {
     QCOMPARE(QString::fromLocal8Bit(piecework.readAllStandardError()).trimmed(), QString());
     QCOMPARE(piecework.exitCode(), 0);
     const QString text = pdfText(out);
-    QVERIFY2(text.contains("Детальный отчет по рабочим за период с 01.03.2023 по 01.04.2023"), qPrintable(text));
+    const QLocale user(locale.section('.', 0, 0));
+    const QString period = QStringLiteral("Детальный отчет по рабочим за период с %1 по %2")
+                               .arg(user.toString(QDate(2023, 3, 1), QLocale::ShortFormat),
+                                    user.toString(QDate(2023, 4, 1), QLocale::ShortFormat));
+    QVERIFY2(text.contains(period), qPrintable(period + "\n" + text));
     QCOMPARE(text.count("Сидоров С.С."), 2);
+    const QString pay = column(program.db, "select round(sum((s.kol_vo - s.brak) * s.cena::numeric), 2)::text"
+                                               + recordsOf(kMarch, kApril, -1, false)).first();
+    const QString shown = QString(pay).replace('.', user.decimalPoint());
+    QVERIFY2(text.contains(QRegularExpression("Итого:[^\\n]*\\s" + QRegularExpression::escape(shown) + "(\\s|$)")),
+             qPrintable(shown + "\n" + text));
 }
 
 QTEST_MAIN(TestHeadlessReport)

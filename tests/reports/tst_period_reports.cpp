@@ -1,4 +1,4 @@
-#include "app/forms.h"
+#include "windows/forms.h"
 #include "program_fixture.h"
 #include "report_floor.h"
 #include "report_lines.h"

@@ -1,9 +1,10 @@
 #include "program_fixture.h"
 
-#include "app/data_module.h"
+#include "core/data_module.h"
+#include "windows/datasets.h"
 #include "app/forms.h"
 #include "app/login_window.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "app/startup.h"
 #include "journal/shift_journal.h"
 
@@ -41,6 +42,7 @@ QStringList MessageRecorder::texts() const {
 ProgramFixture::ProgramFixture() {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     app::setCompileTexts("Dec 20 2026", "10:00:00");
+    TDataModule6::setSetup(&configureDatasets);
     app::settings::useFile(dir.filePath(QStringLiteral("piecework.conf")));
     auto& s = app::settings::store();
     s.setValue(QStringLiteral("server/address"), serverHost());

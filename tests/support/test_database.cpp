@@ -1,7 +1,7 @@
 #include "test_database.h"
 
-#include "app/connection_string.h"
-#include "app/db_error.h"
+#include "rules/connection_string.h"
+#include "core/db_error.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 #include "xlsx_reader.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
@@ -17,6 +18,14 @@ QPair<int, int> cellAddress(QStringView reference) {
     for (; i < reference.size() && reference[i].isLetter(); ++i)
         column = column * 26 + (reference[i].toUpper().unicode() - 'A' + 1);
     return {reference.mid(i).toInt(), column};
+}
+
+// The file format's numbers are xsd:double in the C form ("0.7", "4.8", "1E-3"); a
+// strict reader refuses "0,7", as Excel does.
+bool isFormatNumber(QStringView text) {
+    bool ok = false;
+    QLocale::c().toDouble(text, &ok);
+    return ok && !text.contains(u',');
 }
 
 QStringList sharedStrings(const QByteArray& xml) {
@@ -138,11 +147,21 @@ void XlsxBook::readSheet(const QByteArray& xml, const QStringList& strings, cons
     QPair<int, int> address;
     QString type;
     XlsxCell cell;
+    auto refuse = [&](const QString& what, QStringView value) {
+        if (error_.isEmpty())
+            error_ = QStringLiteral("%1: %2 \"%3\" is not a number of the file format").arg(path_, what, value);
+    };
     while (!r.atEnd()) {
         r.readNext();
         if (r.isStartElement()) {
             const auto name = r.name();
             const auto attributes = r.attributes();
+            if (name == u"col" || name == u"pageMargins" || name == u"sheetFormatPr") {
+                for (const auto& attribute : attributes)
+                    if (attribute.name() != u"customHeight" && attribute.name() != u"customWidth"
+                        && !isFormatNumber(attribute.value()))
+                        refuse(name.toString() + u'@' + attribute.name().toString(), attribute.value());
+            }
             if (name == u"col") {
                 const int first = attributes.value(QLatin1String("min")).toInt();
                 const int last = attributes.value(QLatin1String("max")).toInt();
@@ -165,6 +184,8 @@ void XlsxBook::readSheet(const QByteArray& xml, const QStringList& strings, cons
                 else {
                     cell.text = value;
                     cell.number = type.isEmpty() || type == u"n";
+                    if (cell.number && !isFormatNumber(value))
+                        refuse(QStringLiteral("cell %1:%2").arg(address.first).arg(address.second), value);
                 }
             } else if (name == u"t" && type == u"inlineStr") {
                 cell.text += r.readElementText();

@@ -1,5 +1,5 @@
-#include "app/data_module.h"
-#include "app/forms.h"
+#include "core/data_module.h"
+#include "windows/forms.h"
 #include "program_fixture.h"
 #include "reports/report_engine/report_preview.h"
 #include "timesheet/timesheet_print.h"

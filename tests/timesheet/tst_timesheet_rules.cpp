@@ -1,4 +1,4 @@
-#include "timesheet/timesheet_rules.h"
+#include "rules/timesheet_rules.h"
 
 #include <QDate>
 #include <QtTest>

@@ -52,7 +52,7 @@
 // A band that does not fit above the page footer starts a new page. An empty data
 // source prints the header, the footer (sums 0) and the page footer on one page.
 
-#include "reports/report_engine/decimal.h"
+#include "rules/decimal.h"
 #include "reports/report_engine/report_document.h"
 #include "reports/report_engine/report_style.h"
 #include "reports/report_engine/row_source.h"

@@ -1,7 +1,7 @@
 // The layout pass: bands placed top to bottom on A4 pages, sums computed per scope,
 // page numbers filled in once the number of pages is known. No widget is involved.
 
-#include "reports/report_engine/display_mask.h"
+#include "rules/display_mask.h"
 #include "reports/report_engine/report.h"
 #include "reports/report_engine/report_document.h"
 
@@ -184,7 +184,7 @@ private:
         case Item::Kind::Field: {
             const QVariant value = row.value(item.fieldName);
             if (item.mask.isEmpty() && item.numeric && !value.isNull() && value.isValid())
-                return plainNumber(Decimal::fromVariant(value), locale_);
+                return plainNumber(Decimal::fromVariant(value, item.fieldName), locale_);
             return formatValue(value, item.mask, locale_);
         }
         case Item::Kind::Computed:

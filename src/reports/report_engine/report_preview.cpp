@@ -2,7 +2,7 @@
 
 #include "reports/report_engine/report_painter.h"
 
-#include "app/message_box.h"
+#include "core/message_box.h"
 
 #include <QDir>
 #include <QFileDialog>

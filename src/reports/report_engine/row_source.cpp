@@ -1,6 +1,6 @@
 #include "reports/report_engine/row_source.h"
 
-#include "app/dataset.h"
+#include "core/dataset.h"
 
 namespace report {
 
@@ -28,7 +28,7 @@ long long Row::integer(const QString& field) const {
     if (ok)
         return whole;
     // Numeric text such as "8.000000" reads as its whole part.
-    return Decimal::fromVariant(v).rounded(0).toString().toLongLong();
+    return Decimal::fromVariant(v, field).rounded(0).toString().toLongLong();
 }
 
 }  // namespace report

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/report_engine/decimal.h"
+#include "rules/decimal.h"
 
 #include <QList>
 #include <QString>
@@ -59,7 +59,7 @@ public:
     int index() const { return row_; }
     QVariant value(const QString& field) const { return isValid() ? source_->value(row_, field) : QVariant(); }
     // The field as an exact decimal (empty or non-numeric counts as 0).
-    Decimal number(const QString& field) const { return Decimal::fromVariant(value(field)); }
+    Decimal number(const QString& field) const { return Decimal::fromVariant(value(field), field); }
     // The field read as an integer, empty as 0.
     long long integer(const QString& field) const;
 

@@ -1,0 +1,221 @@
+#include "app/headless_report.h"
+
+#include "app/access_codes.h"
+#include "core/connection.h"
+#include "rules/connection_string.h"
+#include "core/dataset.h"
+#include "core/db_error.h"
+#include "app/secrets.h"
+#include "app/server_watchdog.h"
+#include "core/file_in_place.h"
+#include "core/message_box.h"
+#include "core/session_limits.h"
+#include "core/settings.h"
+#include "rules/number_value.h"
+#include "app/startup.h"
+#include "app/version_gate.h"
+#include "reports/excel_workbook.h"
+#include "reports/headless_options.h"
+#include "reports/period_reports.h"
+#include "reports/product_sheet.h"
+#include "reports/report_engine/report_document.h"
+#include "reports/report_engine/report_painter.h"
+#include "reports/report_texts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+
+namespace reports {
+
+namespace {
+
+const QString kConnectionName = QStringLiteral("headless_report");
+
+std::optional<PeriodReport> printedReportOf(ReportAction action) {
+    switch (action) {
+    case ReportAction::Workers:
+        return PeriodReport::Workers;
+    case ReportAction::Products:
+        return PeriodReport::Products;
+    case ReportAction::DetailedWorkers:
+        return PeriodReport::DetailedWorkers;
+    case ReportAction::DetailedProducts:
+        return PeriodReport::DetailedProducts;
+    case ReportAction::ExcelProducts:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+int writePdf(PeriodReport which, const HeadlessRequest& request, Dataset& query, QTextStream& errors) {
+    report::Report layout = layoutOf(which);
+    layout.item(QStringLiteral("QRLabel1"))->text = reportTitle(titleText(which), request.from, request.to);
+    layout.setDataset(&query);
+    const report::Document document = layout.prepare();
+    const QString title = titleText(which).trimmed();
+    const QString why = app::writeInPlace(request.out, [&](const QString& path) {
+        return report::savePdf(document, path, title) ? QString() : QStringLiteral("файл не записан");
+    });
+    if (!why.isEmpty()) {
+        errors << QStringLiteral("Не удалось записать отчет в файл %1: %2.").arg(request.out, why) << Qt::endl;
+        return ReportFailed;
+    }
+    return ReportWritten;
+}
+
+int writeWorkbook(const HeadlessRequest& request, Dataset& query, QTextStream& errors) {
+    excel::Workbook book;
+    excel::Sheet& sheet = *book.sheet(1);
+    fillProductSheet(
+        query,
+        [&sheet](int column, int row, const QString& text) {
+            if (!text.isEmpty())
+                sheet.cell(row, column).text = text;
+        },
+        [](int, int) {});
+    try {
+        const QString path = QFileInfo(request.out).absoluteFilePath();
+        book.save(path);
+    } catch (const excel::SaveError& e) {
+        errors << QStringLiteral("Не удалось записать отчет в файл %1: %2").arg(request.out, e.text()) << Qt::endl;
+        return ReportFailed;
+    }
+    return ReportWritten;
+}
+
+// The access code: the environment variable (taken out of the environment at once,
+// wiped where /proc shows the environment, so that neither another process nor
+// anything the program starts sees it), else the first line of standard input, asked
+// for without echo on a terminal.
+QString readAccessCode() {
+    app::secrets::Line code;
+    if (code.takeFromEnvironment("PIECEWORK_ACCESS_CODE") || code.read(QStringLiteral("Код доступа: ")))
+        return code.text();
+    return {};
+}
+
+QStringList argumentsAfterProgram(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+}  // namespace
+
+bool isHeadlessReport(int argc, char* argv[]) {
+    return asksForHeadlessReport(app::parseCommandLine(argumentsAfterProgram(argc, argv)).options);
+}
+
+int runHeadlessReport(int argc, char* argv[], const char* compileDate, const char* compileTime) {
+    // Read before anything else, so that the code leaves the environment at once.
+    QString accessCode = readAccessCode();
+    // No window is shown, so no display is needed: fonts and PDF painting work offscreen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("piecework"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Табель"));
+    app::setCompileTexts(compileDate, compileTime);
+
+    QTextStream errors(stderr);
+    // Nobody is there to answer a message box: whatever would show one is written out.
+    msg::setResponder([&errors](const msg::Shown& box) {
+        errors << box.caption << QStringLiteral(": ") << box.text << Qt::endl;
+        return QMessageBox::Ok;
+    });
+
+    const app::CommandLine commandLine = app::parseCommandLine(QGuiApplication::arguments().mid(1));
+    if (!commandLine.settingsFile.isEmpty())
+        app::settings::useFile(commandLine.settingsFile);
+    const int status = headlessReport(commandLine, accessCode, errors);
+    app::secrets::wipe(accessCode);
+    msg::setResponder({});
+    return status;
+}
+
+int headlessReport(const app::CommandLine& commandLine, const QString& accessCode, QTextStream& errors) {
+    const ParsedRequest parsed = parseHeadlessRequest(commandLine.options, QDate::currentDate());
+    if (!parsed.request) {
+        errors << parsed.error << Qt::endl;
+        return RequestRefused;
+    }
+    const HeadlessRequest& request = *parsed.request;
+
+    if (const QString why = app::settings::untrustedFileReason(); !why.isEmpty()) {
+        errors << why << Qt::endl;
+        return AccessRefused;
+    }
+    const std::optional<app::Role> role = app::codes::roleOf(app::codes::trimmed(accessCode));
+    if (!role) {
+        errors << QStringLiteral("Введены неверные данные.") << Qt::endl;
+        return AccessRefused;
+    }
+    if (!roleMayRun(*role, request.report)) {
+        errors << QStringLiteral("Отчет \"%1\" недоступен по этому коду доступа.").arg(nameOf(request.report))
+               << Qt::endl;
+        return AccessRefused;
+    }
+    QString kindRefusal;
+    const std::optional<ProductKind> kind = effectiveKind(*role, request.kind, &kindRefusal);
+    if (!kind) {
+        errors << kindRefusal << Qt::endl;
+        return AccessRefused;
+    }
+
+    QString limitsRefusal;
+    const app::SessionLimits limits = app::sessionLimits(&limitsRefusal);
+    if (!limitsRefusal.isEmpty())
+        errors << limitsRefusal.trimmed() << Qt::endl;
+    Connection db(kConnectionName);
+    try {
+        db.setConnectionString(app::connectionStringFor(commandLine.positional));
+        db.setSessionLimits(limits.statementSeconds * 1000, limits.lockSeconds * 1000);
+        db.open();
+    } catch (const app::ConnectionRefused& refused) {
+        errors << refused.text() << Qt::endl;
+        return RequestRefused;
+    } catch (const DbError&) {
+        // The driver's text may name the server and the user; the message stays the system's own.
+        errors << QStringLiteral("Подключение к БД отсутсвует!!!") << Qt::endl;
+        return ConnectionFailed;
+    }
+
+    try {
+        const std::optional<PeriodReport> printed = printedReportOf(request.report);
+        Dataset query(db, printed ? QStringLiteral("report") : QStringLiteral("XLS_Rep"));
+        {
+            // Each statement is the server's to end within the statement bound; twice
+            // that for the whole reading (the gate and the report's query) means it
+            // does not answer at all.
+            const ServerWatchdog watchdog(std::chrono::seconds(2 * limits.statementSeconds),
+                                          QStringLiteral("Сервер БД не отвечает дольше %1 с: отчет не записан.")
+                                              .arg(2 * limits.statementSeconds)
+                                              .toLocal8Bit()
+                                              .toStdString());
+            const app::BuildStamp own = app::programBuildStamp();
+            if (app::registerBuild(db, own) > own) {
+                errors << QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин.")
+                       << Qt::endl;
+                return ProgramOutdated;
+            }
+            query.setSql(printed ? queryOf(*printed) : kProductSheetQuery);
+            query.setAction(nameOf(request.report));
+            setReportPeriod(query, request.from, request.to);
+            applyProductKind(query, *kind);
+            query.open();
+        }
+        return printed ? writePdf(*printed, request, query, errors) : writeWorkbook(request, query, errors);
+    } catch (const DbError& e) {
+        errors << e.text() << Qt::endl;
+        return ReportFailed;
+    } catch (const numbers::NotANumber& e) {
+        // A stored value that is no number would drop out of its total: no report then.
+        errors << QStringLiteral("Отчет не построен: %1").arg(e.text()) << Qt::endl;
+        return ReportFailed;
+    }
+}
+
+}  // namespace reports

@@ -1,0 +1,99 @@
+#include "app/secrets.h"
+
+#include "core/echo_off.h"
+
+#include <sodium.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <limits>
+#include <new>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace app::secrets {
+
+void keepOutOfCoreDumps() {
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+}
+
+Line::Line() : buffer_(static_cast<char*>(std::calloc(kCapacity, 1))) {
+    if (!buffer_)
+        throw std::bad_alloc();
+    // Locking may be refused (a low RLIMIT_MEMLOCK); the buffer is then still wiped.
+    sodium_mlock(buffer_, kCapacity);
+}
+
+Line::~Line() {
+    sodium_munlock(buffer_, kCapacity);   // wipes the buffer, locked or not
+    sodium_memzero(buffer_, kCapacity);
+    std::free(buffer_);
+}
+
+bool Line::read(const QString& prompt) {
+    size_ = 0;
+    const bool terminal = isatty(STDIN_FILENO);
+    if (terminal) {
+        std::fputs(prompt.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+    }
+    bool complete;
+    {
+        const EchoOff quiet;
+        complete = static_cast<bool>(std::cin.getline(buffer_, static_cast<std::streamsize>(kCapacity)));
+        if (!complete && std::cin.gcount() == static_cast<std::streamsize>(kCapacity - 1)) {
+            // Longer than the buffer: drop the rest of the line, keep nothing of it.
+            std::cin.clear();
+            std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+            sodium_memzero(buffer_, kCapacity);
+            if (terminal)
+                std::fputc('\n', stderr);
+            return false;
+        }
+    }
+    if (terminal)
+        std::fputc('\n', stderr);
+    // The last line of piped input may end without a line feed: it still counts.
+    if (!complete && std::cin.gcount() == 0)
+        return false;
+    size_ = std::strlen(buffer_);
+    return true;
+}
+
+bool Line::takeFromEnvironment(const char* name) {
+    size_ = 0;
+    bool found = false;
+    const std::size_t nameLength = std::strlen(name);
+    for (char** entry = environ; entry && *entry; ++entry) {
+        if (std::strncmp(*entry, name, nameLength) != 0 || (*entry)[nameLength] != '=')
+            continue;
+        char* value = *entry + nameLength + 1;
+        const std::size_t length = std::strlen(value);
+        if (!found && length < kCapacity) {
+            std::memcpy(buffer_, value, length);
+            buffer_[length] = '\0';
+            size_ = length;
+            found = true;
+        }
+        sodium_memzero(value, length);
+    }
+    unsetenv(name);
+    return found;
+}
+
+QString Line::text() const { return QString::fromUtf8(buffer_, static_cast<qsizetype>(size_)); }
+
+void wipe(QString& text) {
+    if (!text.isEmpty())
+        sodium_memzero(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    text.clear();
+}
+
+}  // namespace app::secrets

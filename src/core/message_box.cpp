@@ -1,0 +1,39 @@
+#include "core/message_box.h"
+
+#include <QApplication>
+
+namespace msg {
+
+namespace {
+Responder& responder() {
+    static Responder r;
+    return r;
+}
+}  // namespace
+
+void setResponder(Responder r) { responder() = std::move(r); }
+
+QMessageBox::StandardButton show(const Shown& box) {
+    if (responder())
+        return responder()(box);
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = QApplication::activeWindow();
+    QMessageBox mb(box.icon, box.caption, box.text, box.buttons, parent);
+    return static_cast<QMessageBox::StandardButton>(mb.exec());
+}
+
+void error(const QString& text, const QString& caption) {
+    show({caption, text, QMessageBox::Critical, QMessageBox::Ok});
+}
+
+bool askDelete(const QString& question) {
+    return show({QStringLiteral("Удаление"), question, QMessageBox::Question,
+                 QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes;
+}
+
+void standardError(const QString& text) {
+    show({QApplication::applicationDisplayName(), text, QMessageBox::Critical, QMessageBox::Ok});
+}
+
+}  // namespace msg
