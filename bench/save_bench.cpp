@@ -97,13 +97,21 @@ void saveBare(Target& t) {
     bareQuery(DataModule6->shiftDataset(t.shift).sql(), {{"data", day}, {"ok", QStringLiteral("ta")}});
 }
 
+// The database writes the change log for every save; switched off (the owner may),
+// the same save shows what the log costs. Each save benchmark sets it as it needs.
+void setChangeLog(bool on) {
+    bareExec(on ? QStringLiteral("alter table accounts_dep.smena enable trigger smena_log")
+                : QStringLiteral("alter table accounts_dep.smena disable trigger smena_log"));
+}
+
 }  // namespace
 
 void registerSaveBenchmarks() {
     auto target = std::make_shared<Target>();
-    auto setupOn = [target](const QString& db) {
-        return [target, db] {
+    auto setupOn = [target](const QString& db, bool changeLog = true) {
+        return [target, db, changeLog] {
             useDatabase(db);
+            setChangeLog(changeLog);
             *target = pickRecord();
             prepareJournal(*target);
         };
@@ -111,6 +119,8 @@ void registerSaveBenchmarks() {
     addPair("record: save a change", setupOn(options().database), [target] { saveThroughEditor(*target); }, 20,
             "baseline: the save's statements bare", setupOn(options().database),
             [target] { saveBare(*target); });
+    addBaseline("record: save a change", "baseline: the same save without the change log",
+                setupOn(options().database, false), [target] { saveThroughEditor(*target); }, 20);
     for (const auto& [database, label] : options().scaleDatabases)
         addScaled("record: save a change", label, setupOn(database), [target] { saveThroughEditor(*target); }, 20);
 }

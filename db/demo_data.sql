@@ -271,6 +271,11 @@ select p.w_id, p.data, p.dow, p.smena, p.hours,
 from placed p, demo_settings cfg
 where p.before < cfg.records;
 
+-- The records stand for months that happened before the change log: they are
+-- loaded past it (as only the owner may), or a million of them would first be
+-- logged as inserted today. Workers, products, operations and norms are logged.
+alter table accounts_dep.smena disable trigger smena_log;
+
 insert into accounts_dep.smena
     (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time, ok, vvod,
      prize, id_doc, id_doc_item, id_gds_use, id_cons_use, f_gds_qty_use)
@@ -298,6 +303,8 @@ from (select s.*, k,
       cross join lateral generate_series(1, s.records) as k) as r
 join demo_operation o
   on o.n = (r.first_operation + r.k - 1) % (select count(*) from demo_operation) + 1;
+
+alter table accounts_dep.smena enable trigger smena_log;
 
 ------------------------------------------------------------------------------
 -- The time sheet the records give: a row per worker, shift and month with

@@ -303,4 +303,116 @@ create table accounts_dep.ver (
     delim varchar(255)
 );
 
+------------------------------------------------------------------------------
+-- Change log: who changed what decides a worker's pay, and when. The database
+-- writes it itself, so every client and every other tool is recorded and none
+-- can skip it: one row for each record, operation, norm and person inserted,
+-- changed or deleted. A change keeps the
+-- old and new values of only the columns that changed; an insert keeps the new
+-- row, a delete the old one; emptying a table logs each of its rows as
+-- deleted.
+--
+-- Nobody but the owner writes or deletes log rows: the log function runs as
+-- the owner, and no other role is granted anything here but reading, which a
+-- role file grants to the roles that read the history.
+
+create table accounts_dep.change_log (
+    id               bigint generated always as identity primary key,
+    logged_at        timestamptz not null default now(),
+    -- The login user; a SET ROLE does not hide who logged in.
+    db_user          text not null default session_user,
+    -- The client's own words: the program sends its role, build and
+    -- workstation; another tool is recorded as it names itself.
+    application_name text not null default current_setting('application_name'),
+    client_addr      inet default inet_client_addr(),
+    table_name       text not null,
+    row_id           bigint,
+    -- The worker the row belongs to (a record's w_id, a person's id), so that
+    -- a worker's history is found whatever column changed.
+    worker_id        integer,
+    operation        text not null constraint change_log_operation_known
+                     check (operation in ('INSERT', 'UPDATE', 'DELETE')),
+    old_values       jsonb,
+    new_values       jsonb
+);
+
+create index change_log_time on accounts_dep.change_log (logged_at);
+create index change_log_row on accounts_dep.change_log (table_name, row_id);
+create index change_log_worker on accounts_dep.change_log (worker_id);
+
+-- The argument names the worker column of the table (none for operations and
+-- norms). A row trigger: for the one-row writes the windows make it costs a
+-- third of what a statement trigger over transition tables does.
+create function accounts_dep.log_changes() returns trigger
+language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
+declare
+    relation constant text := tg_table_schema || '.' || tg_table_name;
+    worker constant text := tg_argv[0];
+    before_row jsonb;
+    after_row jsonb;
+    changed_before jsonb;
+    changed_after jsonb;
+begin
+    if tg_op = 'TRUNCATE' then
+        -- Emptying the table deletes every row: each is logged as deleted.
+        execute format(
+            'insert into accounts_dep.change_log (table_name, row_id, worker_id, operation, old_values)'
+            ' select $1, (r->>''id'')::bigint, (r->>$2)::integer, ''DELETE'', r'
+            ' from (select to_jsonb(t) as r from %I.%I t) as removed', tg_table_schema, tg_table_name)
+        using relation, worker;
+        return null;
+    end if;
+    if tg_op = 'INSERT' then
+        changed_after := to_jsonb(new);
+    elsif tg_op = 'DELETE' then
+        changed_before := to_jsonb(old);
+    else
+        before_row := to_jsonb(old);
+        after_row := to_jsonb(new);
+        select jsonb_object_agg(key, before_row->key), jsonb_object_agg(key, value)
+          into changed_before, changed_after
+          from jsonb_each(after_row)
+         where value is distinct from before_row->key;
+        -- A statement that wrote a row's own values back changed nothing.
+        if changed_after is null then
+            return null;
+        end if;
+    end if;
+    after_row := coalesce(after_row, changed_after, changed_before);
+    insert into accounts_dep.change_log (table_name, row_id, worker_id, operation, old_values, new_values)
+    values (relation, (after_row->>'id')::bigint, (after_row->>worker)::integer, tg_op,
+            changed_before, changed_after);
+    return null;
+end
+$$;
+
+revoke all on function accounts_dep.log_changes() from public;
+
+create trigger smena_log after insert or update or delete on accounts_dep.smena
+    for each row execute function accounts_dep.log_changes('w_id');
+create trigger smena_log_truncate before truncate on accounts_dep.smena
+    for each statement execute function accounts_dep.log_changes('w_id');
+
+create trigger oper_log after insert or update or delete on accounts_dep.oper
+    for each row execute function accounts_dep.log_changes();
+create trigger oper_log_truncate before truncate on accounts_dep.oper
+    for each statement execute function accounts_dep.log_changes();
+
+create trigger norm_log after insert or update or delete on accounts_dep.norm
+    for each row execute function accounts_dep.log_changes();
+create trigger norm_log_truncate before truncate on accounts_dep.norm
+    for each statement execute function accounts_dep.log_changes();
+
+-- Workers are persons: the worker windows write them through the view
+-- accounts_dep.person, other tools straight into the table, so the table is
+-- where both are seen. Taking a worker off the list is a change of d_end.
+create trigger person_log after insert or update or delete on cmn_contractor.person
+    for each row execute function accounts_dep.log_changes('id');
+create trigger person_log_truncate before truncate on cmn_contractor.person
+    for each statement execute function accounts_dep.log_changes('id');
+
+-- Append-only: no role but the owner may write, change or delete log rows.
+-- Reading is granted by the role file to the roles that read the history.
+revoke all on accounts_dep.change_log from public;
+
 commit;

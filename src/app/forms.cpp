@@ -20,6 +20,7 @@
 #include "reports/detailed_workers_report.h"
 #include "reference/norms_window.h"
 #include "app/login_window.h"
+#include "history/change_history_window.h"
 
 namespace app {
 
@@ -41,9 +42,12 @@ void createWindows() {
     Form17 = new TForm17;
     Form20 = new TForm20;
     Form22 = new TForm22;
+    HistoryWindow = new ChangeHistoryWindow;
 }
 
 void destroyWindows() {
+    delete HistoryWindow;
+    HistoryWindow = nullptr;
     delete Form22;
     Form22 = nullptr;
     delete Form20;

@@ -12,8 +12,10 @@
 #include "core/session_limits.h"
 #include "core/settings.h"
 #include "rules/number_value.h"
+#include "rules/session_name.h"
 #include "app/startup.h"
 #include "app/version_gate.h"
+#include "history/change_report.h"
 #include "reports/excel_workbook.h"
 #include "reports/headless_options.h"
 #include "reports/period_reports.h"
@@ -25,7 +27,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QSysInfo>
 
+#include <chrono>
+#include <optional>
 
 namespace reports {
 
@@ -44,6 +49,7 @@ std::optional<PeriodReport> printedReportOf(ReportAction action) {
     case ReportAction::DetailedProducts:
         return PeriodReport::DetailedProducts;
     case ReportAction::ExcelProducts:
+    case ReportAction::Changes:
         return std::nullopt;
     }
     return std::nullopt;
@@ -184,29 +190,36 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
     }
 
     try {
+        // Each statement is the server's to end within the statement bound; twice that
+        // for the whole reading (the gate and the report's query) means it does not
+        // answer at all.
+        std::optional<ServerWatchdog> unanswered;
+        unanswered.emplace(std::chrono::seconds(2 * limits.statementSeconds),
+                           QStringLiteral("Сервер БД не отвечает дольше %1 с: отчет не записан.")
+                               .arg(2 * limits.statementSeconds)
+                               .toLocal8Bit()
+                               .toStdString());
+        const app::BuildStamp own = app::programBuildStamp();
+        if (app::registerBuild(db, own) > own) {
+            errors << QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин.")
+                   << Qt::endl;
+            return ProgramOutdated;
+        }
+        db.setSessionName(app::sessionName(*role, own, QSysInfo::machineHostName()));
+        if (request.report == ReportAction::Changes) {
+            history::ChangeFilter period;
+            period.from = request.from;
+            period.to = request.to;
+            return history::writeChangeReport(db, period, request.out, errors) ? ReportWritten : ReportFailed;
+        }
         const std::optional<PeriodReport> printed = printedReportOf(request.report);
         Dataset query(db, printed ? QStringLiteral("report") : QStringLiteral("XLS_Rep"));
-        {
-            // Each statement is the server's to end within the statement bound; twice
-            // that for the whole reading (the gate and the report's query) means it
-            // does not answer at all.
-            const ServerWatchdog watchdog(std::chrono::seconds(2 * limits.statementSeconds),
-                                          QStringLiteral("Сервер БД не отвечает дольше %1 с: отчет не записан.")
-                                              .arg(2 * limits.statementSeconds)
-                                              .toLocal8Bit()
-                                              .toStdString());
-            const app::BuildStamp own = app::programBuildStamp();
-            if (app::registerBuild(db, own) > own) {
-                errors << QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин.")
-                       << Qt::endl;
-                return ProgramOutdated;
-            }
-            query.setSql(printed ? queryOf(*printed) : kProductSheetQuery);
-            query.setAction(nameOf(request.report));
-            setReportPeriod(query, request.from, request.to);
-            applyProductKind(query, *kind);
-            query.open();
-        }
+        query.setSql(printed ? queryOf(*printed) : kProductSheetQuery);
+        query.setAction(nameOf(request.report));
+        setReportPeriod(query, request.from, request.to);
+        applyProductKind(query, *kind);
+        query.open();
+        unanswered.reset();   // writing the file needs no server
         return printed ? writePdf(*printed, request, query, errors) : writeWorkbook(request, query, errors);
     } catch (const DbError& e) {
         errors << e.text() << Qt::endl;

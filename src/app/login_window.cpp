@@ -8,6 +8,7 @@
 #include "core/message_box.h"
 #include "core/settings.h"
 #include "app/apply_role.h"
+#include "rules/session_name.h"
 #include "app/version_gate.h"
 #include "journal/shift_journal.h"
 
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSysInfo>
 #include <QTimer>
 
 TForm23::TForm23(QWidget* parent) : Window(parent) {
@@ -92,6 +94,8 @@ void TForm23::Button1Click() {
         DataModule6->shiftDataset(shift).setParam(QStringLiteral("ok"), QStringLiteral("ta"));
     Form1->setForemanRole(*role == app::Role::Foreman);
     app::applyRole(*role);
+    DataModule6->ADO_DB.setSessionName(
+        app::sessionName(*role, app::programBuildStamp(), QSysInfo::machineHostName()));
     hide();
     Form1->exec();
     close();

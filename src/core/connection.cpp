@@ -114,8 +114,26 @@ void Connection::reopen() {
     QSqlDatabase db = database();
     db.close();
     transactionDepth_ = 0;
-    if (db.open())
+    if (db.open()) {
         applySessionLimits();
+        applySessionName();
+    }
+}
+
+void Connection::setSessionName(const QString& name) {
+    sessionName_ = name;
+    exec(QStringLiteral("select set_config('application_name', :name, false)"), {{QStringLiteral("name"), name}},
+         QStringLiteral("Имя сеанса"));
+}
+
+// Best effort on a fresh session: a failure here shows at the next statement anyway.
+void Connection::applySessionName() {
+    if (sessionName_.isEmpty())
+        return;
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("select set_config('application_name', ?, false)"));
+    query.addBindValue(sessionName_);
+    query.exec();
 }
 
 QSqlQuery Connection::exec(const QString& statement, const SqlParams& params, const QString& action) {

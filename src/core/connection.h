@@ -41,6 +41,10 @@ public:
     // Prepares, binds and executes; returns the active query (forward only).
     QSqlQuery exec(const QString& statement, const SqlParams& params, const QString& action);
 
+    // Names the session for the server (its application_name, which the change log
+    // records beside the database user); a reopened session is named again.
+    void setSessionName(const QString& name);
+
     void begin();
     void commit();
     void rollback();
@@ -57,9 +61,12 @@ private:
     // Sets the session limits on a session just opened.
     void applySessionLimits();
 
+    void applySessionName();
+
     QString name_;
     int statementMs_ = 0;
     int lockMs_ = 0;
+    QString sessionName_;
     int transactionDepth_ = 0;
     // Statements that succeeded since the outermost transaction began.
     int statementsInTransaction_ = 0;

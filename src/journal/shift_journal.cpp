@@ -12,6 +12,7 @@
 #include "rules/number_value.h"
 #include "journal/record_delete.h"
 #include "journal/record_editor.h"
+#include "history/change_history_window.h"
 #include "reference/operation_list.h"
 #include "reference/operation_type_list.h"
 #include "reference/product_list.h"
@@ -210,7 +211,11 @@ void TForm1::buildMenu() {
     N7 = reports->menuAction();
     N7->setObjectName(QStringLiteral("N7"));
     N10 = makeItem(reports, "N10", QStringLiteral("Сводные отчеты"));
-    reports->addAction(N10);
+    N12 = makeItem(reports, "N12", QStringLiteral("История изменений"));
+    N13 = makeItem(reports, "N13", QStringLiteral("История записи"));
+    reports->addActions({N10, N12, N13});
+    DBGrid2->addAction(N13);
+    DBGrid2->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     N5 = makeItem(MainMenu, "N5", QStringLiteral("Выход"));
     MainMenu->addAction(N5);
@@ -248,6 +253,8 @@ void TForm1::connectHandlers() {
     connect(N6, &QAction::triggered, this, app::slot([this] { N6Click(); }));
     connect(N11, &QAction::triggered, this, app::slot([this] { N11Click(); }));
     connect(N10, &QAction::triggered, this, app::slot([this] { N10Click(); }));
+    connect(N12, &QAction::triggered, this, app::slot([this] { N12Click(); }));
+    connect(N13, &QAction::triggered, this, app::slot([this] { N13Click(); }));
     connect(N5, &QAction::triggered, this, [this] { N5Click(); });
 }
 
@@ -511,6 +518,21 @@ void TForm1::N10Click() {
     Form18->DTPicker1->setDate(period.from);
     Form18->DTPicker2->setDate(period.to);
     showFromJournal(Form18);
+}
+
+// The changes of the journal's month up to today.
+void TForm1::N12Click() {
+    const QDate day = today();
+    HistoryWindow->showPeriod(QDate(day.year(), day.month(), 1), day.addDays(1));
+    showFromJournal(HistoryWindow);
+}
+
+void TForm1::N13Click() {
+    const QVariant id = DataModule6->shiftDataset(ShiftNumber).value(QStringLiteral("id"));
+    if (id.isNull())
+        return;
+    HistoryWindow->showRecord(id.toLongLong());
+    showFromJournal(HistoryWindow);
 }
 
 void TForm1::N5Click() { reject(); }

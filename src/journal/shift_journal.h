@@ -51,6 +51,8 @@ public:
     QAction* N11;                 // "Табель по времени"
     QAction* N7;                  // "Отчеты" (its submenu is N7->menu())
     QAction* N10;                 // "Сводные отчеты"
+    QAction* N12;                 // "История изменений"
+    QAction* N13;                 // "История записи": the current record's changes (also the grid's context menu)
     QAction* N5;                  // "Выход"
 
     // 1, 2, 3, or 4 for overtime; any other value shows shift 1.
@@ -93,6 +95,8 @@ public:
     void N6Click();
     void N11Click();
     void N10Click();
+    void N12Click();
+    void N13Click();
     void N5Click();
     void Timer1Timer();
 

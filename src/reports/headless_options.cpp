@@ -16,6 +16,7 @@ const std::pair<const char*, ReportAction> kReportNames[] = {
     {"detailed-workers", ReportAction::DetailedWorkers},
     {"detailed-products", ReportAction::DetailedProducts},
     {"excel-products", ReportAction::ExcelProducts},
+    {"changes", ReportAction::Changes},
 };
 
 const std::pair<const char*, ProductKind> kKindNames[] = {

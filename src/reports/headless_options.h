@@ -8,7 +8,7 @@
 #include <optional>
 
 // The options of the headless report command:
-//   --report=workers|products|detailed-workers|detailed-products|excel-products
+//   --report=workers|products|detailed-workers|detailed-products|excel-products|changes
 //   --from=YYYY-MM-DD --to=YYYY-MM-DD   (both or neither; neither: the previous month)
 //   --kind=all|finished|blanks          (default: all, or the role's fixed kind)
 //   --out=FILE

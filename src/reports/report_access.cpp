@@ -14,6 +14,8 @@ QString buttonOf(ReportAction action) {
         return QStringLiteral("Button3");
     case ReportAction::ExcelProducts:
         return QStringLiteral("Button6");
+    case ReportAction::Changes:
+        return QStringLiteral("N12");
     }
     return {};
 }
@@ -30,13 +32,17 @@ QString nameOf(ReportAction action) {
         return QStringLiteral("Детальный отчет по продукции");
     case ReportAction::ExcelProducts:
         return QStringLiteral("Excel");
+    case ReportAction::Changes:
+        return QStringLiteral("История изменений");
     }
     return {};
 }
 
 // The login's own role table decides, by the objectNames of the window's controls.
 bool roleMayRun(app::Role role, ReportAction action) {
-    return app::roleMayUse(role, app::RoleWindow::Reports, buttonOf(action));
+    const app::RoleWindow window =
+        action == ReportAction::Changes ? app::RoleWindow::Journal : app::RoleWindow::Reports;
+    return app::roleMayUse(role, window, buttonOf(action));
 }
 
 std::optional<ProductKind> fixedKindOf(app::Role role) {

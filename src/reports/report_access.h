@@ -11,9 +11,11 @@
 // about the button that runs each report and about the product kind entries.
 namespace reports {
 
-enum class ReportAction { Workers, Products, DetailedWorkers, DetailedProducts, ExcelProducts };
+// Changes is the change log, which the journal's menu opens ("История изменений").
+enum class ReportAction { Workers, Products, DetailedWorkers, DetailedProducts, ExcelProducts, Changes };
 
-// The objectName of the reports window's button that runs the report ("Button4", ...).
+// The objectName of the reports window's button that runs the report ("Button4", ...);
+// for the change log, the journal's menu item.
 QString buttonOf(ReportAction action);
 
 // The report's name as the window's button shows it ("Отчет по рабочим"; "Excel" for

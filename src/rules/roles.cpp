@@ -37,6 +37,9 @@ constexpr Restriction kRoleMatrix[] = {
     {RoleWindow::Journal, "DBGrid2", economist},
     {RoleWindow::Journal, "N2", economist | foreman | warehouse},
     {RoleWindow::Journal, "N11", economist | foreman | warehouse},
+    // "История изменений" and "История записи": the administrator and the economist.
+    {RoleWindow::Journal, "N12", foreman | warehouse},
+    {RoleWindow::Journal, "N13", foreman | warehouse},
     {RoleWindow::Reports, "Button1", foreman | warehouse},
     {RoleWindow::Reports, "Button2", foreman | warehouse},
     {RoleWindow::Reports, "Button4", foreman | warehouse},

@@ -20,3 +20,4 @@ TForm17* Form17 = nullptr;
 TForm20* Form20 = nullptr;
 TForm22* Form22 = nullptr;
 TForm23* Form23 = nullptr;
+ChangeHistoryWindow* HistoryWindow = nullptr;

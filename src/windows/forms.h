@@ -23,6 +23,7 @@ class TForm17;
 class TForm20;
 class TForm22;
 class TForm23;
+class ChangeHistoryWindow;
 
 extern TDataModule6* DataModule6;
 extern TForm1* Form1;
@@ -44,3 +45,5 @@ extern TForm17* Form17;
 extern TForm20* Form20;
 extern TForm22* Form22;
 extern TForm23* Form23;
+// "История изменений", opened from the journal.
+extern ChangeHistoryWindow* HistoryWindow;

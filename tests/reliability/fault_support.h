@@ -181,12 +181,19 @@ inline QMap<QString, QString> databaseContents(testing::TestDatabase& db) {
         while (query.next())
             tables.append(query.value(0).toString());
     }
+    // The change log says what was changed, by whom; when, and under which ids of the
+    // rows, differs between two runs of the same action.
+    const QString logRow = QStringLiteral(
+        "to_jsonb(whole_row) - 'id' - 'logged_at' - 'row_id'"
+        " || jsonb_build_object('old_values', whole_row.old_values - 'id', 'new_values', whole_row.new_values - 'id')");
     QMap<QString, QString> contents;
     for (const QString& table : tables) {
         // The names come from the catalogue above, never from a typed value.
+        const QString row = table == QLatin1String("accounts_dep.change_log") ? logRow
+                                                                               : QStringLiteral("to_jsonb(whole_row) - 'id'");
         QSqlQuery query = db.sql().exec(
             QStringLiteral("select coalesce(string_agg(r, E'\\n' order by r), '')"
-                           " from (select (to_jsonb(whole_row) - 'id')::text as r from %1 whole_row) rows").arg(table), {},
+                           " from (select (%2)::text as r from %1 whole_row) rows").arg(table, row), {},
             QStringLiteral("contents"));
         contents.insert(table, query.next() ? query.value(0).toString() : QString());
     }

@@ -552,8 +552,10 @@ private slots:
                 qInfo("stored");
                 // Stored: as given, and nowhere else.
                 QVERIFY2(texts.isEmpty(), qPrintable(QStringLiteral("stored, yet shown: ") + texts.join(" | ")));
+                // The change log records every stored change beside it.
                 for (const QString& table : changed)
-                    QVERIFY2(storage.tables.contains(table), qPrintable(table + QStringLiteral(" changed")));
+                    QVERIFY2(storage.tables.contains(table) || table == QLatin1String("accounts_dep.change_log"),
+                             qPrintable(table + QStringLiteral(" changed")));
                 QVERIFY2(stored.isValid() && !stored.isNull(), "the change is not where the field stores it");
                 const Value value = valueOf(field);
                 const QString given = value == Value::Text ? shown.trimmed()

@@ -88,6 +88,10 @@ void TestReportTexts::headlessRequests_data() {
         << QStringList{"--report=workers", "--from=2023-03-01", "--to=2023-03-01", "--kind=all", "--out=a.pdf"}
         << int(ReportAction::Workers) << QDate(2023, 3, 1) << QDate(2023, 3, 1)
         << std::optional<ProductKind>(ProductKind::All) << "a.pdf";
+    QTest::newRow("change log as a text file")
+        << QStringList{"--report=changes", "--from=2023-03-01", "--to=2023-04-01", "--out=changes.csv"}
+        << int(ReportAction::Changes) << QDate(2023, 3, 1) << QDate(2023, 4, 1) << std::optional<ProductKind>()
+        << "changes.csv";
     QTest::newRow("out with an equals sign")
         << QStringList{"--report=products", "--kind=finished", "--out=a=b.pdf"} << int(ReportAction::Products)
         << QDate(2023, 12, 1) << QDate(2024, 1, 1) << std::optional<ProductKind>(ProductKind::Finished) << "a=b.pdf";
@@ -115,10 +119,10 @@ void TestReportTexts::refusedRequests_data() {
     QTest::addColumn<QString>("error");
     QTest::newRow("unknown report") << QStringList{"--report=salary", "--out=a.pdf"}
                                     << "Неизвестный отчет \"salary\"; допустимы: workers|products|detailed-workers|"
-                                       "detailed-products|excel-products.";
+                                       "detailed-products|excel-products|changes.";
     QTest::newRow("no report") << QStringList{"--out=a.pdf"}
                                << "Не указан отчет: --report=workers|products|detailed-workers|detailed-products|"
-                                  "excel-products.";
+                                  "excel-products|changes.";
     QTest::newRow("no file") << QStringList{"--report=workers"} << "Не указан файл отчета: --out=ФАЙЛ.";
     QTest::newRow("day out of month") << QStringList{"--report=workers", "--from=2023-02-30", "--to=2023-03-01",
                                                      "--out=a.pdf"}

@@ -1,0 +1,111 @@
+#include "history/change_log.h"
+
+#include "core/connection.h"
+
+#include <QJsonDocument>
+#include <QSqlQuery>
+
+namespace history {
+
+namespace {
+
+const QString kReadable = QStringLiteral(
+    "select to_regclass('accounts_dep.change_log') is not null"
+    " and has_table_privilege('accounts_dep.change_log', 'select')");
+
+// A record names its worker by the person's id or by the person's number; a person's
+// own rows carry its id. The id wins when both match different persons.
+const QString kChanges = QStringLiteral(
+    "select l.id, l.logged_at::timestamp(0), l.db_user, l.application_name, l.table_name, l.row_id, w.s_caption,"
+    " l.operation, l.old_values::text, l.new_values::text"
+    " from accounts_dep.change_log l"
+    " left join lateral (select p.s_caption from cmn_contractor.person p"
+    "   where p.id = l.worker_id or p.s_code::t_id = l.worker_id"
+    "   order by p.id = l.worker_id desc limit 1) w on true"
+    " where true");
+
+const QString kInPeriod = QStringLiteral(
+    " and l.logged_at >= :from::timestamp and l.logged_at < :to::timestamp");
+const QString kOfWorker = QStringLiteral(
+    " and l.worker_id in (select n.v from cmn_contractor.person p,"
+    "   lateral (values (p.id), (p.s_code::integer)) n(v) where p.id = :worker)"
+    " and l.table_name in ('accounts_dep.smena', 'cmn_contractor.person')");
+const QString kOfTable = QStringLiteral(" and l.table_name = :table");
+const QString kOfUser = QStringLiteral(" and l.db_user = :user");
+const QString kOfRow = QStringLiteral(" and l.row_id = :row");
+const QString kOrder = QStringLiteral(" order by l.logged_at, l.id");
+
+const QString kUsers = QStringLiteral("select distinct db_user from accounts_dep.change_log order by 1");
+
+const QString kAction = QStringLiteral("История изменений");
+
+QJsonObject objectOf(const QVariant& text) {
+    return QJsonDocument::fromJson(text.toString().toUtf8()).object();
+}
+
+}  // namespace
+
+bool logReadable(Connection& connection) {
+    QSqlQuery query = connection.exec(kReadable, {}, kAction);
+    return query.next() && query.value(0).toBool();
+}
+
+std::vector<Change> readChanges(Connection& connection, const ChangeFilter& filter) {
+    std::vector<Change> changes;
+    if (!logReadable(connection))
+        return changes;
+    // Only fixed fragments are added to the text; every value is bound.
+    QString statement = kChanges;
+    SqlParams params;
+    if (!filter.rowId) {
+        statement += kInPeriod;
+        params.append({QStringLiteral("from"), filter.from.toString(Qt::ISODate)});
+        params.append({QStringLiteral("to"), filter.to.toString(Qt::ISODate)});
+    }
+    if (filter.workerId) {
+        statement += kOfWorker;
+        params.append({QStringLiteral("worker"), *filter.workerId});
+    }
+    if (!filter.table.isEmpty()) {
+        statement += kOfTable;
+        params.append({QStringLiteral("table"), filter.table});
+    }
+    if (!filter.user.isEmpty()) {
+        statement += kOfUser;
+        params.append({QStringLiteral("user"), filter.user});
+    }
+    if (filter.rowId) {
+        statement += kOfRow;
+        params.append({QStringLiteral("row"), *filter.rowId});
+    }
+    statement += kOrder;
+
+    QSqlQuery query = connection.exec(statement, params, kAction);
+    while (query.next()) {
+        Change c;
+        c.id = query.value(0).toLongLong();
+        c.at = query.value(1).toDateTime();
+        c.user = query.value(2).toString();
+        c.session = query.value(3).toString();
+        c.table = query.value(4).toString();
+        c.rowId = query.value(5).toLongLong();
+        c.workerName = query.value(6).toString().trimmed();
+        c.operation = query.value(7).toString();
+        c.before = objectOf(query.value(8));
+        c.after = objectOf(query.value(9));
+        changes.push_back(std::move(c));
+    }
+    return changes;
+}
+
+QStringList logUsers(Connection& connection) {
+    QStringList users;
+    if (!logReadable(connection))
+        return users;
+    QSqlQuery query = connection.exec(kUsers, {}, kAction);
+    while (query.next())
+        users.append(query.value(0).toString());
+    return users;
+}
+
+}  // namespace history
