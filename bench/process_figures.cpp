@@ -230,17 +230,15 @@ int runMemoryClient() {
     Form1->DateTChange();
     Form1->show();
 
-    // The detailed report by workers of the busiest year, in its preview; its query
-    // stays open while the preview is shown, as in the reports window.
+    // The detailed report by workers of the busiest year, in its preview; its rows
+    // stay while the preview is shown, as in the reports window.
     const int year = busiestYear();
     const QDate from(year, 1, 1), to(year + 1, 1, 1);
     Dataset& query = Form20->w_Report;
     reports::setReportPeriod(query, from, to);
-    reports::applyProductKind(query, reports::ProductKind::All);
-    query.open();
     const QString title = reports::titleText(reports::ReportAction::DetailedWorkers);
     Form20->QuickRep1.item(QStringLiteral("QRLabel1"))->text = reports::reportTitle(title, from, to);
-    Form20->QuickRep1.setDataset(&query);
+    Form20->QuickRep1.shareRows(reports::fetchReportRows(query, reports::ProductKind::All));
     auto* preview = new report::PreviewDialog(Form20->QuickRep1.prepare(), Form1);
     preview->show();
 

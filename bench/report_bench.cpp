@@ -57,16 +57,13 @@ void printToPdf(const PrintedReport& r, const Period& period) {
     Dataset& query = *r.query();
     report::Report& layout = *r.layout();
     query.close();
-    const CloseAtScopeEnd closer(query);
     reports::setReportPeriod(query, period.from, period.to);
-    reports::applyProductKind(query, reports::ProductKind::All);
-    query.open();
     const QString title = reports::titleText(r.which);
     layout.item(QStringLiteral("QRLabel1"))->text = reports::reportTitle(title, period.from, period.to);
-    layout.setDataset(&query);
+    layout.shareRows(reports::fetchReportRows(query, reports::ProductKind::All));
     const report::Document document = layout.prepare();
+    layout.setRows(nullptr);
     report::savePdf(document, pdfPath(), title.trimmed());
-    layout.setDataset(nullptr);
 }
 
 SqlParams periodParams(const Period& period) {

@@ -241,7 +241,12 @@ create table accounts_dep.smena (
     kol_vo        integer not null default 0,
     brak          smallint not null default 0,
     color         integer not null default 0,
-    time          integer not null default 0,
+    -- The hours one record gives its worker on its date and shift: the records of
+    -- one worker, date and shift add up into one smallint day cell of the time
+    -- sheet, and a day has 24 hours, so no record can overflow that cell (it
+    -- takes more than 1,300 records of a full day in one shift to do so).
+    time          integer not null default 0
+                  constraint smena_hours_of_a_day check (time between 0 and 24),
     ok            varchar(255) default 'no',
     vvod          timestamp(0) without time zone default current_date,
     prize         double precision default 0,

@@ -40,16 +40,26 @@ void selectEntry(QWidget* group, int index) {
         qWarning("radio group %s has no entry %d", qPrintable(group->objectName()), index);
 }
 
-// A menu is disabled through its own action, which is what its menu bar shows.
-void disable(QObject* control) {
-    if (auto* menu = qobject_cast<QMenu*>(control)) {
-        menu->menuAction()->setEnabled(false);
+// A menu is disabled through its own action, which is what its menu bar shows, and
+// so is every entry under it, sub-menus included: a greyed menu leaves its entries
+// enabled, and a shortcut, the accessibility interface or a trigger reaches an
+// enabled entry whatever its menu looks like. A disabled action ignores them all.
+void disableAction(QAction* action) {
+    action->setEnabled(false);
+    if (auto* menu = action->menu<QMenu*>()) {
         menu->setEnabled(false);
-    } else if (auto* widget = qobject_cast<QWidget*>(control)) {
-        widget->setEnabled(false);
-    } else if (auto* action = qobject_cast<QAction*>(control)) {
-        action->setEnabled(false);
+        for (QAction* entry : menu->actions())
+            disableAction(entry);
     }
+}
+
+void disable(QObject* control) {
+    if (auto* menu = qobject_cast<QMenu*>(control))
+        disableAction(menu->menuAction());
+    else if (auto* widget = qobject_cast<QWidget*>(control))
+        widget->setEnabled(false);
+    else if (auto* action = qobject_cast<QAction*>(control))
+        disableAction(action);
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include "core/dataset.h"
 #include "core/db_error.h"
 #include "app/secrets.h"
+#include "app/server_watchdog.h"
 #include "core/file_in_place.h"
 #include "core/message_box.h"
+#include "core/session_limits.h"
 #include "core/settings.h"
 #include "rules/number_value.h"
 #include "rules/session_name.h"
@@ -27,6 +29,8 @@
 #include <QGuiApplication>
 #include <QSysInfo>
 
+#include <chrono>
+#include <optional>
 
 namespace reports {
 
@@ -34,10 +38,11 @@ namespace {
 
 const QString kConnectionName = QStringLiteral("headless_report");
 
-int writePdf(const PeriodReportEntry& which, const HeadlessRequest& request, Dataset& query, QTextStream& errors) {
+int writePdf(const PeriodReportEntry& which, const HeadlessRequest& request, Dataset& query, ProductKind kind,
+             QTextStream& errors) {
     report::Report layout = which.layout();
     layout.item(QStringLiteral("QRLabel1"))->text = reportTitle(which.titleText, request.from, request.to);
-    layout.setDataset(&query);
+    layout.shareRows(reports::fetchReportRows(query, kind));
     const report::Document document = layout.prepare();
     const QString title = which.titleText.trimmed();
     const QString why = app::writeInPlace(request.out, [&](const QString& path) {
@@ -150,9 +155,14 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
         return AccessRefused;
     }
 
+    QString limitsRefusal;
+    const app::SessionLimits limits = app::sessionLimits(&limitsRefusal);
+    if (!limitsRefusal.isEmpty())
+        errors << limitsRefusal.trimmed() << Qt::endl;
     Connection db(kConnectionName);
     try {
         db.setConnectionString(app::connectionStringFor(commandLine.positional));
+        db.setSessionLimits(limits.statementSeconds * 1000, limits.lockSeconds * 1000);
         db.open();
     } catch (const app::ConnectionRefused& refused) {
         errors << refused.text() << Qt::endl;
@@ -164,6 +174,15 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
     }
 
     try {
+        // Each statement is the server's to end within the statement bound; twice that
+        // for the whole reading (the gate and the report's query) means it does not
+        // answer at all.
+        std::optional<ServerWatchdog> unanswered;
+        unanswered.emplace(std::chrono::seconds(2 * limits.statementSeconds),
+                           QStringLiteral("Сервер БД не отвечает дольше %1 с: отчет не записан.")
+                               .arg(2 * limits.statementSeconds)
+                               .toLocal8Bit()
+                               .toStdString());
         const app::BuildStamp own = app::programBuildStamp();
         // A report may be drawn from a hot standby, which takes no write: there the
         // build is only compared with the registered one.
@@ -184,17 +203,12 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
         query.setSql(report.query);
         query.setAction(report.name);
         setReportPeriod(query, request.from, request.to);
+        if (report.printed())
+            return writePdf(report, request, query, *kind, errors);
         applyProductKind(query, *kind);
         query.open();
-        switch (report.output) {
-        case PeriodReportEntry::Output::Printed:
-            return writePdf(report, request, query, errors);
-        case PeriodReportEntry::Output::Workbook:
-            return writeWorkbook(request, query, errors);
-        case PeriodReportEntry::Output::ChangeLog:
-            break;
-        }
-        return ReportFailed;
+        unanswered.reset();   // writing the file needs no server
+        return writeWorkbook(request, query, errors);
     } catch (const DbError& e) {
         errors << e.text() << Qt::endl;
         return ReportFailed;

@@ -78,8 +78,7 @@ void TForm23::setVisible(bool visible) {
 void TForm23::FormActivate() {
     // The caption follows the gate: when the gate fails, its error ends the activation
     // and the caption stays as it was.
-    if (app::versionGate())
-        setWindowTitle(app::loginCaption(app::programBuildStamp()));
+    app::versionGate([this] { setWindowTitle(app::loginCaption(app::programBuildStamp())); });
 }
 
 void TForm23::Button1Click() {

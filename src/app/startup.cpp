@@ -7,6 +7,7 @@
 #include "app/forms.h"
 #include "app/login_window.h"
 #include "core/message_box.h"
+#include "core/session_limits.h"
 #include "core/settings.h"
 #include "journal/shift_journal.h"
 
@@ -28,6 +29,8 @@ bool openDataModule(const QStringList& positional) {
     try {
         DataModule6->ADO_DB.close();
         DataModule6->ADO_DB.setConnectionString(connectionStringFor(positional));
+        const SessionLimits limits = sessionLimits();
+        DataModule6->ADO_DB.setSessionLimits(limits.statementSeconds * 1000, limits.lockSeconds * 1000);
         DataModule6->ADO_DB.open();
         return true;
     } catch (const ConnectionRefused& refused) {

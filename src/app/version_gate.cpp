@@ -6,9 +6,11 @@
 #include "core/guard.h"
 #include "app/login_window.h"
 #include "core/message_box.h"
+#include "core/session_limits.h"
 #include "journal/shift_journal.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QWidget>
@@ -42,6 +44,11 @@ const QString kOutdated = QStringLiteral("Версия программы не �
 
 bool gGateRunning = false;
 
+// How long one try of a tick waits for the version row's lock, and the pause before
+// the next try: short enough that the window does not seem to stop.
+constexpr int kGateTryMs = 200;
+constexpr int kGateRetryMs = 500;
+
 }  // namespace
 
 BuildStamp storedBuild(Connection& db) {
@@ -51,16 +58,18 @@ BuildStamp storedBuild(Connection& db) {
     return {stored.value(0).toInt(), stored.value(1).toInt()};
 }
 
-BuildStamp registerBuild(Connection& db, const BuildStamp& own) {
+BuildStamp registerBuild(Connection& db, const BuildStamp& own, int lockWaitMs) {
     const SqlParams stamp{{QStringLiteral("d"), own.date}, {QStringLiteral("t"), own.time}};
-    {
-        Transaction tx(db);
-        db.exec(kLockVersionRow, {}, kAction);
-        db.exec(kRegisterNewer, stamp, kAction);
-        db.exec(kInsertIntoEmpty, stamp, kAction);
-        tx.commit();
-    }
-    return storedBuild(db);
+    Transaction tx(db);
+    if (lockWaitMs > 0)
+        db.exec(QStringLiteral("set local lock_timeout = %1").arg(lockWaitMs), {}, kAction);
+    db.exec(kLockVersionRow, {}, kAction);
+    db.exec(kRegisterNewer, stamp, kAction);
+    db.exec(kInsertIntoEmpty, stamp, kAction);
+    // Read back under the same lock, so that the read cannot wait either.
+    const BuildStamp result = storedBuild(db);
+    tx.commit();
+    return result;
 }
 
 bool isReadOnlyServer(Connection& db) {
@@ -72,31 +81,62 @@ BuildStamp registerBuildWherePossible(Connection& db, const BuildStamp& own) {
     return isReadOnlyServer(db) ? storedBuild(db) : registerBuild(db, own);
 }
 
-bool versionGate() {
-    // Left out while the gate's own message is open, and while other work holds a
-    // transaction open on the connection (behind a message box): the gate's lock and
-    // a failure of its statements must not become part of that work.
-    if (gGateRunning || !DataModule6 || DataModule6->ADO_DB.inTransaction())
-        return true;
-    gGateRunning = true;
+namespace {
+
+// One try of a tick; a row that another session keeps locked is tried again a moment
+// later (the window answers meanwhile) until the lock bound of the settings has passed
+// since the tick began, which ends in the standard error box.
+void tryGate(const QDeadlineTimer& givingUp, const std::function<void()>& passed) {
+    if (!DataModule6) {
+        gGateRunning = false;
+        return;
+    }
+    bool tryAgain = DataModule6->ADO_DB.inTransaction();
     bool ran = false;
-    guarded([&ran] {
-        const BuildStamp own = programBuildStamp();
-        if (Form1) {
-            Form1->BuildDate = own.date;
-            Form1->BuildTime = own.time;
-        }
-        const BuildStamp stored = registerBuild(DataModule6->ADO_DB, own);
-        if (stored > own) {
-            if (Form23)
-                Form23->Timer1->start();
-            msg::error(kOutdated);
-            terminateApplication();
-        }
-        ran = true;
-    });
+    if (!tryAgain)
+        guarded([&] {
+            const BuildStamp own = programBuildStamp();
+            if (Form1) {
+                Form1->BuildDate = own.date;
+                Form1->BuildTime = own.time;
+            }
+            BuildStamp stored;
+            try {
+                stored = registerBuild(DataModule6->ADO_DB, own, kGateTryMs);
+            } catch (const DbError& e) {
+                tryAgain = e.sqlState() == QLatin1String("55P03") && !givingUp.hasExpired();   // lock not available
+                if (!tryAgain)
+                    throw;
+                return;
+            }
+            if (stored > own) {
+                if (Form23)
+                    Form23->Timer1->start();
+                msg::error(kOutdated);
+                terminateApplication();
+                return;
+            }
+            ran = true;
+        });
+    if (tryAgain && !givingUp.hasExpired()) {
+        QTimer::singleShot(kGateRetryMs, qApp, [givingUp, passed] { tryGate(givingUp, passed); });
+        return;
+    }
     gGateRunning = false;
-    return ran;
+    if (ran && passed)
+        passed();
+}
+
+}  // namespace
+
+void versionGate(std::function<void()> passed) {
+    // Left out while the gate's own message is open or a tick's tries go on, and while
+    // other work holds a transaction open on the connection (behind a message box): the
+    // gate's lock and a failure of its statements must not become part of that work.
+    if (gGateRunning || !DataModule6 || DataModule6->ADO_DB.inTransaction())
+        return;
+    gGateRunning = true;
+    tryGate(QDeadlineTimer(std::chrono::seconds(sessionLimits().lockSeconds)), passed);
 }
 
 void terminateApplication() {

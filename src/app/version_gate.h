@@ -2,6 +2,8 @@
 
 #include "rules/build_stamp.h"
 
+#include <functional>
+
 class Connection;
 
 // All clients of one database run the same build. The version row
@@ -13,9 +15,10 @@ namespace app {
 // Writes `own` into the version row when it is newer than the stamp stored there,
 // or inserts it when the table is empty, and returns the stored stamp read back
 // afterwards. The write is made under a lock of the table, so two newer clients
-// registering at once cannot interleave and the newest one ends stored. Throws
-// DbError.
-BuildStamp registerBuild(Connection& db, const BuildStamp& own);
+// registering at once cannot interleave and the newest one ends stored. With
+// `lockWaitMs`, a lock wait longer than that fails (SQLSTATE 55P03) instead of taking
+// the session's bound. Throws DbError.
+BuildStamp registerBuild(Connection& db, const BuildStamp& own, int lockWaitMs = 0);
 
 // The stamp stored in the version row (0.0 for an empty table), read only.
 BuildStamp storedBuild(Connection& db);
@@ -36,10 +39,13 @@ BuildStamp registerBuildWherePossible(Connection& db, const BuildStamp& own);
 // failure to read or write the version row shows the standard error box; the next
 // tick tries again. A tick that comes while the gate's own message is open is left
 // out, and so is one that comes while other work keeps a transaction open on
-// `ADO_DB` (behind a message box of its own): the next tick runs the gate.
-// Returns false when the version row could not be read or written (the error box has
-// been shown), true otherwise.
-bool versionGate();
+// `ADO_DB` (behind a message box of its own): the next tick runs the gate. A version
+// row that another session keeps locked does not stop the window: the tick tries
+// again every half second, with the window answering, until the lock bound of the
+// settings (server/lock_timeout) has passed, then shows the standard error box.
+// `passed` runs once the version row has been read and written and the build is not
+// outdated (perhaps after such tries); never when the gate failed or was left out.
+void versionGate(std::function<void()> passed = {});
 
 // Ends the program now, also from inside modal windows and message boxes: every
 // window is hidden and every event loop left.

@@ -32,6 +32,19 @@ bool looksLikeLostConnection(const QSqlError& error, const QString& sqlState) {
         || text.contains(QLatin1String("The connection has been lost"));
 }
 
+// Of the lost sessions, those where the statement cannot have been done: the server's
+// own notice that it ended the session (an administrator's termination, a shutdown),
+// which either came before the statement or, during it, rolled it back; or a session
+// already known to be dead, to which nothing was sent. Any other loss (the connection
+// closed, a reply that never came) may have come after the server did the statement.
+bool statementNotDone(const QSqlError& error, const QString& sqlState) {
+    const QString state = sqlState.isEmpty() ? error.nativeErrorCode() : sqlState;
+    const QString text = error.text();
+    return state.startsWith(QLatin1String("57P")) || text.contains(QLatin1String("terminating connection"))
+        || text.contains(QLatin1String("no connection to the server"))
+        || text.contains(QLatin1String("Could not send Query"));
+}
+
 }  // namespace
 
 Connection::Connection(const QString& name) : name_(name) {
@@ -56,6 +69,11 @@ void Connection::setConnectionString(const QString& odbcString) {
     db.setDatabaseName(odbcString);
 }
 
+void Connection::setSessionLimits(int statementMs, int lockMs) {
+    statementMs_ = statementMs;
+    lockMs_ = lockMs;
+}
+
 void Connection::open() {
     QSqlDatabase db = database();
     if (db.isOpen())
@@ -63,6 +81,17 @@ void Connection::open() {
     if (!db.open())
         throw DbError(QStringLiteral("Подключение к БД"), driverText(db.lastError()));
     transactionDepth_ = 0;
+    applySessionLimits();
+}
+
+void Connection::applySessionLimits() {
+    if (statementMs_ <= 0 && lockMs_ <= 0)
+        return;
+    // Plain numbers the program formats; a session that refuses them works unbounded,
+    // which the statements themselves will show if the session is broken.
+    QSqlQuery limits(database());
+    limits.exec(QStringLiteral("set statement_timeout = %1").arg(statementMs_));
+    limits.exec(QStringLiteral("set lock_timeout = %1").arg(lockMs_));
 }
 
 void Connection::close() {
@@ -85,8 +114,10 @@ void Connection::reopen() {
     QSqlDatabase db = database();
     db.close();
     transactionDepth_ = 0;
-    if (db.open())
+    if (db.open()) {
+        applySessionLimits();
         applySessionName();
+    }
 }
 
 void Connection::setSessionName(const QString& name) {
@@ -106,8 +137,7 @@ void Connection::applySessionName() {
 }
 
 QSqlQuery Connection::exec(const QString& statement, const SqlParams& params, const QString& action) {
-    QString failureState;
-    auto attempt = [&](QSqlError& failure) -> std::optional<QSqlQuery> {
+    auto attempt = [&](QSqlError& failure, QString& failureState) -> std::optional<QSqlQuery> {
         QSqlQuery query(database());
         query.setForwardOnly(true);
         query.setNumericalPrecisionPolicy(QSql::HighPrecision);
@@ -130,7 +160,8 @@ QSqlQuery Connection::exec(const QString& statement, const SqlParams& params, co
     };
 
     QSqlError failure;
-    if (auto query = attempt(failure)) {
+    QString failureState;
+    if (auto query = attempt(failure, failureState)) {
         if (inTransaction())
             ++statementsInTransaction_;
         return std::move(*query);
@@ -140,22 +171,45 @@ QSqlQuery Connection::exec(const QString& statement, const SqlParams& params, co
     if (looksLikeLostConnection(failure, failureState) || (!inTransaction() && isBroken())) {
         const int depth = transactionDepth_;
         const bool wasInTransaction = inTransaction();
-        // A transaction that had done nothing yet loses nothing with the old session.
+        // A transaction that had done nothing yet loses nothing with the old session:
+        // the server rolled its first statement back with it.
         const bool canRetry = !wasInTransaction || statementsInTransaction_ == 0;
         reopen();
         if (canRetry && isOpen() && (!wasInTransaction || database().transaction())) {
             if (wasInTransaction)
                 transactionDepth_ = depth;
+            // A statement of its own commits as it runs: when only its reply was lost, it
+            // may be done already. It is then tried again read-only, so the server refuses
+            // it if it writes, and a write is never done twice.
+            const bool mayBeDone = !wasInTransaction && !statementNotDone(failure, failureState);
+            if (mayBeDone && !setReadOnly(true))
+                throw DbError(action, driverText(failure), failureState);
             QSqlError second;
-            if (auto query = attempt(second)) {
+            QString secondState;
+            auto query = attempt(second, secondState);
+            if (mayBeDone)
+                setReadOnly(false);
+            if (query) {
                 if (inTransaction())
                     ++statementsInTransaction_;
                 return std::move(*query);
             }
+            if (secondState == QLatin1String("25006"))   // read-only transaction: it writes
+                throw DbError(action, QStringLiteral("%1 Связь с сервером прервалась до его ответа: изменение могло быть"
+                                                     " записано. Обновите данные и проверьте, прежде чем повторять.")
+                                          .arg(driverText(failure)),
+                              failureState);
             failure = second;
+            failureState = secondState;
         }
     }
     throw DbError(action, driverText(failure), failureState);
+}
+
+bool Connection::setReadOnly(bool readOnly) {
+    QSqlQuery query(database());
+    return query.exec(readOnly ? QStringLiteral("set default_transaction_read_only = on")
+                               : QStringLiteral("set default_transaction_read_only = off"));
 }
 
 void Connection::begin() {

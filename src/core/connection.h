@@ -14,10 +14,11 @@ using SqlParams = QList<QPair<QString, QVariant>>;
 // through `exec`, which binds every value as a parameter and turns failures into
 // DbError. When the server side of the connection has gone away (a network blip,
 // a restarted server), the connection is reopened once; a statement outside a
-// transaction is then tried again, and so is the first statement of a transaction
-// (the transaction starts afresh on the new session); a later one inside a
-// transaction is reported, since the transaction's earlier work is gone with the old
-// session.
+// transaction is then tried again, unless it writes and may have been done before its
+// reply was lost (such a write is reported, never repeated); so is the first
+// statement of a transaction (the transaction starts afresh on the new session); a
+// later one inside a transaction is reported, since the transaction's earlier work is
+// gone with the old session.
 class Connection {
 public:
     explicit Connection(const QString& name);
@@ -27,6 +28,11 @@ public:
 
     const QString& name() const { return name_; }
     void setConnectionString(const QString& odbcString);
+    // Bounds for every session this connection opens from now on (0: the server's
+    // own): a statement running longer, or waiting longer for a lock, is ended by the
+    // server with an error ("canceling statement due to statement timeout", "... lock
+    // timeout"), which `exec` raises as any other.
+    void setSessionLimits(int statementMs, int lockMs);
 
     void open();   // throws DbError
     void close();
@@ -52,10 +58,16 @@ private:
     friend class Transaction;
     bool isBroken();
     void reopen();
+    // Makes the session's statements read-only (or not); false when that failed.
+    bool setReadOnly(bool readOnly);
+    // Sets the session limits on a session just opened.
+    void applySessionLimits();
 
     void applySessionName();
 
     QString name_;
+    int statementMs_ = 0;
+    int lockMs_ = 0;
     QString sessionName_;
     int transactionDepth_ = 0;
     // Statements that succeeded since the outermost transaction began.

@@ -43,6 +43,7 @@ public:
 
     // What a failure names as the action ("loading Smena1"); defaults to the name.
     void setAction(const QString& action) { action_ = action; }
+    const QString& action() const { return action_; }
 
     void open();
     void close();

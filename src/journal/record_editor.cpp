@@ -5,6 +5,7 @@
 #include "core/digit_edit.h"
 #include "windows/forms.h"
 #include "core/guard.h"
+#include "rules/journal_rules.h"
 #include "rules/operation_text.h"
 #include "rules/prices.h"
 #include "rules/number_value.h"
@@ -317,15 +318,14 @@ const QString kTooLarge = QStringLiteral("Слишком большое числ
 const QString kRecordGone = QStringLiteral("Позиция уже удалена из списка!");
 
 // The whole number in a digits-only field, or a refusal naming the field when it does
-// not fit a 32-bit integer.
-std::optional<int> wholeNumber(const QLineEdit* edit, const QLabel* label) {
+// not fit a 32-bit integer or is above `largest`.
+std::optional<int> wholeNumber(const QLineEdit* edit, const QLabel* label,
+                               int largest = std::numeric_limits<int>::max()) {
     bool ok = false;
     const int value = edit->text().trimmed().toInt(&ok);
-    if (ok && value >= 0)
+    if (ok && value >= 0 && value <= largest)
         return value;
-    msg::error(QStringLiteral("В поле \"%1\" должно быть целое число не больше %2!")
-                   .arg(label->text())
-                   .arg(std::numeric_limits<int>::max()));
+    msg::error(QStringLiteral("В поле \"%1\" должно быть целое число не больше %2!").arg(label->text()).arg(largest));
     return std::nullopt;
 }
 
@@ -364,7 +364,9 @@ std::optional<record_save::Record> TForm11::readRecord() const {
     const auto defects = wholeNumber(Edit4, Label4);
     if (!defects)
         return std::nullopt;
-    const auto hours = wholeNumber(Edit6, Label7);
+    // The records of a worker's date and shift add up into one time sheet day cell;
+    // the server holds a record to the hours of one day as well.
+    const auto hours = wholeNumber(Edit6, Label7, journal::kHoursOfADay);
     if (!hours)
         return std::nullopt;
     record.quantity = *quantity;

@@ -193,6 +193,13 @@ QMap<QString, QVariant> NormModel::pendingValues() const {
     return values;
 }
 
+QMap<QString, QVariant> NormModel::editedValues() const {
+    QMap<QString, QVariant> values = pendingValues();
+    for (auto it = values.begin(); it != values.end();)
+        it = pending_.contains(it.key()) ? std::next(it) : values.erase(it);
+    return values;
+}
+
 void NormModel::dropPending() {
     const int row = pendingRow_;
     pendingRow_ = -1;

@@ -57,6 +57,9 @@ public:
     // The values to store for the pending row: its stored values overlaid with the
     // typed ones (a new row starts from 0 in every column, as the table's defaults).
     QMap<QString, QVariant> pendingValues() const;
+    // Of those, only the ones typed into the row: what a stored row's update writes,
+    // so that cells another client changed meanwhile keep that client's values.
+    QMap<QString, QVariant> editedValues() const;
     void dropPending();
 
     // The row the grid is on, for the row indicator.

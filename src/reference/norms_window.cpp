@@ -3,12 +3,14 @@
 #include "core/data_module.h"
 #include "windows/forms.h"
 #include "core/guard.h"
+#include "core/message_box.h"
 #include "reference/norm_grid.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -18,9 +20,28 @@ const QString normsOfOperation = QStringLiteral(
     "select id, o_id, norma, price, prize from accounts_dep.norm where o_id = :o_id order by norma, id");
 const QString insertNorm = QStringLiteral(
     "insert into accounts_dep.norm (o_id, norma, price, prize) values (:o_id, :norma, :price, :prize) returning id");
-const QString updateNorm = QStringLiteral(
-    "update accounts_dep.norm set norma = :norma, price = :price, prize = :prize where id = :id");
-const QString deleteNorm = QStringLiteral("delete from accounts_dep.norm where id = :id");
+// Only the cells typed into are written (%1 is "field = :field" for each of them, the
+// field names the program's own): a cell another client changed since this window read
+// the row keeps that client's value. A norm another client deleted meanwhile is not
+// there to update, which the returned id tells.
+const QString updateNorm = QStringLiteral("update accounts_dep.norm set %1 where id = :id returning id");
+// The last norm of an operation is never deleted, also when two clients delete the
+// operation's norms at once: the norms of the operation are locked first (in the order
+// of their ids, as every deleter takes them), and counted as they are once the locks are
+// held, so the second deleter sees the first one's deletion and leaves the last norm.
+const QString deleteNorm = QStringLiteral(
+    "with siblings as (select id from accounts_dep.norm"
+    "                  where o_id = (select o_id from accounts_dep.norm where id = :id)"
+    "                  order by id for update)"
+    " delete from accounts_dep.norm where id = :id and (select count(*) from siblings) > 1");
+const QString kNormGone = QStringLiteral("Норматив удален другим пользователем, изменение не записано!");
+
+QString assignments(const QMap<QString, QVariant>& values) {
+    QStringList parts;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        parts.append(it.key() + QStringLiteral(" = :") + it.key());
+    return parts.join(QStringLiteral(", "));
+}
 
 SqlParams normParams(const QMap<QString, QVariant>& values) {
     SqlParams params;
@@ -114,17 +135,24 @@ QVariant TForm22::storePending() {
     const int row = model_->pendingRow();
     if (row < 0)
         return {};
-    SqlParams params = normParams(model_->pendingValues());
     Connection& db = DataModule6->ADO_DB;
     QVariant newId;
     if (model_->isNewRow(row)) {
+        SqlParams params = normParams(model_->pendingValues());
         params.append({QStringLiteral("o_id"), operationId()});
         QSqlQuery inserted = db.exec(insertNorm, params, QStringLiteral("Запись нового норматива"));
         if (inserted.next())
             newId = inserted.value(0);
     } else {
+        const QMap<QString, QVariant> edited = model_->editedValues();
+        SqlParams params = normParams(edited);
         params.append({QStringLiteral("id"), model_->rowId(row)});
-        db.exec(updateNorm, params, QStringLiteral("Запись норматива"));
+        QSqlQuery updated = db.exec(updateNorm.arg(assignments(edited)), params, QStringLiteral("Запись норматива"));
+        if (!updated.next()) {
+            model_->dropPending();
+            msg::error(kNormGone);
+            return newId;
+        }
     }
     model_->dropPending();
     return newId;

@@ -102,7 +102,14 @@ bool ReferenceList::Edit1KeyDown(QKeyEvent* key) {
     return searchKeys_ == SearchKeys::TypingOnly && !list_search::reachesTypingOnlyField(*key);
 }
 
-void ReferenceList::Button1Click() { addRow(); }
+bool ReferenceList::offered(const QPushButton* button) const {
+    return button->isVisibleTo(this) && button->isEnabled();
+}
+
+void ReferenceList::Button1Click() {
+    if (offered(Button1))
+        addRow();
+}
 
 void ReferenceList::Button2Click() {
     if (pickMode()) {
@@ -116,7 +123,7 @@ void ReferenceList::Button2Click() {
 }
 
 void ReferenceList::Button3Click() {
-    if (dataset_.isEmpty() || !msg::askDelete(deleteQuestion_))
+    if (!offered(Button3) || dataset_.isEmpty() || !msg::askDelete(deleteQuestion_))
         return;
     deleteRow();
 }
@@ -191,6 +198,11 @@ bool ReferenceList::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ReferenceList::showEvent(QShowEvent* event) {
+    // A button the opener hid is not offered (pick mode adds and deletes nothing), and
+    // it is disabled too, so that no other way (the accessibility interface, a click
+    // from code) reaches what it does.
+    for (QPushButton* button : {Button1, Button3})
+        button->setEnabled(button->isVisibleTo(this));
     // Making "Выбрать" the default takes that role from "Добавить"; once an opener
     // takes it back from "Выбрать", "Добавить" is the default again, as designed.
     if (!Button2->isDefault())

@@ -117,6 +117,8 @@ protected:
 
 private:
     void placeSearchBelowGrid();
+    // Whether the opener offers what the button does: it is shown and enabled.
+    bool offered(const QPushButton* button) const;
 
     bool searchBelowGrid_ = false;
     int belowGrid_ = 0;   // the height under the grid: search field and buttons

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "reports/report_engine/compact_rows.h"
+
 #include <QDate>
+#include <memory>
 
 class Dataset;
 
@@ -18,5 +21,11 @@ void setReportPeriod(Dataset& query, const QDate& from, const QDate& to);
 // Keeps only the result rows of that kind (by their naimen column), so that every
 // total of the report covers the kept rows only; All switches the filter off.
 void applyProductKind(Dataset& query, ProductKind kind);
+
+// The query's result rows of that kind, read straight into the compact rows of a
+// printed report (the statement and parameters of the query, whose own rows stay
+// closed): a report of a year holds many rows, and this holds them in a fraction of
+// the space. Throws DbError as opening the query does.
+std::shared_ptr<report::CompactRows> fetchReportRows(const Dataset& query, ProductKind kind);
 
 }  // namespace reports

@@ -142,18 +142,16 @@ void TForm18::runPrintedReport(reports::ReportAction action) {
     report::Report& layout = holder.QuickRep1;
     const QString titleText = reports::titleText(action);
     query.close();
-    const CloseAtScopeEnd closer(query);
     WaitCursor wait;
     reports::setReportPeriod(query, DTPicker1->date(), DTPicker2->date());
-    reports::applyProductKind(query, productKind());
-    query.open();
     layout.item(QStringLiteral("QRLabel1"))->text =
         reports::reportTitle(titleText, DTPicker1->date(), DTPicker2->date());
-    layout.setDataset(&query);
+    layout.shareRows(reports::fetchReportRows(query, productKind()));
+    // The document keeps the rows while its preview lays out the pages it shows.
     const report::Document document = layout.prepare();
+    layout.setRows(nullptr);
     wait.restore();
     report::showPreview(document, this, titleText.trimmed());
-    layout.setDataset(nullptr);
 }
 
 void TForm18::Button4Click() { runPrintedReport(reports::ReportAction::Workers); }

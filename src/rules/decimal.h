@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <limits>
 #include <optional>
 
 namespace report {
@@ -13,6 +14,8 @@ class Decimal {
 public:
     Decimal() = default;
     static Decimal fromInt(long long value) { return Decimal(value, 0); }
+    // units / 10^scale (scale 0 to 18).
+    static Decimal fromUnits(long long units, int scale) { return Decimal(units, scale); }
 
     // Plain decimal text with "." (as the server sends numerics): "-12.50", "3", ".5".
     // Nothing for text that is not such a number.
@@ -34,6 +37,12 @@ public:
     // Rounded to `places` decimals, halves away from zero (as accountants round).
     Decimal rounded(int places) const;
     int scale() const { return scale_; }
+    // The value as units / 10^scale() when the units fit 64 bits.
+    std::optional<long long> units64() const {
+        if (units_ > std::numeric_limits<long long>::max() || units_ < std::numeric_limits<long long>::min())
+            return std::nullopt;
+        return static_cast<long long>(units_);
+    }
 
     // "." as the decimal point, no exponent, as many decimals as the scale holds.
     QString toString() const;

@@ -9,6 +9,10 @@ namespace journal {
 // Saturdays and Sundays are days off: "Выходной" is ticked for them.
 bool isWeekend(const QDate& date);
 
+// The most hours one production record can give: a day's. The time sheet adds the
+// records of a worker's date and shift into one day cell.
+inline constexpr int kHoursOfADay = 24;
+
 // An acceptance mark counts as accepted when it is "ok" or "да"; any other text
 // (also an empty one) is not accepted.
 bool isAcceptedMark(const QString& mark);

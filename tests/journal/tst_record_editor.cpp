@@ -471,7 +471,7 @@ private slots:
         QTest::addColumn<bool>("sheetRefuses");
         QTest::addColumn<QString>("message");
         QTest::newRow("time sheet refuses the row") << "8" << true << "табель закрыт";
-        QTest::newRow("day cell overflows") << "40000" << false << "Слишком большое число";
+        QTest::newRow("more hours than a day has") << "40000" << false << "В поле \"Время\" должно быть целое число не больше 24!";
     }
     void failureAfterWriteLeavesNothing() {
         QFETCH(QString, hours);

@@ -23,8 +23,9 @@ struct ReportLine {
 // where the band changes or a name comes again.
 inline QList<ReportLine> reportLines(const report::Document& document) {
     QList<ReportLine> lines;
-    for (int p = 0; p < document.pages.size(); ++p) {
-        for (const report::PlacedItem& item : document.pages[p].items) {
+    for (int p = 0; p < document.pageCount(); ++p) {
+        const report::PlacedPage page = document.page(p);
+        for (const report::PlacedItem& item : page.items) {
             if (item.kind != report::PlacedItem::Kind::Text)
                 continue;
             if (lines.isEmpty() || lines.last().page != p || lines.last().band != item.band

@@ -117,7 +117,8 @@ void TestPeriodLayouts::pageAndBands() {
     QCOMPARE(printed, bands);
 
     // The report header's background and the total band's frame and grey.
-    const QList<report::PlacedItem>& items = document.pages.first().items;
+    const report::PlacedPage first = document.page(0);
+    const QList<report::PlacedItem>& items = first.items;
     auto box = [&items](const QString& band) {
         for (const report::PlacedItem& item : items)
             if (item.kind == report::PlacedItem::Kind::Box && item.band == band)
@@ -127,9 +128,9 @@ void TestPeriodLayouts::pageAndBands() {
     QCOMPARE(box("QRGroup1").background, QColor(244, 244, 244));
     QCOMPARE(box("QRBand2").background, QColor(220, 220, 220));
     QCOMPARE(box("QRBand2").frame.edges, Qt::TopEdge | Qt::BottomEdge | Qt::LeftEdge | Qt::RightEdge);
-    const report::PlacedItem* title = document.pages.first().named("QRLabel1").first();
+    const report::PlacedItem* title = first.named("QRLabel1").first();
     QVERIFY(title->font.bold());
-    const report::PlacedItem* pageNumber = document.pages.first().named("PageNumber").first();
+    const report::PlacedItem* pageNumber = first.named("PageNumber").first();
     QCOMPARE(pageNumber->text, QStringLiteral("1"));
     QVERIFY(pageNumber->rect.right() > 180);
 }

@@ -291,7 +291,7 @@ void TestPeriodReports::emptyPeriod() {
     arrange(program.db);
     choosePeriod(kApril, kApril);
     const report::Document document = preview(button);
-    QCOMPARE(document.pages.size(), 1);
+    QCOMPARE(document.pageCount(), 1);
     const QList<ReportLine> lines = reportLines(document);
     QStringList bands;
     for (const ReportLine& line : lines)

@@ -1,7 +1,10 @@
+#include "reports/report_engine/compact_rows.h"
 #include "reports/report_engine/report.h"
 #include "reports/report_engine/report_document.h"
+#include "reports/report_engine/report_fit.h"
 #include "reports/report_engine/report_painter.h"
 #include "reports/report_engine/report_preview.h"
+#include "rules/number_value.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -70,15 +73,189 @@ private slots:
     void pdfHoldsTheTexts();
     void imageShowsBandBackground();
     void previewPagesAndZoom();
+    void textFitsItsBox_data();
+    void textFitsItsBox();
+    void textsAreDrawnInTheirBoxes();
+    void pagesAreLaidOutOnDemand();
+    void compactRowsGiveBackWhatCameIn_data();
+    void compactRowsGiveBackWhatCameIn();
 };
+
+void TestReportEngine::textFitsItsBox_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("width");        // of the text's box, mm
+    QTest::addColumn<bool>("neighbour");       // a filled box just left of it
+    QTest::addColumn<double>("expectedLeft");  // of the placed box, mm on the page
+    QTest::addColumn<double>("expectedPoints");
+    QTest::addColumn<bool>("overflows");
+    // The box stands at 160..190 mm inside the band (170..200 on the page), Arial 11 bold.
+    QTest::newRow("fits: as laid out") << "12,50" << 30.0 << false << 170.0 << 11.0 << false;
+    QTest::newRow("too wide: takes the free room to its left")
+        << "13598945,61" << 20.0 << false << -1.0 << 11.0 << false;
+    QTest::newRow("too wide beside a neighbour: smaller font")
+        << "13598945,61" << 20.0 << true << 180.0 << -1.0 << false;
+    QTest::newRow("far too wide: listed as overflowing")
+        << "123456789012345678901234567890,00" << 20.0 << true << 180.0 << kSmallestFitPoints << true;
+}
+
+// A text that does not fit its box is made to fit at layout time, and one that cannot
+// be is reported; one that fits keeps its box and font.
+void TestReportEngine::textFitsItsBox() {
+    QFETCH(QString, text);
+    QFETCH(double, width);
+    QFETCH(bool, neighbour);
+    QFETCH(double, expectedLeft);
+    QFETCH(double, expectedPoints);
+    QFETCH(bool, overflows);
+    const QFont bold = report::font("Arial", 11, true);
+    Band band("Total", 7);
+    if (neighbour)
+        band.add(Item::label({100, 0, 190 - width - 100, 7}, "1").filled(Qt::lightGray).named("Left"));
+    band.add(Item::label({190 - width, 0, width, 7}, text).withFont(bold).aligned(Qt::AlignRight).named("Sum"));
+    Report rep;
+    rep.footer = {band};
+    const PlacedPage page = rep.prepare(kRussian).page(0);
+    const PlacedItem* sum = page.named("Sum").first();
+    QCOMPARE(sum->text, text);
+    QCOMPARE(sum->rect.right(), 200.0);
+    if (expectedLeft >= 0)
+        QCOMPARE(sum->rect.left(), expectedLeft);
+    else
+        QVERIFY(sum->rect.left() < 200 - width && sum->rect.left() >= 10);
+    if (expectedPoints >= 0)
+        QCOMPARE(sum->font.pointSizeF(), expectedPoints);
+    else
+        QVERIFY(sum->font.pointSizeF() < 11 && sum->font.pointSizeF() >= kSmallestFitPoints);
+    QVERIFY(sum->font.bold());
+    QCOMPARE(page.overflows.size(), overflows ? 1 : 0);
+    if (overflows) {
+        QCOMPARE(page.overflows[0].name, QStringLiteral("Sum"));
+        QCOMPARE(page.overflows[0].text, text);
+        QVERIFY(page.overflows[0].neededWidth > page.overflows[0].availableWidth);
+    } else {
+        // Measured on its own, the whole text fits the placed box.
+        QImage device(1, 1, QImage::Format_RGB32);
+        device.setDotsPerMeterX(qRound(300 / 0.0254));
+        const double mm = QFontMetricsF(sum->font, &device).horizontalAdvance(text) / (300 / 25.4);
+        QVERIFY2(mm + 2 * kTextPaddingMm <= sum->rect.width() + 1e-6, qPrintable(QString::number(mm)));
+    }
+}
+
+// Texts drawn from their shapes land in their boxes at any resolution: a fitted
+// right-aligned number ends at its box's right edge, a left-aligned name starts at
+// its left edge, and a text that cannot fit is cut at its box.
+void TestReportEngine::textsAreDrawnInTheirBoxes() {
+    Report rep;
+    rep.footer = {Band("Total", 10)
+                      .add(Item::label({0, 0, 60, 10}, "Иванов Иван").named("Name"))
+                      .add(Item::label({100, 0, 20, 10}, "13598945,61").aligned(Qt::AlignRight).named("Sum"))
+                      .add(Item::label({150, 0, 20, 10}, QString(60, u'8')).filled(Qt::lightGray).named("Long"))};
+    const Document doc = rep.prepare(kRussian);
+    QCOMPARE(doc.page(0).overflows.size(), 1);
+    QCOMPARE(doc.page(0).named("Long").first()->rect, QRectF(160, 10, 40, 10));
+    for (double dpi : {72.0, 150.0, 300.0}) {
+        const QImage image = renderPage(doc, 0, dpi);
+        const double k = dpi / 25.4;
+        // The columns of the page (mm from its left) where something dark is drawn.
+        auto inked = [&](double fromMm, double toMm) {
+            QList<double> columns;
+            for (int x = qRound(fromMm * k); x < qRound(toMm * k); ++x)
+                for (int y = qRound(10 * k); y < qRound(20 * k); ++y)
+                    if (qGray(image.pixel(x, y)) < 128) {
+                        columns.append(x / k);
+                        break;
+                    }
+            return columns;
+        };
+        const QList<double> name = inked(10, 80);
+        QVERIFY2(!name.isEmpty() && name.first() >= 10 && name.first() < 12, qPrintable(QString::number(dpi)));
+        const QList<double> sum = inked(80, 140);
+        // The number took the free room to its left and ends where its box ends.
+        QVERIFY2(!sum.isEmpty() && sum.last() > 127 && sum.last() <= 130, qPrintable(QString::number(sum.last())));
+        // The long text took the room up to the band's right edge and is cut there.
+        const QList<double> cut = inked(140, 210);
+        QVERIFY(!cut.isEmpty());
+        QVERIFY2(cut.first() >= 160 - 1 / k && cut.last() < 200 + 1 / k, qPrintable(QString::number(cut.last())));
+    }
+}
+
+// A long report is paginated at once and each page laid out when asked for, in any
+// order, the same each time; a prepared report keeps the texts it was prepared with.
+void TestReportEngine::pagesAreLaidOutOnDemand() {
+    RowList rows({"fio", "nom", "summa"}, {});
+    for (int i = 0; i < 3000; ++i)
+        rows.append({QStringLiteral("Рабочий %1").arg(i / 40), QStringLiteral("Изделие %1").arg(i % 7), "1.25"});
+    Report rep = payReport();
+    rep.setRows(&rows);
+    const Document doc = rep.prepare(kRussian);
+    rep.item("Title")->text = "Другой заголовок";
+    const int pages = doc.pageCount();
+    QVERIFY(pages > 100);
+    const Document kept = doc.laidOut();
+    QCOMPARE(kept.pageCount(), pages);
+    for (int p : {pages - 1, 0, pages / 2, 1, pages / 2}) {
+        const PlacedPage page = doc.page(p);
+        QCOMPARE(page.texts(), kept.page(p).texts());
+        QVERIFY(page.items.size() < 200);
+        QCOMPARE(textsOf(page.named("Page")), QStringList({QStringLiteral("%1 из %2").arg(p + 1).arg(pages)}));
+    }
+    QCOMPARE(textsOf(doc.page(0).named("Title")), QStringList({"Оплата"}));
+    QCOMPARE(textsOf(doc.page(pages - 1).named("GrandSum")), QStringList({"3750,00"}));
+    int details = 0;
+    for (int p = 0; p < pages; ++p)
+        details += kept.page(p).inBand("Detail").size();
+    QCOMPARE(details, 2 * 3000);
+    QVERIFY(doc.page(pages).items.isEmpty());
+}
+
+void TestReportEngine::compactRowsGiveBackWhatCameIn_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("int") << QVariant(-42);
+    QTest::newRow("64-bit integer") << QVariant(qlonglong(9000000000LL));
+    QTest::newRow("double") << QVariant(0.1);
+    QTest::newRow("numeric text") << QVariant("1234.5600");
+    QTest::newRow("negative numeric text") << QVariant("-0.10");
+    QTest::newRow("numeric text beyond 64 bits") << QVariant("123456789012345678901234.5");
+    QTest::newRow("numeric text in another form") << QVariant(".5");
+    QTest::newRow("text") << QVariant("Иванов И.И.");
+    QTest::newRow("empty text") << QVariant("");
+    QTest::newRow("null text") << QVariant(QMetaType::fromType<QString>());
+    QTest::newRow("null number") << QVariant(QMetaType::fromType<int>());
+    QTest::newRow("date") << QVariant(QDate(2026, 12, 20));
+}
+
+// Whatever a row holds comes back as it came, in type and value, and adds up exactly.
+void TestReportEngine::compactRowsGiveBackWhatCameIn() {
+    QFETCH(QVariant, value);
+    CompactRows rows({"id", "v"});
+    for (int i = 0; i < 3; ++i)
+        rows.appendRow([&](int column) { return column == 0 ? QVariant(i) : value; });
+    QCOMPARE(rows.rowCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QVariant back = rows.value(i, "v");
+        QCOMPARE(back.metaType(), value.metaType());
+        QCOMPARE(back.isNull(), value.isNull());
+        QCOMPARE(back, value);
+        // A number adds up exactly; anything else is no number, as it is in any row source.
+        try {
+            const Decimal expected = Decimal::fromVariant(value, "v");
+            QVERIFY(rows.number(i, "v") == expected);
+        } catch (const numbers::NotANumber&) {
+            QVERIFY_THROWS_EXCEPTION(numbers::NotANumber, rows.number(i, "v"));
+        }
+        QCOMPARE(rows.value(i, "id"), QVariant(i));
+    }
+    QVERIFY(!rows.value(0, "nothing").isValid());
+    QVERIFY(!rows.value(3, "v").isValid());
+}
 
 void TestReportEngine::groupSumsRestart() {
     const RowList rows = payRows();
     Report rep = payReport();
     rep.setRows(&rows);
     const Document doc = rep.prepare(kRussian);
-    QCOMPARE(doc.pages.size(), 1);
-    const PlacedPage& page = doc.pages[0];
+    QCOMPARE(doc.pageCount(), 1);
+    const PlacedPage& page = doc.page(0);
     QCOMPARE(textsOf(page.named("fio")), QStringList({"Иванов", "Петров"}));
     QCOMPARE(textsOf(page.named("RowSum")), QStringList({"10,100", "0,200", "5,005", "1,000", "2,500"}));
     // Product sums restart with each product, also where a new worker starts on the same product.
@@ -103,7 +280,7 @@ void TestReportEngine::bandsStackDownThePage() {
     rep.setRows(&rows);
     const Document doc = rep.prepare(kRussian);
     QCOMPARE(doc.pageSize, QSizeF(210, 297));
-    const PlacedPage& page = doc.pages[0];
+    const PlacedPage& page = doc.page(0);
     // Inside the margins: header at the top margin, first worker header right under it.
     QCOMPARE(page.named("Title").first()->rect, QRectF(10, 10, 100, 10));
     QCOMPARE(page.named("fio").first()->rect, QRectF(10, 20, 80, 6));
@@ -138,14 +315,14 @@ void TestReportEngine::headerRepeatsOnEveryPage() {
 
     QCOMPARE(doc.pageSize, QSizeF(297, 210));
     // 210 - 20 margin - 5 footer = 185 mm: 8 + 35 rows on page 1.
-    QVERIFY(doc.pages.size() >= 3);
+    QVERIFY(doc.pageCount() >= 3);
     int printed = 0;
-    for (int p = 0; p < doc.pages.size(); ++p) {
-        const PlacedPage& page = doc.pages[p];
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const PlacedPage& page = doc.page(p);
         QCOMPARE(textsOf(page.named("Page")), QStringList({QString::number(p + 1)}));
         QCOMPARE(page.named("Caption").size(), (p == 0 || repeat) ? 1 : 0);
         const auto names = page.named("fio");
-        QVERIFY(!names.isEmpty() || p == doc.pages.size() - 1);
+        QVERIFY(!names.isEmpty() || p == doc.pageCount() - 1);
         for (const PlacedItem* name : names) {
             QCOMPARE(name->text, QStringLiteral("Рабочий %1").arg(printed++, 3, 10, QChar(u'0')));
             QVERIFY(name->rect.bottom() <= 210 - 10 - 5 + 1e-9);
@@ -156,7 +333,7 @@ void TestReportEngine::headerRepeatsOnEveryPage() {
             QCOMPARE(names.first()->rect.top(), 10.0);
     }
     QCOMPARE(printed, 120);
-    QCOMPARE(textsOf(doc.pages.last().named("Total")), QStringList({"180,0"}));
+    QCOMPARE(textsOf(doc.page(doc.pageCount() - 1).named("Total")), QStringList({"180,0"}));
 }
 
 void TestReportEngine::emptyReportStillPrints() {
@@ -164,8 +341,8 @@ void TestReportEngine::emptyReportStillPrints() {
     Report rep = payReport();
     rep.setRows(&none);
     const Document doc = rep.prepare(kRussian);
-    QCOMPARE(doc.pages.size(), 1);
-    const PlacedPage& page = doc.pages[0];
+    QCOMPARE(doc.pageCount(), 1);
+    const PlacedPage& page = doc.page(0);
     QCOMPARE(textsOf(page.named("Title")), QStringList({"Оплата"}));
     QVERIFY(page.named("fio").isEmpty());
     QVERIFY(page.named("WorkerSum").isEmpty());
@@ -174,7 +351,7 @@ void TestReportEngine::emptyReportStillPrints() {
 
     // No data source at all behaves the same.
     Report bare = payReport();
-    QCOMPARE(bare.prepare(kRussian).pages[0].texts(), page.texts());
+    QCOMPARE(bare.prepare(kRussian).page(0).texts(), page.texts());
 }
 
 void TestReportEngine::itemsCarryTheirLook() {
@@ -192,7 +369,7 @@ void TestReportEngine::itemsCarryTheirLook() {
                                .framed(Qt::LeftEdge | Qt::RightEdge, Pen::dotted()))
                       .add(Item::label({20, 0, 20, 6}, "plain"))};
     rep.setRows(&rows);
-    const PlacedPage page = rep.prepare(kRussian).pages[0];
+    const PlacedPage page = rep.prepare(kRussian).page(0);
     const PlacedItem* box = nullptr;
     for (const PlacedItem& item : page.items)
         if (item.kind == PlacedItem::Kind::Box)
@@ -231,7 +408,7 @@ void TestReportEngine::computedTextsAndSums() {
         Item::sumOf({0, 0, 50, 5}, [](const Row& r) { return r.number("a") + r.number("b"); }, "#0.00#")
             .named("Both"))};
     rep.setRows(&rows);
-    const PlacedPage page = rep.prepare(kRussian).pages[0];
+    const PlacedPage page = rep.prepare(kRussian).page(0);
     QCOMPARE(textsOf(page.named("Kind")), QStringList({"Готовая продукция", "Заготовки"}));
     QCOMPARE(textsOf(page.named("Plain")), QStringList({"1,5", "0,25"}));
     QCOMPARE(textsOf(page.named("Both")), QStringList({"6,75"}));
@@ -243,7 +420,7 @@ void TestReportEngine::namedItemCanBeRetitled() {
     QVERIFY(rep.item("WorkerSum"));
     QVERIFY(!rep.item("NoSuchItem"));
     rep.item("Title")->text = QStringLiteral("Март 2023 г.");
-    QCOMPARE(textsOf(rep.prepare(kRussian).pages[0].named("Title")), QStringList({"Март 2023 г."}));
+    QCOMPARE(textsOf(rep.prepare(kRussian).page(0).named("Title")), QStringList({"Март 2023 г."}));
 }
 
 void TestReportEngine::pdfHoldsTheTexts() {
@@ -253,7 +430,7 @@ void TestReportEngine::pdfHoldsTheTexts() {
     Report rep = payReport();
     rep.setRows(&rows);
     const Document doc = rep.prepare(kRussian);
-    QVERIFY(doc.pages.size() >= 2);
+    QVERIFY(doc.pageCount() >= 2);
 
     QTemporaryDir dir;
     const QString path = dir.filePath("pay.pdf");
@@ -264,7 +441,7 @@ void TestReportEngine::pdfHoldsTheTexts() {
     QCOMPARE(pdftotext.exitCode(), 0);
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
-    QCOMPARE(pages.size(), doc.pages.size());
+    QCOMPARE(pages.size(), doc.pageCount());
     QVERIFY(pages[0].contains("Оплата"));
     QVERIFY(pages[0].contains("Иванов"));
     QVERIFY(text.contains("Петров"));
@@ -310,7 +487,7 @@ void TestReportEngine::previewPagesAndZoom() {
     rep.page.zoom = Zoom::PageWidth;
     rep.setRows(&rows);
     const Document doc = rep.prepare(kRussian);
-    const int pages = static_cast<int>(doc.pages.size());
+    const int pages = static_cast<int>(doc.pageCount());
     QVERIFY(pages >= 3);
 
     PreviewDialog preview(doc);

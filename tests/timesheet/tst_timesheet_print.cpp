@@ -124,9 +124,9 @@ void TestTimesheetPrint::monthPrintsPerPerson() {
 
     const report::Document& doc = printed.document;
     QCOMPARE(doc.pageSize, QSizeF(297, 210));
-    QCOMPARE(doc.pages.size(), 2);
+    QCOMPARE(doc.pageCount(), 2);
     for (int p = 0; p < 2; ++p) {
-        const report::PlacedPage& page = doc.pages[p];
+        const report::PlacedPage& page = doc.page(p);
         QCOMPARE(textsOf(page.named("QRLabel33")), QStringList({"Апрель 2023 г."}));
         QCOMPARE(textsOf(page.named("QRLabel32")), QStringList({"Итого"}));
         QCOMPARE(textsOf(page.named("QRExpr2")), QStringList({QString::number(p + 1)}));
@@ -140,7 +140,7 @@ void TestTimesheetPrint::monthPrintsPerPerson() {
             }
         }
     }
-    const report::PlacedPage& first = doc.pages[0];
+    const report::PlacedPage& first = doc.page(0);
     const QStringList names = textsOf(first.named("QRDBText32"));
     QCOMPARE(names.mid(0, 3), QStringList({"Андреев А. А.", "Сидоров С. С.", "Сидоров С. С."}));
     QCOMPARE(textsOf(first.named("QRExpr1")).mid(0, 3), QStringList({"17", "8", "12"}));
@@ -148,7 +148,7 @@ void TestTimesheetPrint::monthPrintsPerPerson() {
     QCOMPARE(first.named("QRDBText30").first()->text, QStringLiteral("6"));
     QCOMPARE(first.named("QRDBText3")[1]->text, QStringLiteral("8"));
     QCOMPARE(first.named("QRDBText3")[2]->text, QStringLiteral("0"));
-    QCOMPARE(names.size() + doc.pages[1].named("QRDBText32").size(), 43);
+    QCOMPARE(names.size() + doc.page(1).named("QRDBText32").size(), 43);
 
     // The PDF holds the same: month, day titles, names, totals, page numbers.
     QCOMPARE(printed.pdfPages.size(), 2);
@@ -171,8 +171,8 @@ void TestTimesheetPrint::emptyMonthPrintsTheHeader() {
     addSheetRow(program, 51, 1, 3, 2024, {{1, 8}});   // another month
     QTemporaryDir dir;
     const Printed printed = printMonth(2, 2024, dir.filePath("empty.pdf"));
-    QCOMPARE(printed.document.pages.size(), 1);
-    const report::PlacedPage& page = printed.document.pages[0];
+    QCOMPARE(printed.document.pageCount(), 1);
+    const report::PlacedPage& page = printed.document.page(0);
     QCOMPARE(textsOf(page.named("QRLabel33")), QStringList({"Февраль 2024 г."}));
     QVERIFY(page.named("QRDBText32").isEmpty());
     QCOMPARE(textsOf(page.named("QRExpr2")), QStringList({"1"}));

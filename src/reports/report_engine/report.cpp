@@ -81,6 +81,11 @@ void Report::setRows(const RowSource* rows) {
     rows_ = rows;
 }
 
+void Report::shareRows(std::shared_ptr<const RowSource> rows) {
+    owned_ = std::move(rows);
+    rows_ = owned_.get();
+}
+
 void Report::setDataset(const Dataset* dataset) {
     if (!dataset) {
         setRows(nullptr);

@@ -43,9 +43,12 @@
 // Preparing is a plain layout pass (no widget, no event loop):
 //   report::Report rep;  ...bands...;  rep.setRows(&rows)  (or setDataset(&ds))
 //   report::Document doc = rep.prepare();
-// gives pages of positioned items (text, rect in mm on the page, font, colours) that
-// tests read, and that one painter draws on a printer, a PDF or an image
-// (report_painter.h). `rep.preview(parent)` prepares and shows the maximised modal
+// paginates the report and gives a document whose pages, laid out one at a time on
+// demand (doc.page(i)), hold positioned items (text, rect in mm on the page, font,
+// colours) that tests read, and that one painter draws on a printer, a PDF or an
+// image (report_painter.h), page after page. A text that does not fit its box is
+// fitted at layout time (report_fit.h) and, if it cannot be, listed in its page's
+// overflows. `rep.preview(parent)` prepares and shows the maximised modal
 // preview (report_preview.h): zoom to page width or whole page as `page.zoom` asks,
 // page navigation, print, save as PDF.
 //
@@ -153,14 +156,18 @@ public:
     QList<Band> footer;
     Band pageFooter;
 
-    // The data source; the report does not own it. With none the report has no rows.
+    // The data source; the report does not own it, and it must stay while the
+    // prepared document is in use. With none the report has no rows.
     void setRows(const RowSource* rows);
+    // A data source the report and its prepared documents share.
+    void shareRows(std::shared_ptr<const RowSource> rows);
     void setDataset(const Dataset* dataset);   // its visible rows, read at prepare()
 
     // The item of that name in any band, to change its text before preparing.
     Item* item(const QString& name);
 
-    // Lays the report out into pages. The locale gives the decimal separator.
+    // Paginates the report; its pages are laid out when the document is asked for
+    // them. The locale gives the decimal separator.
     Document prepare(const QLocale& locale = QLocale()) const;
 
     // Prepares and shows the modal preview; returns when it is closed.
@@ -168,7 +175,7 @@ public:
 
 private:
     const RowSource* rows_ = nullptr;
-    std::shared_ptr<RowSource> owned_;
+    std::shared_ptr<const RowSource> owned_;
 };
 
 }  // namespace report

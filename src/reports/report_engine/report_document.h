@@ -9,8 +9,11 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace report {
+
+struct ShapedText;
 
 // One thing drawn on a page: a text in its rectangle (with background and frame),
 // a filled or framed box (band backgrounds and frames), or a line. Geometry in mm
@@ -29,10 +32,25 @@ struct PlacedItem {
     Frame frame;
     QLineF line;
     Pen pen;
+    bool clipped = false;  // a text that does not fit its rectangle, cut at its edges
+    // The text shaped at the layout's resolution when it was fitted (shaped_texts.h);
+    // a painter of that resolution draws it as it is.
+    std::shared_ptr<const ShapedText> shape;
+};
+
+// A text that did not fit its rectangle even in the smallest font the layout allows:
+// what it needed and what it had, in mm.
+struct Overflow {
+    QString band;
+    QString name;
+    QString text;
+    double neededWidth = 0;
+    double availableWidth = 0;
 };
 
 struct PlacedPage {
     QList<PlacedItem> items;
+    QList<Overflow> overflows;   // texts of the page that did not fit (empty: all fit)
 
     // Texts of the page's text items, in the order they were placed.
     QStringList texts() const;
@@ -42,11 +60,31 @@ struct PlacedPage {
     QList<const PlacedItem*> inBand(const QString& band) const;
 };
 
+// Where a document's pages come from: laid out when asked for, or kept.
+class PageSource {
+public:
+    virtual ~PageSource() = default;
+    virtual int pageCount() const = 0;
+    virtual PlacedPage page(int index) const = 0;
+};
+
+// A laid-out report. Its pages are laid out one at a time when asked for, so that a
+// report of thousands of pages is never held whole: only the page breaks are known
+// ahead. A prepared report's document reads the report's rows, which stay there
+// while it is in use (`laidOut()` gives a copy that no longer needs them).
 struct Document {
     QSizeF pageSize;       // mm: A4 as the orientation turns it
     Orientation orientation = Orientation::Portrait;
     Zoom zoom = Zoom::WholePage;
-    QList<PlacedPage> pages;
+    std::shared_ptr<const PageSource> source;
+
+    int pageCount() const { return source ? source->pageCount() : 0; }
+    // The page laid out now; an empty page out of range.
+    PlacedPage page(int index) const;
+    // Every page laid out now and kept, in a document of its own.
+    Document laidOut() const;
+    // A document of pages laid out by hand.
+    static Document ofPages(QList<PlacedPage> pages, QSizeF pageSize, Orientation orientation = Orientation::Portrait);
 };
 
 }  // namespace report

@@ -1,6 +1,7 @@
 #include "reports/report_engine/report_painter.h"
 
-#include <QFontMetricsF>
+#include "reports/report_engine/report_fit.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -10,9 +11,6 @@
 namespace report {
 
 namespace {
-
-// Text keeps a little air from a frame on its aligned side.
-constexpr double kTextPaddingMm = 0.5;
 
 QPen penFor(const Pen& pen, double dotsPerMm) {
     QPen qpen(pen.color);
@@ -50,6 +48,11 @@ QPageLayout a4(const Document& document) {
 }  // namespace
 
 void paintPage(QPainter& painter, const PlacedPage& page, double k) {
+    ShapedTexts texts(painter.device());
+    paintPage(painter, page, k, texts);
+}
+
+void paintPage(QPainter& painter, const PlacedPage& page, double k, ShapedTexts& texts) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -63,27 +66,37 @@ void paintPage(QPainter& painter, const PlacedPage& page, double k) {
         if (item.background.isValid())
             painter.fillRect(r, item.background);
         if (item.kind == PlacedItem::Kind::Text && !item.text.isEmpty()) {
-            painter.setFont(item.font);
             painter.setPen(item.color);
+            // The text was fitted at layout time; it is placed from its shaped line,
+            // which the painter does not shape again.
+            const bool layoutShape = item.shape && painter.device()->logicalDpiX() == kLayoutDpi
+                                     && painter.device()->logicalDpiY() == kLayoutDpi;
+            const std::shared_ptr<const ShapedText> shape = layoutShape ? item.shape : texts.shaped(item.font, item.text);
+            const ShapedText& shaped = *shape;
             const double pad = kTextPaddingMm * k;
             const QRectF textRect = r.adjusted(pad, 0, -pad, 0);
+            double x = textRect.left();
+            if (item.alignment & Qt::AlignRight)
+                x = textRect.right() - shaped.width;
+            else if (item.alignment & Qt::AlignHCenter)
+                x = textRect.left() + (textRect.width() - shaped.width) / 2;
             // A text given only a horizontal alignment sits in the middle of its line.
-            Qt::Alignment alignment = item.alignment;
-            if (!(alignment & Qt::AlignVertical_Mask))
-                alignment |= Qt::AlignVCenter;
-            const int flags = static_cast<int>(alignment) | Qt::TextSingleLine;
-            // Only a text too long or too tall for its rectangle is clipped: a clip for
-            // every text doubles the size of a PDF of many pages, and adds a third to
-            // the time it takes to write.
-            const QFontMetricsF metrics(item.font, painter.device());
-            if (metrics.horizontalAdvance(item.text) <= textRect.width() && metrics.height() <= r.height()) {
-                painter.drawText(textRect, flags, item.text);
-            } else {
+            const double lineHeight = shaped.ascent + shaped.descent;
+            double y = r.top() + (r.height() - lineHeight) / 2;
+            if (item.alignment & Qt::AlignTop)
+                y = r.top();
+            else if (item.alignment & Qt::AlignBottom)
+                y = r.bottom() - lineHeight;
+            // Only a text that did not fit is clipped: a clip for every text doubles
+            // the size of a PDF of many pages, and adds a third to the time it takes.
+            if (item.clipped) {
                 painter.save();
                 painter.setClipRect(r);
-                painter.drawText(textRect, flags, item.text);
-                painter.restore();
             }
+            for (const QGlyphRun& run : shaped.runs)
+                painter.drawGlyphRun(QPointF(x, y), run);
+            if (item.clipped)
+                painter.restore();
         }
         drawFrame(painter, r, item.frame, k);
     }
@@ -98,10 +111,12 @@ bool printDocument(const Document& document, QPagedPaintDevice& device) {
     if (!painter.begin(&device))
         return false;
     const double k = device.logicalDpiX() / 25.4;
-    for (int i = 0; i < document.pages.size(); ++i) {
+    ShapedTexts texts(&device);
+    // Each page is laid out, painted and let go before the next.
+    for (int i = 0; i < document.pageCount(); ++i) {
         if (i > 0 && !device.newPage())
             return false;
-        paintPage(painter, document.pages[i], k);
+        paintPage(painter, document.page(i), k, texts);
     }
     // An empty document still gives one blank page: a printer needs a page to end.
     return painter.end();
@@ -122,9 +137,9 @@ QImage renderPage(const Document& document, int page, double dpi) {
     image.setDotsPerMeterX(qRound(dpi / 0.0254));
     image.setDotsPerMeterY(qRound(dpi / 0.0254));
     image.fill(Qt::white);
-    if (page >= 0 && page < document.pages.size()) {
+    if (page >= 0 && page < document.pageCount()) {
         QPainter painter(&image);
-        paintPage(painter, document.pages[page], k);
+        paintPage(painter, document.page(page), k);
     }
     return image;
 }

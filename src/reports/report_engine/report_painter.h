@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/report_engine/report_document.h"
+#include "reports/report_engine/shaped_texts.h"
 
 #include <QImage>
 #include <QString>
@@ -13,6 +14,8 @@ namespace report {
 // Draws one laid-out page with its top-left corner at the painter's origin, at
 // `dotsPerMm` device dots per millimetre. Fonts keep their point size on the device.
 void paintPage(QPainter& painter, const PlacedPage& page, double dotsPerMm);
+// The same with the texts shaped for the painter's device kept from page to page.
+void paintPage(QPainter& painter, const PlacedPage& page, double dotsPerMm, ShapedTexts& texts);
 
 // Draws every page on a printer or a PDF writer (its page layout is set to the
 // document's A4 orientation with no margins: the margins are in the layout).

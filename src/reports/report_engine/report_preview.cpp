@@ -103,7 +103,7 @@ PreviewDialog::PreviewDialog(const Document& document, QWidget* parent)
     connect(first_, &QPushButton::clicked, this, [this] { showPage(0); });
     connect(prev_, &QPushButton::clicked, this, [this] { showPage(page_ - 1); });
     connect(next_, &QPushButton::clicked, this, [this] { showPage(page_ + 1); });
-    connect(last_, &QPushButton::clicked, this, [this] { showPage(static_cast<int>(document_.pages.size()) - 1); });
+    connect(last_, &QPushButton::clicked, this, [this] { showPage(document_.pageCount() - 1); });
     connect(printButton, &QPushButton::clicked, this, [this] { print(); });
     connect(saveButton, &QPushButton::clicked, this, [this] { saveAs(); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -114,7 +114,7 @@ PreviewDialog::PreviewDialog(const Document& document, QWidget* parent)
 }
 
 void PreviewDialog::showPage(int page) {
-    page_ = std::clamp(page, 0, std::max(0, static_cast<int>(document_.pages.size()) - 1));
+    page_ = std::clamp(page, 0, std::max(0, document_.pageCount() - 1));
     refresh();
 }
 
@@ -126,7 +126,7 @@ void PreviewDialog::setZoom(Zoom zoom) {
 QImage PreviewDialog::shownImage() const { return view_->image(); }
 
 void PreviewDialog::refresh() {
-    const int pages = static_cast<int>(document_.pages.size());
+    const int pages = document_.pageCount();
     pageLabel_->setText(QStringLiteral("Страница %1 из %2").arg(page_ + 1).arg(std::max(pages, 1)));
     first_->setEnabled(page_ > 0);
     prev_->setEnabled(page_ > 0);

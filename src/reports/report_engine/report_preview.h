@@ -24,7 +24,9 @@ class PreviewDialog : public QDialog {
 public:
     explicit PreviewDialog(const Document& document, QWidget* parent = nullptr);
 
-    const Document& document() const { return document_; }
+    // Every page of the shown report, laid out now and kept apart from the report's
+    // rows (the preview itself lays out only the page it shows).
+    Document document() const { return document_.laidOut(); }
     int currentPage() const { return page_; }   // 0-based
     void showPage(int page);                     // clamped
     Zoom zoom() const { return zoom_; }

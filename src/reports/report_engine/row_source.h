@@ -19,6 +19,10 @@ public:
     virtual int rowCount() const = 0;
     // An invalid QVariant for an unknown field or a row out of range.
     virtual QVariant value(int row, const QString& field) const = 0;
+    // The value as an exact decimal, as Decimal::fromVariant reads it.
+    virtual Decimal number(int row, const QString& field) const {
+        return Decimal::fromVariant(value(row, field), field);
+    }
 };
 
 // The visible rows of an open dataset (its client-side filter applies), read in
@@ -59,7 +63,7 @@ public:
     int index() const { return row_; }
     QVariant value(const QString& field) const { return isValid() ? source_->value(row_, field) : QVariant(); }
     // The field as an exact decimal (empty or non-numeric counts as 0).
-    Decimal number(const QString& field) const { return Decimal::fromVariant(value(field), field); }
+    Decimal number(const QString& field) const { return isValid() ? source_->number(row_, field) : Decimal(); }
     // The field read as an integer, empty as 0.
     long long integer(const QString& field) const;
 

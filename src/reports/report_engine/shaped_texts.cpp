@@ -1,0 +1,66 @@
+#include "reports/report_engine/shaped_texts.h"
+
+#include <QImage>
+#include <QTextLayout>
+
+namespace report {
+
+namespace {
+constexpr int kMostTexts = 20000;
+}
+
+const QPaintDevice* layoutDevice() {
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(kLayoutDpi / 0.0254));
+        image.setDotsPerMeterY(qRound(kLayoutDpi / 0.0254));
+        return image;
+    }();
+    return &device;
+}
+
+ShapedTexts::ShapedTexts(const QPaintDevice* device) : device_(device) {}
+
+int ShapedTexts::fontId(const QFont& font) {
+    for (std::size_t i = 0; i < fonts_.size(); ++i)
+        if (fonts_[i] == font)
+            return static_cast<int>(i);
+    // Fonts made smaller to fit come in many sizes; the list starts afresh at times.
+    if (fonts_.size() >= 64) {
+        fonts_.clear();
+        texts_.clear();
+    }
+    fonts_.push_back(font);
+    return static_cast<int>(fonts_.size()) - 1;
+}
+
+std::shared_ptr<const ShapedText> ShapedTexts::shaped(const QFont& font, const QString& text) {
+    Key key{fontId(font), text};
+    if (auto found = texts_.constFind(key); found != texts_.constEnd())
+        return *found;
+    if (texts_.size() >= kMostTexts)
+        texts_.clear();
+
+    // One line, never wrapped.
+    QTextLayout layout(text, font, const_cast<QPaintDevice*>(device_));
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    auto shapedText = std::make_shared<ShapedText>();
+    if (line.isValid()) {
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        shapedText->runs = layout.glyphRuns();
+        shapedText->width = line.naturalTextWidth();
+        shapedText->ascent = line.ascent();
+        shapedText->descent = line.descent();
+    } else {
+        layout.endLayout();
+    }
+    texts_.insert(std::move(key), shapedText);
+    return shapedText;
+}
+
+}  // namespace report

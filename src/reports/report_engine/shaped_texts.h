@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QFont>
+#include <QGlyphRun>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QPaintDevice;
+
+namespace report {
+
+// A text shaped once for one resolution: its glyphs and the measures of its line.
+struct ShapedText {
+    QList<QGlyphRun> runs;   // positions relative to the line's top-left corner
+    double width = 0;        // device dots
+    double ascent = 0;
+    double descent = 0;
+};
+
+// Texts shaped for one paint device, each (font, text) once: a report repeats its
+// names, marks, kinds and captions on every page, and shaping is most of what
+// measuring or drawing a text costs. Holds a bounded number of texts, so that a
+// report of many distinct numbers does not grow it without end.
+class ShapedTexts {
+public:
+    explicit ShapedTexts(const QPaintDevice* device);
+    const QPaintDevice* device() const { return device_; }
+    std::shared_ptr<const ShapedText> shaped(const QFont& font, const QString& text);
+
+private:
+    struct Key {
+        int font;
+        QString text;
+        bool operator==(const Key& other) const { return font == other.font && text == other.text; }
+    };
+    friend size_t qHash(const Key& key, size_t seed) { return qHashMulti(seed, key.font, key.text); }
+    int fontId(const QFont& font);
+
+    const QPaintDevice* device_;
+    std::vector<QFont> fonts_;   // few: compared as they are, without building their keys
+    QHash<Key, std::shared_ptr<const ShapedText>> texts_;
+};
+
+// The resolution texts are measured and shaped at by the layout (the PDF writer's),
+// and a device of that resolution.
+inline constexpr int kLayoutDpi = 300;
+const QPaintDevice* layoutDevice();
+
+}  // namespace report
