@@ -304,28 +304,37 @@ private slots:
     // No client but the owner may change, remove or forge log rows; a client's own
     // writes are logged under its login, though it may not write the log itself.
     void logIsAppendOnly_data() {
+        QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("statement");
-        QTest::newRow("delete") << "delete from accounts_dep.change_log";
-        QTest::newRow("update") << "update accounts_dep.change_log set db_user = 'nobody'";
-        QTest::newRow("insert") << "insert into accounts_dep.change_log (table_name, operation) values ('x', 'INSERT')";
-        QTest::newRow("truncate") << "truncate accounts_dep.change_log";
-        QTest::newRow("switch the log off") << "alter table accounts_dep.smena disable trigger smena_log";
+        const QList<QPair<const char*, const char*>> statements{
+            {"delete", "delete from accounts_dep.change_log"},
+            {"update", "update accounts_dep.change_log set db_user = 'nobody'"},
+            {"insert", "insert into accounts_dep.change_log (table_name, operation) values ('x', 'INSERT')"},
+            {"truncate", "truncate accounts_dep.change_log"},
+            {"switch the log off", "alter table accounts_dep.smena disable trigger smena_log"}};
+        // The workstations' group roles of db/roles.sql.
+        for (const char* role : {"piecework_foreman", "piecework_warehouse", "piecework_economist",
+                                 "piecework_administrator"})
+            for (const auto& [what, statement] : statements)
+                QTest::addRow("%s, %s", role, what) << role << statement;
     }
     void logIsAppendOnly() {
+        QFETCH(QString, role);
         QFETCH(QString, statement);
         ProgramFixture program;
         Floor floor(program.db);
-        // A foreman's rights: the records and nothing of the log.
-        ClusterRole clerk(program.db, "grant usage on schema accounts_dep, cmn_contractor to %1;"
-                                      " grant select, insert, update, delete on accounts_dep.smena to %1");
-        const long long mark = lastLogId(program.db);
-        const auto write = clerk.psql(QStringLiteral(
-            "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id) values ('2026-12-16', 1, %1, %2, %3)")
-                                          .arg(floor.ivanov).arg(floor.product).arg(floor.assembly));
-        QVERIFY2(write.first == 0, qPrintable(write.second));
-        QCOMPARE(program.db.scalar("select db_user from accounts_dep.change_log where id > :id", {{"id", mark}})
-                     .toString(),
-                 clerk.name);
+        ClusterRole clerk(program.db, QStringLiteral("grant %1 to %2").arg(role, QStringLiteral("%1")));
+        // The roles that may add records have their writes logged under their own login.
+        if (role == u"piecework_foreman" || role == u"piecework_administrator") {
+            const long long mark = lastLogId(program.db);
+            const auto write = clerk.psql(QStringLiteral(
+                "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id) values ('2026-12-16', 1, %1, %2, %3)")
+                                              .arg(floor.ivanov).arg(floor.product).arg(floor.assembly));
+            QVERIFY2(write.first == 0, qPrintable(write.second));
+            QCOMPARE(program.db.scalar("select db_user from accounts_dep.change_log where id > :id", {{"id", mark}})
+                         .toString(),
+                     clerk.name);
+        }
         const long long rows = program.db.scalar("select count(*) from accounts_dep.change_log").toLongLong();
 
         const auto refused = clerk.psql(statement);
