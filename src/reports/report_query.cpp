@@ -43,6 +43,9 @@ std::shared_ptr<report::CompactRows> fetchReportRows(const Dataset& query, Produ
     constexpr int kChunk = 5000;
     Connection& connection = query.connection();
     Transaction reading(connection);
+    // A cursor is planned for its first tenth by default (an index walk instead of a
+    // sort); every row is read here, so it is planned as the whole query is.
+    connection.exec(QStringLiteral("set local cursor_tuple_fraction = 1"), {}, query.action());
     connection.exec(QStringLiteral("declare report_rows no scroll cursor for ") + query.sql(), query.params(),
                     query.action());
     const QString fetch = QStringLiteral("fetch forward %1 from report_rows").arg(kChunk);

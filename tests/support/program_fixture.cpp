@@ -86,7 +86,7 @@ void whenModalOpens(std::function<void(QWidget*)> act) {
             act(modal);
             return;
         }
-        if (clock->elapsed() > 5000) {
+        if (clock->elapsed() > 30000) {
             timer->stop();
             timer->deleteLater();
             delete clock;

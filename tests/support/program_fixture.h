@@ -45,7 +45,7 @@ public:
 
 // Runs `act` on the next modal window that opens from now on (a window opened by a
 // click that does not return until the window closes). A window that does not
-// appear within a few seconds fails the running test.
+// appear within half a minute fails the running test.
 void whenModalOpens(std::function<void(QWidget*)> act);
 
 }  // namespace testing

@@ -6,6 +6,7 @@
 #include "timesheet/timesheet_window.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
@@ -64,7 +65,11 @@ Printed printMonth(int month, int year, const QString& pdfPath) {
             QCOMPARE(files->objectName(), QStringLiteral("SaveReportDialog"));
             QCOMPARE(files->defaultSuffix(), QStringLiteral("pdf"));
             files->selectFile(pdfPath);
-            QTest::keyClick(files->findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
+            // The dialog's own "Save" button: a Return in the name field may land in its
+            // completer's popup while the folder is still being read.
+            auto* buttons = files->findChild<QDialogButtonBox*>("buttonBox");
+            QVERIFY(buttons);
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
         });
         QTest::mouseClick(preview->findChild<QPushButton*>("SaveReport"), Qt::LeftButton);
         QTest::mouseClick(preview->findChild<QPushButton*>("ClosePreview"), Qt::LeftButton);
