@@ -1,5 +1,7 @@
 #include "rules/display_mask.h"
 
+#include "rules/number_value.h"
+
 #include <QDateTime>
 
 namespace report {
@@ -87,23 +89,11 @@ QString compose(const Parts& parts, const QLocale& locale, bool grouped) {
 }
 
 std::optional<Decimal> numberOf(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::QString:
+    if (value.typeId() == QMetaType::QString)
         return Decimal::parse(value.toString());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
+    if (numbers::isNumberType(value.typeId()))
         return Decimal::fromVariant(value);
-    default:
-        return std::nullopt;
-    }
+    return std::nullopt;
 }
 
 }  // namespace

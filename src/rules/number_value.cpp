@@ -25,12 +25,8 @@ NotANumber::NotANumber(const QString& what, const QVariant& value)
                                                .arg(shown(value), what))
                              .toStdString()) {}
 
-std::optional<double> toDouble(const QVariant& value) {
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    double number = 0;
-    bool ok = false;
-    switch (value.typeId()) {
+bool isIntegerType(int typeId) {
+    switch (typeId) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Short:
@@ -39,16 +35,25 @@ std::optional<double> toDouble(const QVariant& value) {
     case QMetaType::ULong:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isFloatingType(int typeId) { return typeId == QMetaType::Double || typeId == QMetaType::Float; }
+
+std::optional<double> toDouble(const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    double number = 0;
+    bool ok = false;
+    if (isNumberType(value.typeId())) {
         number = value.toDouble(&ok);
-        break;
-    default: {
+    } else {
         QLocale c = QLocale::c();
         c.setNumberOptions(QLocale::RejectGroupSeparator);
         number = c.toDouble(value.toString().trimmed(), &ok);
-        break;
-    }
     }
     if (!ok || !std::isfinite(number))
         return std::nullopt;

@@ -18,6 +18,12 @@ public:
     QString text() const { return QString::fromStdString(what()); }
 };
 
+// Whether values of a metatype are numbers by type: the integer types, and the
+// floating ones (double, float). Numerics arrive as text and are neither.
+bool isIntegerType(int typeId);
+bool isFloatingType(int typeId);
+inline bool isNumberType(int typeId) { return isIntegerType(typeId) || isFloatingType(typeId); }
+
 // The finite number a value holds; nothing for null, empty or non-numeric text, NaN
 // and infinities. Text is read in the C form only: "1,5" is not a database number.
 std::optional<double> toDouble(const QVariant& value);
