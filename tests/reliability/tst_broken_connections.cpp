@@ -3,6 +3,7 @@
 #include "windows/forms.h"
 #include "fault_support.h"
 #include "floor_rows.h"
+#include "window_actions.h"
 #include "journal/record_editor.h"
 #include "journal/shift_journal.h"
 #include "program_fixture.h"
@@ -115,29 +116,7 @@ void act(Action action, const Floor& floor, const std::function<void()>& beforeT
     switch (action) {
     case Action::RecordSave: {
         showJournal();
-        bool opened = false;
-        whenModalOpens([&](QWidget* window) {
-            opened = window == Form11;
-            if (!opened)
-                return;
-            TForm11& editor = *Form11;
-            // What the worker and operation pickers write.
-            editor.Edit1->setText(QStringLiteral("Рабочий 1"));
-            editor.WorkerId = floor.workers.at(0);
-            editor.OperationId = floor.operations.at(0);
-            editor.ProductId = floor.productOf.at(0);
-            editor.FinalPrice = 7;
-            editor.Edit2->setText(QStringLiteral("СТ-100; Операция 1; Готовая продукция"));
-            QTest::keyClicks(editor.Edit3, QStringLiteral("10"));
-            editor.Edit6->clear();
-            QTest::keyClicks(editor.Edit6, QStringLiteral("8"));
-            beforeTrigger();
-            QTest::mouseClick(editor.Button1, Qt::LeftButton);
-            if (editor.isVisible())
-                QTest::keyClick(&editor, Qt::Key_Escape);
-        });
-        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
-        QVERIFY2(opened, "the record editor did not open");
+        QVERIFY2(addRecordInEditor(floor, beforeTrigger), "the record editor did not open");
         break;
     }
     case Action::Deletion:
@@ -156,28 +135,9 @@ void act(Action action, const Floor& floor, const std::function<void()>& beforeT
         QTest::mouseClick(Form19->Button1, Qt::LeftButton);   // "Перестроить"
         Form19->hide();
         break;
-    case Action::NormsEdit: {
-        // As the operations list opens the window for an operation.
-        Form22->norm.close();
-        Form22->norm.setParam(QStringLiteral("o_id"), floor.operations.at(0));
-        QVERIFY_SQL(Form22->norm.open());
-        Form22->show();
-        NormGrid* grid = Form22->DBGrid1;
-        const QModelIndex price = grid->model()->index(0, 1);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(price).center());
-        QTest::keyClick(grid, Qt::Key_F2);
-        QLineEdit* editor = nullptr;
-        for (QLineEdit* open : grid->findChildren<QLineEdit*>(QStringLiteral("InplaceEditor")))
-            if (open->isVisible())
-                editor = open;
-        QVERIFY2(editor, "no cell editor opened");
-        editor->selectAll();
-        QTest::keyClicks(editor, QStringLiteral("5,5"));
-        beforeTrigger();
-        QTest::keyClick(editor, Qt::Key_Tab);   // leaving the cell stores the norm
-        Form22->hide();
+    case Action::NormsEdit:
+        editFirstNormPrice(floor, beforeTrigger);
         break;
-    }
     }
 }
 

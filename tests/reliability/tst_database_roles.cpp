@@ -5,6 +5,7 @@
 #include "app/version_gate.h"
 #include "fault_support.h"
 #include "floor_rows.h"
+#include "window_actions.h"
 #include "journal/record_editor.h"
 #include "journal/shift_journal.h"
 #include "program_fixture.h"
@@ -100,24 +101,7 @@ void doWork(Work work, const Floor& floor) {
         break;
     case Work::AddRecord:
         showJournal();
-        whenModalOpens([&](QWidget* window) {
-            QCOMPARE(window, static_cast<QWidget*>(Form11));
-            TForm11& editor = *Form11;
-            // What the worker and operation pickers write.
-            editor.Edit1->setText(QStringLiteral("Рабочий 1"));
-            editor.WorkerId = floor.workers.at(0);
-            editor.OperationId = floor.operations.at(0);
-            editor.ProductId = floor.productOf.at(0);
-            editor.FinalPrice = 7;
-            editor.Edit2->setText(QStringLiteral("СТ-100; Операция 1; Готовая продукция"));
-            QTest::keyClicks(editor.Edit3, QStringLiteral("10"));
-            editor.Edit6->clear();
-            QTest::keyClicks(editor.Edit6, QStringLiteral("8"));
-            QTest::mouseClick(editor.Button1, Qt::LeftButton);
-            if (editor.isVisible())
-                QTest::keyClick(&editor, Qt::Key_Escape);
-        });
-        QTest::mouseClick(Form1->Button1, Qt::LeftButton);
+        QVERIFY2(addRecordInEditor(floor), "the record editor did not open");
         break;
     case Work::AcceptRecord: {
         showJournal();
