@@ -1,15 +1,13 @@
-#include "app/access_codes.h"
-#include "rules/command_line.h"
 #include "core/settings.h"
 #include "history/change_log.h"
 #include "history/change_report.h"
 #include "history/floor_names.h"
 #include "history_floor.h"
+#include "headless_run.h"
 #include "program_fixture.h"
 #include "app/headless_report.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
 
 using namespace history_floor;
@@ -19,34 +17,9 @@ namespace {
 const QString kEconomist = QStringLiteral("abcdef");
 const QString kForeman = QStringLiteral("abcdefg");
 
+// The codes of the roles these tests log in with.
 void storeCodes() {
-    static const QList<QPair<QString, QString>> hashes{{"economist", app::codes::hash(kEconomist)},
-                                                       {"foreman", app::codes::hash(kForeman)}};
-    for (const auto& [role, hash] : hashes)
-        app::settings::store().setValue("codes/" + role, hash);
-    app::settings::store().sync();
-}
-
-struct Outcome {
-    int status;
-    QString errors;
-};
-
-Outcome run(testing::ProgramFixture& program, const QString& code, const QStringList& options) {
-    QStringList arguments = options;
-    arguments << program.db.name() << testing::serverHost();
-    QString errors;
-    QTextStream stream(&errors);
-    const int status = reports::headlessReport(app::parseCommandLine(arguments), code, stream);
-    stream.flush();
-    return {status, errors.trimmed()};
-}
-
-QString pdfText(const QString& path) {
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    pdftotext.waitForFinished();
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    testing::storeCodes({{"economist", kEconomist}, {"foreman", kForeman}});
 }
 
 const QStringList kMarch{"--report=changes", "--from=2023-03-01", "--to=2023-04-01"};
@@ -75,7 +48,7 @@ private slots:
         MarchFloor march(program.db);
         storeCodes();
         const QString out = program.dir.filePath("changes.csv");
-        const Outcome outcome = run(program, kEconomist, kMarch + QStringList{"--out=" + out});
+        const testing::HeadlessOutcome outcome = testing::runHeadless(program, kEconomist, kMarch + QStringList{"--out=" + out});
         QCOMPARE(outcome.errors, QString());
         QCOMPARE(outcome.status, int(reports::ReportWritten));
         QFile file(out);
@@ -109,10 +82,10 @@ private slots:
         MarchFloor march(program.db);
         storeCodes();
         const QString out = program.dir.filePath("changes.pdf");
-        const Outcome outcome = run(program, kEconomist, kMarch + QStringList{"--out=" + out});
+        const testing::HeadlessOutcome outcome = testing::runHeadless(program, kEconomist, kMarch + QStringList{"--out=" + out});
         QCOMPARE(outcome.errors, QString());
         QCOMPARE(outcome.status, int(reports::ReportWritten));
-        const QString text = pdfText(out);
+        const QString text = testing::pdfText(out);
         QVERIFY2(text.contains("История изменений за период с 01.03.2023 по 01.04.2023"), qPrintable(text));
         QVERIFY(text.contains("Сидоров С.С."));
         QVERIFY(text.contains("→ принято"));
@@ -156,7 +129,7 @@ private slots:
         testing::ProgramFixture program;
         storeCodes();
         const QString out = program.dir.filePath("changes.csv");
-        const Outcome outcome = run(program, kForeman, kMarch + QStringList{"--out=" + out});
+        const testing::HeadlessOutcome outcome = testing::runHeadless(program, kForeman, kMarch + QStringList{"--out=" + out});
         QCOMPARE(outcome.status, int(reports::AccessRefused));
         QCOMPARE(outcome.errors, QStringLiteral("Отчет \"История изменений\" недоступен по этому коду доступа."));
         QVERIFY(!QFile::exists(out));

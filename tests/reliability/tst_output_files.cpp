@@ -1,7 +1,7 @@
 #include "app/access_codes.h"
-#include "rules/command_line.h"
 #include "core/settings.h"
 #include "fault_support.h"
+#include "headless_run.h"
 #include "program_fixture.h"
 #include "app/headless_report.h"
 
@@ -29,20 +29,9 @@ void storeEconomistCode() {
     app::settings::store().sync();
 }
 
-struct Outcome {
-    int status;
-    QString errors;
-};
-
 // The report command writing `report` (a PDF, or the product workbook) to `out`.
-Outcome writeReport(ProgramFixture& program, const QString& report, const QString& out) {
-    const QStringList arguments{QStringLiteral("--report=") + report, QStringLiteral("--out=") + out,
-                                program.db.name(), serverHost()};
-    QString errors;
-    QTextStream stream(&errors);
-    const int status = reports::headlessReport(app::parseCommandLine(arguments), kEconomistCode, stream);
-    stream.flush();
-    return {status, errors.trimmed()};
+HeadlessOutcome writeReport(ProgramFixture& program, const QString& report, const QString& out) {
+    return runHeadless(program, kEconomistCode, {QStringLiteral("--report=") + report, QStringLiteral("--out=") + out});
 }
 
 const QStringList kReports{QStringLiteral("workers"), QStringLiteral("excel-products")};
@@ -128,7 +117,7 @@ private slots:
         if (!make(kind, out, linked))
             QSKIP("this user cannot make one");
 
-        const Outcome outcome = writeReport(program, report, out);
+        const HeadlessOutcome outcome = writeReport(program, report, out);
 
         QCOMPARE(outcome.status, 1);
         QVERIFY2(outcome.errors.endsWith(why + (report == QLatin1String("workers") ? "." : "")),
@@ -159,7 +148,7 @@ private slots:
         }
         QCOMPARE(::chmod(QFile::encodeName(out).constData(), static_cast<mode_t>(mode)), 0);
 
-        const Outcome outcome = writeReport(program, report, out);
+        const HeadlessOutcome outcome = writeReport(program, report, out);
 
         QVERIFY2(outcome.status == 0, qPrintable(outcome.errors));
         QVERIFY(QFileInfo(out).size() > 100);
@@ -187,7 +176,7 @@ private slots:
         QCOMPARE(::flock(live, LOCK_EX | LOCK_NB), 0);
 
         for (const QString& report : kReports) {
-            const Outcome outcome = writeReport(program, report, QDir(folder).filePath(report));
+            const HeadlessOutcome outcome = writeReport(program, report, QDir(folder).filePath(report));
             QVERIFY2(outcome.status == 0, qPrintable(outcome.errors));
         }
         ::close(live);

@@ -1,6 +1,5 @@
-#include "app/access_codes.h"
-#include "rules/command_line.h"
 #include "core/settings.h"
+#include "headless_run.h"
 #include "program_fixture.h"
 #include "report_floor.h"
 #include "app/headless_report.h"
@@ -18,39 +17,9 @@ const QString kEconomist = QStringLiteral("abcdef");
 const QString kForeman = QStringLiteral("abcdefg");
 const QString kWarehouse = QStringLiteral("abcde");
 
-// The code settings of three roles. A hash is slow to make on purpose, so each is
-// made once for the whole run and put into every test's settings.
+// The codes of the roles these tests log in with.
 void storeCodes() {
-    static const QList<QPair<QString, QString>> hashes{{"economist", app::codes::hash(kEconomist)},
-                                                       {"foreman", app::codes::hash(kForeman)},
-                                                       {"warehouse", app::codes::hash(kWarehouse)}};
-    for (const auto& [role, hash] : hashes)
-        app::settings::store().setValue("codes/" + role, hash);
-    app::settings::store().sync();
-}
-
-struct Outcome {
-    int status;
-    QString errors;
-};
-
-// The command as the program runs it, on the test database, with the code given.
-Outcome run(testing::ProgramFixture& program, const QString& code, const QStringList& options) {
-    QStringList arguments = options;
-    arguments << program.db.name() << testing::serverHost();
-    QString errors;
-    QTextStream stream(&errors);
-    const int status = reports::headlessReport(app::parseCommandLine(arguments), code, stream);
-    stream.flush();
-    return {status, errors.trimmed()};
-}
-
-QString pdfText(const QString& path) {
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished() || pdftotext.exitCode() != 0)
-        qWarning("pdftotext failed on %s", qPrintable(path));
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    testing::storeCodes({{"economist", kEconomist}, {"foreman", kForeman}, {"warehouse", kWarehouse}});
 }
 
 const QStringList kMarchOptions{"--from=2023-03-01", "--to=2023-04-01"};
@@ -104,10 +73,10 @@ void TestHeadlessReport::printedReports() {
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write("an earlier report");
     }
-    const Outcome outcome = run(program, kEconomist, QStringList{"--report=" + report, "--out=" + out} + kMarchOptions);
+    const testing::HeadlessOutcome outcome = testing::runHeadless(program, kEconomist, QStringList{"--report=" + report, "--out=" + out} + kMarchOptions);
     QCOMPARE(outcome.errors, QString());
     QCOMPARE(outcome.status, int(reports::ReportWritten));
-    const QString text = pdfText(out);
+    const QString text = testing::pdfText(out);
     QVERIFY2(text.contains(title), qPrintable(text));
     QVERIFY(text.contains("Итого:"));
     const QString expectedTotal = column(program.db, "select " + total + recordsOf(kMarch, kApril, -1, false)).first();
@@ -124,8 +93,8 @@ void TestHeadlessReport::productWorkbook() {
     arrange(program.db);
     storeCodes();
     const QString out = program.dir.filePath("products.xlsx");
-    const Outcome outcome =
-        run(program, " " + kEconomist + " ", QStringList{"--report=excel-products", "--kind=blanks", "--out=" + out}
+    const testing::HeadlessOutcome outcome =
+        testing::runHeadless(program, " " + kEconomist + " ", QStringList{"--report=excel-products", "--kind=blanks", "--out=" + out}
                                                  + kMarchOptions);
     QCOMPARE(outcome.errors, QString());
     QCOMPARE(outcome.status, int(reports::ReportWritten));
@@ -143,10 +112,10 @@ void TestHeadlessReport::warehouseGetsFinishedGoods() {
     arrange(program.db);
     storeCodes();
     const QString out = program.dir.filePath("warehouse.pdf");
-    const Outcome outcome =
-        run(program, kWarehouse, QStringList{"--report=detailed-products", "--out=" + out} + kMarchOptions);
+    const testing::HeadlessOutcome outcome =
+        testing::runHeadless(program, kWarehouse, QStringList{"--report=detailed-products", "--out=" + out} + kMarchOptions);
     QCOMPARE(outcome.status, int(reports::ReportWritten));
-    const QString text = pdfText(out);
+    const QString text = testing::pdfText(out);
     QVERIFY(text.contains("Готовая продукция"));
     QVERIFY(!text.contains("Заготовки"));
     const QString finishedPay = column(program.db, "select " + printed("sum((s.kol_vo - s.brak) * s.cena::numeric)", "#0.00")
@@ -190,7 +159,7 @@ void TestHeadlessReport::refusals() {
     storeCodes();
     if (!options.join(' ').contains("--out="))
         options << "--out=" + program.dir.filePath("refused.pdf");
-    const Outcome outcome = run(program, code, options + kMarchOptions);
+    const testing::HeadlessOutcome outcome = testing::runHeadless(program, code, options + kMarchOptions);
     QCOMPARE(outcome.errors, message);
     QCOMPARE(outcome.status, status);
     QVERIFY(!QFile::exists(program.dir.filePath("refused.pdf")));
@@ -201,7 +170,7 @@ void TestHeadlessReport::outdatedProgram() {
     storeCodes();
     program.db.exec("insert into accounts_dep.ver (d, t) values (20991231, 0)");
     const QString out = program.dir.filePath("late.pdf");
-    const Outcome outcome = run(program, kEconomist, {"--report=workers", "--out=" + out});
+    const testing::HeadlessOutcome outcome = testing::runHeadless(program, kEconomist, {"--report=workers", "--out=" + out});
     QCOMPARE(outcome.errors, QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."));
     QCOMPARE(outcome.status, int(reports::ProgramOutdated));
     QVERIFY(!QFile::exists(out));
@@ -225,7 +194,7 @@ void TestHeadlessReport::priceThatIsNoNumber() {
     storeCodes();
     program.db.exec("update accounts_dep.smena set cena = :price::float8 where data = '2023-03-05'", {{"price", price}});
     const QString out = program.dir.filePath("refused.pdf");
-    const Outcome outcome = run(program, kEconomist, QStringList{"--report=" + report, "--out=" + out} + kMarchOptions);
+    const testing::HeadlessOutcome outcome = testing::runHeadless(program, kEconomist, QStringList{"--report=" + report, "--out=" + out} + kMarchOptions);
     QCOMPARE(outcome.status, int(reports::ReportFailed));
     QVERIFY2(outcome.errors.startsWith("Отчет не построен: Значение «") && outcome.errors.contains("не является числом"),
              qPrintable(outcome.errors));
@@ -276,7 +245,7 @@ void TestHeadlessReport::programCommand() {
     QVERIFY(piecework.waitForFinished(60000));
     QCOMPARE(QString::fromLocal8Bit(piecework.readAllStandardError()).trimmed(), QString());
     QCOMPARE(piecework.exitCode(), 0);
-    const QString text = pdfText(out);
+    const QString text = testing::pdfText(out);
     const QLocale user(locale.section('.', 0, 0));
     const QString period = QStringLiteral("Детальный отчет по рабочим за период с %1 по %2")
                                .arg(user.toString(QDate(2023, 3, 1), QLocale::ShortFormat),
