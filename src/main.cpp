@@ -53,8 +53,7 @@ int main(int argc, char* argv[]) {
         return reports::runHeadlessReport(argc, argv, pieceworkCompileDate(), pieceworkCompileTime());
 
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("piecework"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Табель"));
+    app::nameTheProgram();
     app::setCompileTexts(pieceworkCompileDate(), pieceworkCompileTime());
 
     const app::CommandLine commandLine = app::parseCommandLine(QApplication::arguments().mid(1));

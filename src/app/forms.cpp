@@ -75,7 +75,6 @@ void createWindows() {
     Form10 = new TForm10;
     Form11 = new TForm11;
     Form18 = new TForm18;
-    Form18->setCentredOver(Form1);
     Form19 = new TForm19;
     Form21 = new TForm21;
     Form15 = new TForm15;

@@ -1,6 +1,7 @@
 #include "app/headless_report.h"
 
 #include "app/access_codes.h"
+#include "app/program_info.h"
 #include "core/connection.h"
 #include "rules/connection_string.h"
 #include "core/dataset.h"
@@ -41,10 +42,13 @@ const QString kConnectionName = QStringLiteral("headless_report");
 int writePdf(const PeriodReportEntry& which, const HeadlessRequest& request, Dataset& query, ProductKind kind,
              QTextStream& errors) {
     report::Report layout = which.layout();
-    layout.item(QStringLiteral("QRLabel1"))->text = reportTitle(which.titleText, request.from, request.to);
+    const QString periodTitle = reportTitle(which.titleText, request.from, request.to);
+    layout.item(QStringLiteral("QRLabel1"))->text = periodTitle;
     layout.shareRows(reports::fetchReportRows(query, kind));
-    const report::Document document = layout.prepare();
-    const QString title = which.titleText.trimmed();
+    report::Document document = layout.prepare();
+    // The file's title carries the period, as the printed title does.
+    document.title = periodTitle.trimmed();
+    const QString title = document.title;
     const QString why = app::writeInPlace(request.out, [&](const QString& path) {
         return report::savePdf(document, path, title) ? QString() : QStringLiteral("файл не записан");
     });
@@ -106,8 +110,7 @@ int runHeadlessReport(int argc, char* argv[], const char* compileDate, const cha
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("piecework"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Табель"));
+    app::nameTheProgram();
     app::setCompileTexts(compileDate, compileTime);
 
     QTextStream errors(stderr);

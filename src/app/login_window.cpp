@@ -23,6 +23,7 @@
 TForm23::TForm23(QWidget* parent) : Window(parent) {
     setObjectName(QStringLiteral("Form23"));
     setWindowTitle(QStringLiteral("Авторизация"));
+    setPlacement(Placement::CentredOnScreen);
     setFixedSize(330, 44);
 
     Edit1 = new QLineEdit(this);
@@ -66,10 +67,6 @@ TForm23::TForm23(QWidget* parent) : Window(parent) {
 // gate's message appear over a visible window, and works the same offscreen.
 void TForm23::setVisible(bool visible) {
     const bool appearing = visible && !isVisible();
-    if (appearing) {
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
-    }
     Window::setVisible(visible);
     if (appearing)
         FormActivate();

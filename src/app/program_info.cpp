@@ -2,6 +2,8 @@
 
 #include "rules/build_stamp.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -60,6 +62,12 @@ std::optional<int> answerInformationOption(int argc, char* argv[], const char* c
         }
     }
     return std::nullopt;
+}
+
+void nameTheProgram() {
+    QCoreApplication::setApplicationName(QStringLiteral("piecework"));
+    // No display name: Qt would add it to every caption ("Ошибка — …"), and the
+    // captions are the windows' own texts.
 }
 
 }  // namespace app

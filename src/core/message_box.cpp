@@ -32,8 +32,10 @@ bool askDelete(const QString& question) {
                  QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes;
 }
 
+QString standardErrorCaption() { return QStringLiteral("Табель"); }
+
 void standardError(const QString& text) {
-    show({QApplication::applicationDisplayName(), text, QMessageBox::Critical, QMessageBox::Ok});
+    show({standardErrorCaption(), text, QMessageBox::Critical, QMessageBox::Ok});
 }
 
 }  // namespace msg

@@ -29,7 +29,8 @@ void error(const QString& text, const QString& caption = QStringLiteral("Оши�
 bool askDelete(const QString& question);
 
 // The standard error box for a failure that no handler caught: the action stops,
-// the program goes on.
+// the program goes on. Its caption is the program's title, "Табель".
 void standardError(const QString& text);
+QString standardErrorCaption();
 
 }  // namespace msg

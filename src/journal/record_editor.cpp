@@ -2,6 +2,7 @@
 
 #include "core/controls.h"
 #include "core/data_module.h"
+#include "core/date_picker.h"
 #include "core/digit_edit.h"
 #include "windows/forms.h"
 #include "core/guard.h"
@@ -75,7 +76,7 @@ TForm11::TForm11(QWidget* parent)
 
     // Second line: date, defects and the three prices.
     Label5 = controls::label(box, "Label5", QStringLiteral("Дата"), {8, 54});
-    DTimeP = makeEdit<QDateEdit>(box, "DTimeP", {8, 66, 110, 21});
+    DTimeP = makeEdit<DatePicker>(box, "DTimeP", {8, 66, 110, 21});
     DTimeP->setCalendarPopup(true);
     DTimeP->setDate(QDate::currentDate());
     Label4 = controls::label(box, "Label4", QStringLiteral("Брак"), {124, 54});
@@ -99,7 +100,6 @@ TForm11::TForm11(QWidget* parent)
     }
     for (QLineEdit* number : {Edit3, Edit4, Edit5, Edit6})
         number->installEventFilter(this);
-    DTimeP->installEventFilter(this);
 
     Button1 = controls::button(this, "Button1", QStringLiteral("Запись"), {614, 94, 80, 25});
     Button2 = controls::button(this, "Button2", QStringLiteral("Отмена"), {698, 94, 80, 25});
@@ -135,13 +135,6 @@ bool TForm11::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        // Tab leaves the date picker as it leaves every other field, instead of stepping
-        // through day, month and year.
-        if (watched == DTimeP && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            && !(key->modifiers() & Qt::ControlModifier)) {
-            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
-            return true;
-        }
         // Only a typed character is filtered; Tab, Enter, Esc, the arrows and the
         // editing chords (Ctrl+V pastes, checked by the field itself) go on as usual.
         const QString text = key->text();
@@ -177,8 +170,6 @@ bool TForm11::event(QEvent* event) {
 
 void TForm11::showEvent(QShowEvent* event) {
     Window::showEvent(event);
-    if (journal_.window && journal_.window->isVisible())
-        move(journal_.window->geometry().center() - rect().center());
     // Offscreen there may be no activation at all; the focus must be right anyway.
     FormActivate();
 }

@@ -1,6 +1,7 @@
 #include "journal/shift_journal.h"
 
 #include "core/data_grid.h"
+#include "core/date_picker.h"
 #include "core/data_module.h"
 #include "windows/forms.h"
 #include "core/guard.h"
@@ -127,6 +128,8 @@ QAction* makeItem(QObject* parent, const char* name, const QString& caption) {
 TForm1::TForm1(QWidget* parent) : Window(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Табель"));
+    setPlacement(Placement::CentredOnScreen);
+    becomeMainWindow();
     buildControls();
     buildMenu();
     connectHandlers();
@@ -149,7 +152,7 @@ void TForm1::buildControls() {
     layout->addWidget(client);
 
     // Created in tab order: the date first, then the day-off box.
-    DateT = makeControl<QDateEdit>(client, "DateT", QRect(404, 8, 105, 22));
+    DateT = makeControl<DatePicker>(client, "DateT", QRect(404, 8, 105, 22));
     DateT->setCalendarPopup(true);
     DateT->setDate(today());
     CBox1 = makeControl<QCheckBox>(client, "CBox1", QRect(522, 8, 96, 22));

@@ -74,7 +74,6 @@ TForm4::TForm4(QWidget* parent)
 
     Button5 = new QPushButton(QStringLiteral("Excel"), this);
     Button5->setObjectName(QStringLiteral("Button5"));
-    Button5->setMinimumWidth(42);
     Button5->setAutoDefault(false);
     CheckBox1 = new QCheckBox(QStringLiteral("Цены"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
@@ -84,30 +83,21 @@ TForm4::TForm4(QWidget* parent)
     CheckBox1->setChecked(false);
     for (QPushButton* b : {Button1, Button2, Button3, Button4})
         b->setAutoDefault(false);
-    Edit1->setFixedWidth(321);
 
     // The grid on top; below it, from the left: add, change, delete, Excel, "Цены",
-    // the search field, and "Выход" at the right edge. The row is laid out so that
-    // "Excel" can widen while it shows its progress.
+    // the search field, and "Выход" at the right edge. Every control has its fixed
+    // place: "Excel" keeps its 42 pixels while its caption shows the export's progress
+    // (which it then cuts at its edge), so nothing in the row ever moves.
     setFixedSize(865, 478);
-    DBGrid1->setFixedSize(865, 447);
-    auto* bottom = new QHBoxLayout;
-    bottom->setContentsMargins(2, 3, 2, 3);
-    bottom->setSpacing(2);
-    for (QWidget* w : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2),
-                       static_cast<QWidget*>(Button3), static_cast<QWidget*>(Button5)})
-        bottom->addWidget(w);
-    bottom->addSpacing(8);
-    bottom->addWidget(CheckBox1);
-    bottom->addSpacing(8);
-    bottom->addWidget(Edit1);
-    bottom->addStretch();
-    bottom->addWidget(Button4);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(DBGrid1, 1);
-    layout->addLayout(bottom);
+    DBGrid1->setGeometry(0, 0, 865, 447);
+    constexpr int kRowTop = 447 + 3;
+    Button1->setGeometry(2, kRowTop, 75, 25);
+    Button2->setGeometry(79, kRowTop, 75, 25);
+    Button3->setGeometry(156, kRowTop, 75, 25);
+    Button5->setGeometry(233, kRowTop, 42, 25);
+    CheckBox1->setGeometry(283, kRowTop, 60, 25);
+    Edit1->setGeometry(351, kRowTop + 2, 321, 21);
+    Button4->setGeometry(865 - 77, kRowTop, 75, 25);
 
     setTabOrder(Edit1, DBGrid1);
     setTabOrder(DBGrid1, Button1);
@@ -127,11 +117,10 @@ void TForm4::addRow() {
 
 void TForm4::changeRow() {
     const Dataset& oper = dataset();
-    Form10->prepareToChange(oper.value(QStringLiteral("i_id")).toInt(),
-                            oper.value(QStringLiteral("marka")).toString().trimmed(),
-                            oper.value(QStringLiteral("oper_vid")).toInt(),
-                            oper.value(QStringLiteral("vid")).toString().trimmed(),
-                            oper.value(QStringLiteral("naimen")).toInt());
+    Form10->prepareToChange(
+        oper.value(QStringLiteral("i_id")).toInt(), oper.value(QStringLiteral("marka")).toString().trimmed(),
+        oper.value(QStringLiteral("oper_vid")).toInt(), oper.value(QStringLiteral("vid")).toString().trimmed(),
+        oper.value(QStringLiteral("naimen")).toInt());
     showEditor(Form10);
 }
 
@@ -194,7 +183,9 @@ void TForm4::Button5Click() {
     for (XLS_Rep.first(); !XLS_Rep.eof(); XLS_Rep.next(), ++row) {
         ExcelWriteCell(1, 1, row, XLS_Rep.value(QStringLiteral("marka")).toString());
         ExcelWriteCell(1, 2, row, XLS_Rep.value(QStringLiteral("vid")).toString());
-        ExcelWriteCell(1, 3, row, excel::numberText(numbers::requireDouble(XLS_Rep.value(QStringLiteral("cena")), QStringLiteral("Цена"))));
+        ExcelWriteCell(
+            1, 3, row,
+            excel::numberText(numbers::requireDouble(XLS_Rep.value(QStringLiteral("cena")), QStringLiteral("Цена"))));
         ExcelWriteCell(1, 4, row, operation_text::kindText(XLS_Rep.value(QStringLiteral("naimen")).toInt()));
         progress.rowWritten();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data_source.h"
 #include "core/dataset.h"
 #include "core/window.h"
 
@@ -33,6 +34,10 @@ public:
     Dataset department;
     Dataset staffpos;
     Dataset roles;
+    // The links of the three lookups to their tables.
+    DataSource DS_department;
+    DataSource DS_staffpos;
+    DataSource DS_roles;
 
     // Writes of a worker; the list deletes through it too.
     Command cmd_person;

@@ -360,10 +360,6 @@ bool TForm19::event(QEvent* event) {
 }
 
 void TForm19::showEvent(QShowEvent* event) {
-    // Centred on the window that opens it (the journal).
-    QWidget* opener = QApplication::activeWindow();
-    if (opener && opener != this && !event->spontaneous())
-        move(opener->frameGeometry().center() - QPoint(width() / 2, height() / 2));
     Window::showEvent(event);
     FormActivate();
 }

@@ -78,7 +78,7 @@ void connectAs(const WorkstationUser& user, TestDatabase& db) {
 }
 
 bool isStandardError(const msg::Shown& box) {
-    return box.caption == QApplication::applicationDisplayName() && box.icon == QMessageBox::Critical;
+    return box.caption == msg::standardErrorCaption() && box.icon == QMessageBox::Critical;
 }
 
 // What a workstation does, through its windows.

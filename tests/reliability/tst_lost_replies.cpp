@@ -30,7 +30,7 @@ void connectThrough(const CuttingProxy& proxy, TestDatabase& db) {
 }
 
 bool isStandardError(const msg::Shown& box) {
-    return box.caption == QApplication::applicationDisplayName() && box.icon == QMessageBox::Critical;
+    return box.caption == msg::standardErrorCaption() && box.icon == QMessageBox::Critical;
 }
 
 // What is added through a list's editor, as a person adds it.

@@ -52,6 +52,7 @@ Document Document::laidOut() const {
         pages.append(page(i));
     Document copy = ofPages(std::move(pages), pageSize, orientation);
     copy.zoom = zoom;
+    copy.title = title;
     return copy;
 }
 

@@ -77,6 +77,9 @@ struct Document {
     Orientation orientation = Orientation::Portrait;
     Zoom zoom = Zoom::WholePage;
     std::shared_ptr<const PageSource> source;
+    // What the document is called: its preview's caption and the title a saved file
+    // carries (a period report's title with its period).
+    QString title;
 
     int pageCount() const { return source ? source->pageCount() : 0; }
     // The page laid out now; an empty page out of range.

@@ -125,7 +125,7 @@ bool printDocument(const Document& document, QPagedPaintDevice& device) {
 bool savePdf(const Document& document, const QString& path, const QString& title) {
     QPdfWriter writer(path);
     writer.setResolution(300);
-    writer.setTitle(title);
+    writer.setTitle(title.isEmpty() ? document.title : title);
     writer.setCreator(QStringLiteral("Piecework"));
     return printDocument(document, writer);
 }

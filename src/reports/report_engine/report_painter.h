@@ -23,7 +23,7 @@ void paintPage(QPainter& painter, const PlacedPage& page, double dotsPerMm, Shap
 bool printDocument(const Document& document, QPagedPaintDevice& device);
 
 // Writes the document as a PDF file; false when the file cannot be written.
-bool savePdf(const Document& document, const QString& path, const QString& title = {});
+bool savePdf(const Document& document, const QString& path, const QString& title = {});  // title: else the document's
 
 // One page as an image at `dpi` dots per inch, on white.
 QImage renderPage(const Document& document, int page, double dpi);

@@ -172,8 +172,8 @@ void PreviewDialog::print() {
 
 void showPreview(const Document& document, QWidget* parent, const QString& title) {
     PreviewDialog preview(document, parent);
-    if (!title.isEmpty())
-        preview.setWindowTitle(title);
+    if (const QString caption = title.isEmpty() ? document.title : title; !caption.isEmpty())
+        preview.setWindowTitle(caption);
     preview.exec();
 }
 
