@@ -3,6 +3,7 @@
 #include "core/db_error.h"
 #include "core/odbc_diagnostics.h"
 #include "core/user_locale.h"
+#include "rules/driver_text.h"
 
 #include <QSqlError>
 
@@ -10,8 +11,9 @@
 
 namespace {
 
+// The server's text of the failure, without the driver's framing of it.
 QString driverText(const QSqlError& error) {
-    QString text = error.databaseText().trimmed();
+    QString text = db_text::serverMessage(error.databaseText());
     if (text.isEmpty())
         text = error.driverText().trimmed();
     return text;

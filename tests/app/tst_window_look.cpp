@@ -101,9 +101,10 @@ void verifyNothingCut(QWidget* window) {
             option.text = button->text();
             const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
             QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) <= contents.width(),
-                     qPrintable(u"the caption of %1, \"%2\", is cut: %3 pixels in %4"_s.arg(button->objectName(), button->text())
-                                   .arg(button->fontMetrics().horizontalAdvance(button->text()))
-                                   .arg(contents.width())));
+                     qPrintable(u"the caption of %1, \"%2\", is cut: %3 pixels in %4"_s
+                                    .arg(button->objectName(), button->text())
+                                    .arg(button->fontMetrics().horizontalAdvance(button->text()))
+                                    .arg(contents.width())));
         }
     }
 }
@@ -642,6 +643,21 @@ private slots:
         Form18->findChild<QPushButton*>(button)->click();
         QCOMPARE(shownCaption, caption);
         Form18->reject();
+    }
+
+    // A statement the server refuses shows the server's own text after what was being
+    // done: none of the driver's separators or its English words of its own.
+    void serverTextAlone() {
+        ProgramFixture program;
+        openJournal();
+        program.db.exec(u"alter table accounts_dep.smena rename to smena_elsewhere"_s);
+        Form1->Button8->click();
+        QCOMPARE(program.messages.shown().size(), 1);
+        const msg::Shown box = program.messages.last();
+        QCOMPARE(box.caption, msg::standardErrorCaption());
+        QVERIFY2(box.text.contains(u"accounts_dep.smena"_s), qPrintable(box.text));
+        QVERIFY2(!box.text.contains(u"Error while executing the query"_s), qPrintable(box.text));
+        QVERIFY2(!box.text.contains(u';'), qPrintable(box.text));
     }
 };
 

@@ -78,6 +78,8 @@ void TestHeadlessReport::printedReports() {
     QCOMPARE(outcome.status, int(reports::ReportWritten));
     const QString text = testing::pdfText(out);
     QVERIFY2(text.contains(title), qPrintable(text));
+    // The file's title carries the period too.
+    QCOMPARE(testing::pdfTitle(out), title);
     QVERIFY(text.contains("Итого:"));
     const QString expectedTotal = column(program.db, "select " + total + recordsOf(kMarch, kApril, -1, false)).first();
     QVERIFY2(text.contains(expectedTotal), qPrintable(expectedTotal + "\n" + text));
