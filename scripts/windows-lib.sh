@@ -16,7 +16,7 @@ win_install_tools() {
     local packages=(
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
         mingw-w64-tools libz-mingw-w64-dev
-        nsis ninja-build cmake dpkg-dev autoconf automake libtool pkg-config
+        nsis ninja-build cmake dpkg-dev autoconf automake libtool pkg-config librsvg2-bin icoutils git
         qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     )
     local missing=() package status
@@ -290,7 +290,8 @@ win_copy_imports() {
 }
 
 # The installed program's folder: the program, its DLLs, the Qt plugins it loads
-# (the windows platform, its style, the printer support, the ODBC driver plugin),
+# (the windows platform, its style, the ODBC driver plugin; printing is built into
+# Qt6PrintSupport.dll),
 # qt.conf and Qt's Russian texts.
 win_stage() {
     local build=$1 stage=$1/stage plugin
@@ -298,7 +299,7 @@ win_stage() {
     mkdir -p "$stage/plugins" "$stage/translations"
     cp "$build/piecework.exe" "$stage/"
     local plugins=(platforms/qwindows.dll styles/qwindowsvistastyle.dll
-                   printsupport/windowsprintersupport.dll sqldrivers/qsqlodbc.dll)
+                   sqldrivers/qsqlodbc.dll)
     local copied=("$stage/piecework.exe")
     for plugin in "${plugins[@]}"; do
         if [ ! -f "$WIN_QT/plugins/$plugin" ]; then
