@@ -14,7 +14,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include <werapi.h>
 #else
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -28,9 +27,14 @@ void keepOutOfCoreDumps() {
     // No crash dialog and no Windows Error Reporting dump of this program, which
     // would carry the memory an access code was typed into.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    // Looked up at run time: MinGW's header of the error reporting interface is
+    // incomplete, and a system without it simply has no reports to keep out.
+    using Exclude = HRESULT(WINAPI*)(PCWSTR, BOOL);
     wchar_t program[MAX_PATH];
-    if (const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH); length > 0 && length < MAX_PATH)
-        WerAddExcludedApplication(program, FALSE);
+    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+    if (HMODULE wer = LoadLibraryW(L"wer.dll"); wer && length > 0 && length < MAX_PATH)
+        if (const auto exclude = reinterpret_cast<Exclude>(reinterpret_cast<void*>(GetProcAddress(wer, "WerAddExcludedApplication"))))
+            exclude(program, FALSE);
 #else
     const rlimit none{0, 0};
     setrlimit(RLIMIT_CORE, &none);
