@@ -1,5 +1,7 @@
 #include "app/headless_report.h"
 
+#include "app/console.h"
+
 #include "app/access_codes.h"
 #include "app/program_info.h"
 #include "core/connection.h"
@@ -90,25 +92,22 @@ QString readAccessCode() {
     return {};
 }
 
-QStringList argumentsAfterProgram(int argc, char* argv[]) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
-}
-
 }  // namespace
 
 bool isHeadlessReport(int argc, char* argv[]) {
-    return asksForHeadlessReport(app::parseCommandLine(argumentsAfterProgram(argc, argv)).options);
+    return asksForHeadlessReport(app::parseCommandLine(platform::argumentsAfterProgram(argc, argv)).options);
 }
 
 int runHeadlessReport(int argc, char* argv[], const char* compileDate, const char* compileTime) {
     // Read before anything else, so that the code leaves the environment at once.
     QString accessCode = readAccessCode();
-    // No window is shown, so no display is needed: fonts and PDF painting work offscreen.
+    // No window is shown, so no display is needed: fonts and PDF painting work
+    // offscreen. Windows always has a desktop, and only its own platform finds the
+    // system's fonts there, so it keeps that.
+#ifndef _WIN32
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     QGuiApplication application(argc, argv);
     app::nameTheProgram();
     app::setCompileTexts(compileDate, compileTime);

@@ -8,6 +8,9 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#ifdef _WIN32
+#include <windows.h>   // the ODBC headers build on its types
+#endif
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>

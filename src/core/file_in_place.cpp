@@ -8,14 +8,81 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace app {
+
+#ifdef _WIN32
+
+// On Windows the temporary file is held open without delete sharing while it is
+// written, so nobody can remove or rename it meanwhile, and takes the target's
+// place through its own handle (a rename by handle): no name can be swapped in
+// between. The folder is the user's profile or a folder its access list guards.
+QString writeInPlace(const QString& target, const std::function<QString(const QString& temporaryPath)>& write) {
+    const QFileInfo info(target);
+    const QDir folder = info.absoluteDir();
+    if (!folder.exists())
+        return QStringLiteral("нет папки %1").arg(QDir::toNativeSeparators(info.absolutePath()));
+    if (info.isSymLink() || (info.exists() && !info.isFile()))
+        return info.isDir() ? QStringLiteral("это папка, а не файл")
+                            : QStringLiteral("это не обычный файл (канал, устройство или ссылка); писать можно только"
+                                             " в обычный файл или в новый");
+    const std::wstring finalPath = QDir::toNativeSeparators(info.absoluteFilePath()).toStdWString();
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    QString temporaryPath;
+    for (int attempt = 0; attempt < 20 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        temporaryPath = folder.filePath(QStringLiteral(".~%1.%2").arg(info.fileName()).arg(
+            QString::number(GetTickCount64() ^ (static_cast<quint64>(GetCurrentProcessId()) << 20) ^ attempt, 36)
+                .right(6)));
+        handle = CreateFileW(QDir::toNativeSeparators(temporaryPath).toStdWString().c_str(),
+                             GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            return QStringLiteral("не удалось создать временный файл в папке %1")
+                .arg(QDir::toNativeSeparators(folder.absolutePath()));
+    }
+    if (handle == INVALID_HANDLE_VALUE)
+        return QStringLiteral("временный файл занят другой записью");
+    const auto discard = [&] {
+        FILE_DISPOSITION_INFO remove{TRUE};
+        SetFileInformationByHandle(handle, FileDispositionInfo, &remove, sizeof remove);
+        CloseHandle(handle);
+    };
+    if (const QString failure = write(temporaryPath); !failure.isEmpty()) {
+        discard();
+        return failure;
+    }
+    if (!FlushFileBuffers(handle)) {
+        discard();
+        return QStringLiteral("файл не записан на диск");
+    }
+    const std::size_t nameBytes = finalPath.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(rename->FileName, finalPath.c_str(), nameBytes);
+    if (!SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) {
+        discard();
+        return QStringLiteral("файл %1 занят другой программой").arg(QDir::toNativeSeparators(target));
+    }
+    CloseHandle(handle);
+    return {};
+}
+
+#else
 
 namespace {
 
@@ -146,5 +213,7 @@ QString writeInPlace(const QString& target, const std::function<QString(const QS
     temporary.setAutoRemove(false);
     return {};
 }
+
+#endif
 
 }  // namespace app

@@ -5,6 +5,9 @@
 #include <QSqlResult>
 #include <QVariant>
 
+#ifdef _WIN32
+#include <windows.h>   // the ODBC headers build on its types
+#endif
 #include <sql.h>
 
 namespace odbc {

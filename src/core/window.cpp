@@ -1,5 +1,7 @@
 #include "core/window.h"
 
+#include "core/platform_fonts.h"
+
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMoveEvent>
@@ -114,12 +116,12 @@ void Window::placeAgainForFrame() {
 
 namespace app {
 QFont windowFont(int pointSize) {
-    QFont font(QStringLiteral("DejaVu Sans"), pointSize);
+    QFont font(platform::fontFamily(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")), pointSize);
     return font;
 }
 
 QFont sansSerifFont(int pointSize) {
-    QFont font(QStringLiteral("Liberation Sans"), pointSize);
+    QFont font(platform::fontFamily(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")), pointSize);
     return font;
 }
 }  // namespace app
