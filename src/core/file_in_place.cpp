@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace app {
@@ -38,7 +39,7 @@ QString refusalOfExisting(const std::optional<struct stat>& existing) {
                           " в обычный файл или в новый");
 }
 
-// ".~NAME.XXXXXX", as QTemporaryFile names them from the template below.
+// ".~NAME.XXXXXX", as the temporary files below are named.
 bool isTemporaryName(const QString& name) {
     if (!name.startsWith(QLatin1String(".~")))
         return false;
@@ -75,24 +76,101 @@ void removeAbandonedTemporaries(const QDir& folder) {
     }
 }
 
-// Creates the temporary file and takes its lock. A file removed by another writer's
-// clean-up between its creation and the lock is made again, under a new name.
-std::unique_ptr<QTemporaryFile> openLocked(const QString& nameTemplate, QString& failure) {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        auto temporary = std::make_unique<QTemporaryFile>(nameTemplate);
-        if (!temporary->open()) {
-            failure = temporary->errorString();
-            return nullptr;
+// Why the folder is no place for a file of this user's: another user can rename, remove
+// or replace what is in it (its owner always can; others when they may write there and
+// the sticky bit does not stop them). Empty for a folder that is safe.
+QString refusalOfFolder(const QString& folder, const struct stat& st) {
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        return QStringLiteral("папка %1 принадлежит другому пользователю, он может подменить в ней файл;"
+                              " сохраните файл в свою папку")
+            .arg(shown);
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX))
+        return QStringLiteral("в папку %1 могут писать другие пользователи, и она не защищена от подмены"
+                              " чужих файлов (нет бита sticky); сохраните файл в свою папку")
+            .arg(shown);
+    return {};
+}
+
+// A file of another user in a shared folder: the sticky bit keeps it theirs.
+QString refusalOfOthersFile(const QString& target, const struct stat& folder, const struct stat& existing) {
+    const uid_t me = ::geteuid();
+    if (existing.st_uid == me || me == 0 || folder.st_uid == me || !(folder.st_mode & S_ISVTX))
+        return {};
+    return QStringLiteral("файл %1 принадлежит другому пользователю; выберите другое имя файла")
+        .arg(QDir::toNativeSeparators(target));
+}
+
+QString diskFull(const QString& target) {
+    return QStringLiteral("на диске нет свободного места, файл %1 не записан").arg(QDir::toNativeSeparators(target));
+}
+
+// True when the file system of `fd` has no room left for the user: a write there has
+// failed, or would have, however the writer reported it.
+bool noRoomLeft(int fd) {
+    struct statvfs st {};
+    if (::fstatvfs(fd, &st) != 0)
+        return false;
+    return (::geteuid() == 0 ? st.f_bfree : st.f_bavail) == 0;
+}
+
+QString randomSuffix() {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString suffix;
+    for (int i = 0; i < 6; ++i)
+        suffix += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))]);
+    return suffix;
+}
+
+// The temporary file: created here, exclusively, read and written by the user alone.
+class Temporary {
+public:
+    ~Temporary() {
+        if (fd_ < 0)
+            return;
+        // Removed only while the name still leads to this file: a name someone else
+        // has taken over is theirs.
+        if (!committed_ && isStillOurs())
+            ::unlink(native(path_).constData());
+        ::close(fd_);
+    }
+
+    // Creates ".~NAME.XXXXXX" beside the target and takes its lock; empty, or why not.
+    QString create(const QDir& folder, const QString& name) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            path_ = folder.filePath(QStringLiteral(".~%1.%2").arg(name, randomSuffix()));
+            fd_ = ::open(native(path_).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd_ < 0) {
+                if (errno == EEXIST)
+                    continue;
+                return QString::fromLocal8Bit(std::strerror(errno));
+            }
+            // Another writer's clean-up may remove a file between its creation and its
+            // lock; such a file is let go and another made.
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 && isStillOurs())
+                return {};
+            ::close(fd_);
+            fd_ = -1;
         }
+        return QStringLiteral("временный файл занят другой записью");
+    }
+
+    int fd() const { return fd_; }
+    const QString& path() const { return path_; }
+
+    bool isStillOurs() const {
         struct stat opened {};
         struct stat there {};
-        if (::flock(temporary->handle(), LOCK_EX | LOCK_NB) == 0 && ::fstat(temporary->handle(), &opened) == 0
-            && ::lstat(native(temporary->fileName()).constData(), &there) == 0 && sameFile(opened, there))
-            return temporary;
+        return ::fstat(fd_, &opened) == 0 && ::lstat(native(path_).constData(), &there) == 0
+            && sameFile(opened, there);
     }
-    failure = QStringLiteral("временный файл занят другой записью");
-    return nullptr;
-}
+    void committed() { committed_ = true; }
+
+private:
+    QString path_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
 
 void givePermissionsOfNewFile(int fd) {
     const mode_t mask = umask(0);
@@ -110,41 +188,88 @@ void givePermissionsOf(int fd, const struct stat& replaced) {
     }
 }
 
-}  // namespace
+// The folder's entry of the renamed file reaches the disk too.
+void syncFolder(const QDir& folder) {
+    const int fd = ::open(native(folder.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
 
-QString writeInPlace(const QString& target, const std::function<QString(const QString& temporaryPath)>& write) {
+using Writer = std::function<QString(const Temporary&)>;
+
+QString writeThrough(const QString& target, const Writer& write) {
     const QFileInfo info(target);
     const QDir folder = info.absoluteDir();
-    if (!folder.exists())
+    struct stat folderStatus {};
+    if (::stat(native(folder.absolutePath()).constData(), &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode))
         return QStringLiteral("нет папки %1").arg(QDir::toNativeSeparators(info.absolutePath()));
+    if (const QString why = refusalOfFolder(folder.absolutePath(), folderStatus); !why.isEmpty())
+        return why;
     const QString finalPath = info.absoluteFilePath();
     const std::optional<struct stat> replaced = linkStatus(finalPath);
     if (const QString why = refusalOfExisting(replaced); !why.isEmpty())
         return why;
+    if (replaced)
+        if (const QString why = refusalOfOthersFile(finalPath, folderStatus, *replaced); !why.isEmpty())
+            return why;
 
     removeAbandonedTemporaries(folder);
-    QString failure;
-    const std::unique_ptr<QTemporaryFile> locked =
-        openLocked(folder.filePath(QStringLiteral(".~%1.XXXXXX").arg(info.fileName())), failure);
-    if (!locked)
-        return failure;
-    QTemporaryFile& temporary = *locked;
-    // The temporary file stays open (and locked) while the writer opens it by its name.
-    if (failure = write(temporary.fileName()); !failure.isEmpty())
-        return failure;
+    Temporary temporary;
+    if (const QString why = temporary.create(folder, info.fileName()); !why.isEmpty())
+        return why;
+    if (const QString why = write(temporary); !why.isEmpty())
+        return noRoomLeft(temporary.fd()) ? diskFull(finalPath) : why;
+    if (::fsync(temporary.fd()) != 0) {
+        const int error = errno;
+        return error == ENOSPC || error == EDQUOT ? diskFull(finalPath) : QString::fromLocal8Bit(std::strerror(error));
+    }
+    // A writer that does not check its own writes (a PDF writer) still leaves a file
+    // cut short on a full disk.
+    if (noRoomLeft(temporary.fd()))
+        return diskFull(finalPath);
 
     // What is there now is replaced, not what was there at the start.
     const std::optional<struct stat> now = linkStatus(finalPath);
     if (const QString why = refusalOfExisting(now); !why.isEmpty())
         return why;
-    if (now)
-        givePermissionsOf(temporary.handle(), *now);
+    if (now && now->st_uid == ::geteuid())
+        givePermissionsOf(temporary.fd(), *now);
     else
-        givePermissionsOfNewFile(temporary.handle());
-    if (std::rename(native(temporary.fileName()).constData(), native(finalPath).constData()) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    temporary.setAutoRemove(false);
+        givePermissionsOfNewFile(temporary.fd());
+    if (!temporary.isStillOurs())
+        return QStringLiteral("временный файл %1 подменен другой программой; файл не записан")
+            .arg(QDir::toNativeSeparators(temporary.path()));
+    if (std::rename(native(temporary.path()).constData(), native(finalPath).constData()) != 0) {
+        const int error = errno;
+        return error == ENOSPC ? diskFull(finalPath) : QString::fromLocal8Bit(std::strerror(error));
+    }
+    temporary.committed();
+    syncFolder(folder);
     return {};
+}
+
+}  // namespace
+
+QString writeFileInPlace(const QString& target, const std::function<QString(QFile& file)>& write) {
+    return writeThrough(target, [&write](const Temporary& temporary) {
+        QFile file;
+        if (!file.open(temporary.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+            return file.errorString();
+        QString why = write(file);
+        if (why.isEmpty() && (!file.flush() || file.error() != QFileDevice::NoError))
+            why = file.errorString();
+        return why;
+    });
+}
+
+QString writeInPlace(const QString& target, const std::function<QString(const QString& temporaryPath)>& write) {
+    return writeThrough(target, [&write](const Temporary& temporary) {
+        // The descriptor's own name: opening it reaches this file even if the folder's
+        // entry were taken over by someone else meanwhile.
+        return write(QStringLiteral("/proc/self/fd/%1").arg(temporary.fd()));
+    });
 }
 
 }  // namespace app
