@@ -45,11 +45,11 @@ bool statementNotDone(const QSqlError& error, const QString& sqlState) {
         || text.contains(QLatin1String("Could not send Query"));
 }
 
-// A statement that only reads: nothing of it can be left done when its reply is lost.
+// A statement that only reads (or sets the session's own state): nothing of it stays
+// done in the database when its reply is lost.
 bool onlyReads(const QString& statement) {
     const QString text = statement.trimmed().toLower();
-    return text.startsWith(QLatin1String("select")) && !text.contains(QLatin1String(" for update"))
-        && !text.contains(QLatin1String("set_config"));
+    return text.startsWith(QLatin1String("select")) && !text.contains(QLatin1String(" for update"));
 }
 
 // A write sent to the server whose reply was lost with the connection: the server may

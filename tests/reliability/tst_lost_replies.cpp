@@ -196,6 +196,29 @@ private slots:
         Form1->hide();
     }
 
+    // A write of its own (a worker taken off the list) whose reply is lost while no new
+    // session opens: the box says the change may have been written.
+    void writeOfItsOwnUnknown() {
+        ProgramFixture program;
+        list_openers::addWorker(program.db, QStringLiteral("Иванов"));
+        CuttingProxy proxy(serverHost());
+        connectThrough(proxy, program.db);
+        list_openers::openFromMenu(Form5);
+        list_openers::clickRow(Form5, 0);
+
+        proxy.refuseConnections(true);
+        proxy.cutAfterReply("DELETE 1");
+        QTest::mouseClick(Form5->Button3, Qt::LeftButton);   // "Удалить", answered Yes
+        QCOMPARE(proxy.cuts(), 1);
+        QCOMPARE(program.db.scalar("select count(*) from accounts_dep.person").toInt(), 0);
+        QVERIFY(!program.messages.shown().isEmpty());
+        QVERIFY(isStandardError(program.messages.last()));
+        QVERIFY2(program.messages.last().text.contains(QStringLiteral("изменение могло быть записано")),
+                 qPrintable(program.messages.last().text));
+        proxy.refuseConnections(false);
+        list_openers::closeAfter(Form5);
+    }
+
     // A read whose reply was lost is simply asked again.
     void readAskedAgain() {
         ProgramFixture program;
