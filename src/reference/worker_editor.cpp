@@ -158,8 +158,10 @@ void TForm2::Button1Click() {
         cmd_person.setParam(QStringLiteral("s_staffpos_hl"), position);
         cmd_person.execute(adding ? QStringLiteral("Добавление работника") : QStringLiteral("Изменение работника"));
     };
-    // Namesakes are allowed: no duplicate check. The list reads its rows again itself.
-    reference_save::conclude(*this, reference_save::save(DataModule6->ADO_DB, save), {}, {});
+    // Namesakes are allowed: no duplicate check; only a server's unique index could
+    // refuse one. The list reads its rows again itself.
+    reference_save::conclude(*this, reference_save::save(DataModule6->ADO_DB, save),
+                             QStringLiteral("Такой работник уже заведен!"), {});
 }
 
 void TForm2::FormMouseWheelDown() { sendKeyToFocusedLookup(Qt::Key_Down); }
