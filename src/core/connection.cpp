@@ -47,6 +47,23 @@ bool statementNotDone(const QSqlError& error, const QString& sqlState) {
         || text.contains(QLatin1String("Could not send Query"));
 }
 
+// A statement that only reads (or sets the session's own state): nothing of it stays
+// done in the database when its reply is lost.
+bool onlyReads(const QString& statement) {
+    const QString text = statement.trimmed().toLower();
+    return text.startsWith(QLatin1String("select")) && !text.contains(QLatin1String(" for update"));
+}
+
+// A write sent to the server whose reply was lost with the connection: the server may
+// have done it. Said in the error's own text, so that every box showing it says so.
+DbError outcomeUnknown(const QString& action, const QString& driverMessage, const QString& sqlState) {
+    return DbError(action,
+                   QStringLiteral("%1 Связь с сервером прервалась до его ответа: изменение могло быть записано."
+                                  " Обновите данные и проверьте, прежде чем повторять.")
+                       .arg(driverMessage),
+                   sqlState, DbError::Outcome::MayHaveBeenDone);
+}
+
 }  // namespace
 
 Connection::Connection(const QString& name) : name_(name) {
@@ -176,16 +193,17 @@ QSqlQuery Connection::exec(const QString& statement, const SqlParams& params, co
         // A transaction that had done nothing yet loses nothing with the old session:
         // the server rolled its first statement back with it.
         const bool canRetry = !wasInTransaction || statementsInTransaction_ == 0;
+        // A statement of its own commits as it runs: when only its reply was lost, it
+        // may be done already.
+        const bool mayBeDone = !wasInTransaction && !statementNotDone(failure, failureState);
         reopen();
         if (canRetry && isOpen() && (!wasInTransaction || database().transaction())) {
             if (wasInTransaction)
                 transactionDepth_ = depth;
-            // A statement of its own commits as it runs: when only its reply was lost, it
-            // may be done already. It is then tried again read-only, so the server refuses
-            // it if it writes, and a write is never done twice.
-            const bool mayBeDone = !wasInTransaction && !statementNotDone(failure, failureState);
+            // Such a statement is tried again read-only, so the server refuses it if it
+            // writes, and a write is never done twice.
             if (mayBeDone && !setReadOnly(true))
-                throw DbError(action, driverText(failure), failureState);
+                throw outcomeUnknown(action, driverText(failure), failureState);
             QSqlError second;
             QString secondState;
             auto query = attempt(second, secondState);
@@ -197,12 +215,12 @@ QSqlQuery Connection::exec(const QString& statement, const SqlParams& params, co
                 return std::move(*query);
             }
             if (secondState == QLatin1String("25006"))   // read-only transaction: it writes
-                throw DbError(action, QStringLiteral("%1 Связь с сервером прервалась до его ответа: изменение могло быть"
-                                                     " записано. Обновите данные и проверьте, прежде чем повторять.")
-                                          .arg(driverText(failure)),
-                              failureState);
+                throw outcomeUnknown(action, driverText(failure), failureState);
             failure = second;
             failureState = secondState;
+        } else if (mayBeDone && !onlyReads(statement)) {
+            // No new session to ask on: whether the write was done stays unknown.
+            throw outcomeUnknown(action, driverText(failure), failureState);
         }
     }
     throw DbError(action, driverText(failure), failureState);
@@ -228,12 +246,19 @@ void Connection::begin() {
 
 void Connection::commit() {
     if (!database().commit()) {
-        const QString failure = driverText(database().lastError());
+        const QSqlError error = database().lastError();
+        const QString state = odbc::sqlState(database());
+        const QString failure = driverText(error);
         // The server ends a transaction whose COMMIT fails, but the driver stays out of
         // autocommit until it is told to roll back: without that, every later statement
         // would run in a transaction nobody commits.
         rollback();
-        throw DbError(QStringLiteral("Завершение транзакции"), failure);
+        const QString action = QStringLiteral("Завершение транзакции");
+        // A COMMIT whose reply was lost may have been done: the transaction's writes
+        // are then in the database, or not, and only reading them again tells.
+        if (looksLikeLostConnection(error, state) && !statementNotDone(error, state))
+            throw outcomeUnknown(action, failure, state);
+        throw DbError(action, failure, state);
     }
     transactionDepth_ = 0;
 }

@@ -18,7 +18,9 @@ using SqlParams = QList<QPair<QString, QVariant>>;
 // reply was lost (such a write is reported, never repeated); so is the first
 // statement of a transaction (the transaction starts afresh on the new session); a
 // later one inside a transaction is reported, since the transaction's earlier work is
-// gone with the old session.
+// gone with the old session. A write of its own or a COMMIT whose reply was lost, and
+// that no new session can settle, raises a DbError marked `mayHaveBeenDone`: its
+// outcome is unknown until the rows are read again.
 class Connection {
 public:
     explicit Connection(const QString& name);

@@ -66,11 +66,8 @@ QByteArray csvText(const QList<QStringList>& lines) {
 
 QString writeCsv(const QList<QStringList>& lines, const QString& path) {
     const QByteArray text = csvText(lines);
-    return app::writeInPlace(path, [&text](const QString& temporary) {
-        QFile file(temporary);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush())
-            return file.errorString();
-        return QString();
+    return app::writeFileInPlace(path, [&text](QFile& file) {
+        return file.write(text) == text.size() ? QString() : file.errorString();
     });
 }
 

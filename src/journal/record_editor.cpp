@@ -6,6 +6,7 @@
 #include "core/digit_edit.h"
 #include "windows/forms.h"
 #include "core/guard.h"
+#include "core/save_messages.h"
 #include "rules/journal_rules.h"
 #include "rules/operation_text.h"
 #include "rules/prices.h"
@@ -368,6 +369,18 @@ std::optional<record_save::Record> TForm11::readRecord() const {
     return record;
 }
 
+// The journal's records read again at the row they were on, and the time sheet read
+// afresh when it opens next.
+void TForm11::rereadAfterSave(Dataset& records) {
+    DataModule6->H_Tabel_1.close();
+    DataModule6->H_Tabel_2.close();
+    DataModule6->H_Tabel_3.close();
+    const int recNo = records.recNo();
+    records.reopen();
+    if (records.recordCount() >= 1 && recNo >= 1)
+        records.setRecNo(recNo);
+}
+
 // Read, save (which checks for a duplicate in its own transaction), then say what the
 // save found or show the saved record in the journal.
 void TForm11::Button1Click() {
@@ -376,12 +389,15 @@ void TForm11::Button1Click() {
         return;
     Dataset& records = recordDataset();
     std::optional<int> changedId;
-    if (Tag != 1)
+    QString seenVersion;
+    if (Tag != 1) {
         changedId = records.value(QStringLiteral("id")).toInt();
+        seenVersion = records.value(QStringLiteral("row_version")).toString();
+    }
 
     record_save::Outcome outcome;
     try {
-        outcome = record_save::save(*DataModule6, SmenaIU, *record, changedId);
+        outcome = record_save::save(*DataModule6, SmenaIU, *record, changedId, seenVersion);
     } catch (const DbError& e) {
         if (!e.isOutOfRange())
             throw;
@@ -395,18 +411,20 @@ void TForm11::Button1Click() {
     case record_save::Outcome::RecordGone:
         msg::error(kRecordGone);
         return;
+    case record_save::Outcome::ChangedMeanwhile:
+    case record_save::Outcome::MayBeWritten:
+        // Nothing to repeat blindly: the editor closes and the journal shows the record
+        // as the database now holds it.
+        msg::error(outcome == record_save::Outcome::MayBeWritten ? save_messages::kMayBeWritten
+                                                                 : save_messages::kChangedMeanwhile);
+        reject();
+        rereadAfterSave(records);
+        return;
     case record_save::Outcome::Saved:
         break;
     }
 
-    const int recNo = records.recNo();
-    records.reopen();
-    if (records.recordCount() >= 1 && recNo >= 1)
-        records.setRecNo(recNo);
-    // Read afresh when the time sheet opens next.
-    DataModule6->H_Tabel_1.close();
-    DataModule6->H_Tabel_2.close();
-    DataModule6->H_Tabel_3.close();
+    rereadAfterSave(records);
 
     for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9})
         edit->clear();

@@ -95,6 +95,7 @@ private:
     Dataset& recordDataset() const;
     std::optional<record_save::Record> readRecord() const;
     void becomeActiveAgain();
+    void rereadAfterSave(Dataset& records);
 
     Journal journal_;
 };

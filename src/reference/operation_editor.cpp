@@ -8,6 +8,7 @@
 #include "rules/norm_values.h"
 #include "reference/operation_type_list.h"
 #include "reference/product_list.h"
+#include "reference/reference_save.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -27,6 +28,8 @@ const QString sameOperationCountBesides = sameOperationCount + QStringLiteral(" 
 const QString operationByKey = QStringLiteral(
     "select id from accounts_dep.oper where vid = :vid and naimen = :naimen and i_id = :i_id");
 const QString insertFirstNorm = QStringLiteral("insert into accounts_dep.norm (o_id, price) values (:o_id, :price)");
+
+const QString lockOperation = QStringLiteral("select xmin::text from accounts_dep.oper where id = :id for update");
 
 const QString operationTaken = QStringLiteral("Операция с такими параметрами уже заведена!");
 
@@ -200,24 +203,19 @@ void TForm10::Button1Click() {
     SqlParams checked = key;
     if (!adding)
         checked.append({QStringLiteral("id"), currentId});
-    if (DataModule6->CheckDuplicate(adding ? sameOperationCount : sameOperationCountBesides, checked, operationTaken))
-        return;
-
-    try {
+    reference_save::Save save;
+    save.duplicateCount = adding ? sameOperationCount : sameOperationCountBesides;
+    save.duplicateParams = checked;
+    if (!adding)
+        save.change = reference_save::Change{lockOperation, currentId, operations.value(QStringLiteral("row_version")).toString()};
+    save.write = [&] {
         if (adding)
             insertOperation(key, firstPrice);
         else
             updateOperation(key, currentId);
-    } catch (const DbError& e) {
-        // Another client wrote an operation with these parameters a moment after the
-        // check above; an insert's transaction has rolled back by now, with its norm.
-        if (!e.isUniqueViolation())
-            throw;
-        msg::error(operationTaken);
-        return;
-    }
-    operations.reopen();
-    accept();
+    };
+    reference_save::conclude(*this, reference_save::save(DataModule6->ADO_DB, save), operationTaken,
+                             [&operations] { operations.reopen(); });
 }
 
 void TForm10::insertOperation(const SqlParams& key, const QVariant& firstPrice) {

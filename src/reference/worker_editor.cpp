@@ -6,6 +6,7 @@
 #include "core/guard.h"
 #include "core/message_box.h"
 #include "reference/lookup_combo.h"
+#include "reference/reference_save.h"
 #include "reference/stored_text.h"
 
 #include <QApplication>
@@ -23,6 +24,9 @@ const QString kInsertPerson = QStringLiteral(
 const QString kUpdatePerson = QStringLiteral(
     "update accounts_dep.person set fio = :fio, s_staffpos_hl = :s_staffpos_hl where id = :id");
 const QString kDeletePerson = QStringLiteral("delete from accounts_dep.person where id = :id");
+// The person row under the worker list's view, as its list reads its version.
+const QString kLockPerson = QStringLiteral(
+    "select xmin::text from cmn_contractor.person where id = :id and d_end is null for update");
 
 // accounts_dep.person.fio and s_staffpos_hl are varchar(254).
 constexpr int kNameLength = 254;
@@ -112,12 +116,13 @@ void TForm2::prepareToAdd() {
     reloadLookups();
 }
 
-void TForm2::prepareToChange(int personId, const QString& name) {
+void TForm2::prepareToChange(int personId, const QString& name, const QString& version) {
     setWindowTitle(QStringLiteral("Изменение данных работника"));
     Tag = 2;
     reloadLookups();
     Edit1->setText(name);
     PersonId = personId;
+    PersonVersion = version;
 }
 
 void TForm2::reloadLookups() {
@@ -149,16 +154,22 @@ void TForm2::Button1Click() {
         return;
     }
     const QString position = LCB_department->currentText();
-    if (Tag == 1) {
-        cmd_person.setSql(kInsertPerson);
-    } else {
-        cmd_person.setSql(kUpdatePerson);
-        cmd_person.setParam(QStringLiteral("id"), PersonId);
-    }
-    cmd_person.setParam(QStringLiteral("fio"), name);
-    cmd_person.setParam(QStringLiteral("s_staffpos_hl"), position);
-    cmd_person.execute(Tag == 1 ? QStringLiteral("Добавление работника") : QStringLiteral("Изменение работника"));
-    accept();
+    const bool adding = Tag == 1;
+    reference_save::Save save;
+    if (!adding)
+        save.change = reference_save::Change{kLockPerson, PersonId, PersonVersion};
+    save.write = [&] {
+        cmd_person.setSql(adding ? kInsertPerson : kUpdatePerson);
+        if (!adding)
+            cmd_person.setParam(QStringLiteral("id"), PersonId);
+        cmd_person.setParam(QStringLiteral("fio"), name);
+        cmd_person.setParam(QStringLiteral("s_staffpos_hl"), position);
+        cmd_person.execute(adding ? QStringLiteral("Добавление работника") : QStringLiteral("Изменение работника"));
+    };
+    // Namesakes are allowed: no duplicate check; only a server's unique index could
+    // refuse one. The list reads its rows again itself.
+    reference_save::conclude(*this, reference_save::save(DataModule6->ADO_DB, save),
+                             QStringLiteral("Такой работник уже заведен!"), {});
 }
 
 void TForm2::FormMouseWheelDown() { sendKeyToFocusedLookup(Qt::Key_Down); }

@@ -42,13 +42,14 @@ public:
     // Writes of a worker; the list deletes through it too.
     Command cmd_person;
 
-    // The worker being changed.
+    // The worker being changed, and the version of its row the list read.
     int PersonId = 0;
+    QString PersonVersion;
 
     // The caption, the mode, the lookups read afresh and the name: an empty one for a new
     // worker, the worker's own for a change.
     void prepareToAdd();
-    void prepareToChange(int personId, const QString& name);
+    void prepareToChange(int personId, const QString& name, const QString& version);
     // Reads the three lookup tables again so the lists show the server's rows.
     void reloadLookups();
     // Takes the worker `id` off the worker list.

@@ -44,7 +44,8 @@ void TForm5::addRow() {
 void TForm5::changeRow() {
     const int row = dataset().recNo();
     Form2->prepareToChange(dataset().value(QStringLiteral("id")).toInt(),
-                           dataset().value(QStringLiteral("fio")).toString().trimmed());
+                           dataset().value(QStringLiteral("fio")).toString().trimmed(),
+                           dataset().value(QStringLiteral("row_version")).toString());
     showEditor(Form2);
     reopenAtRow(row);
 }

@@ -2,6 +2,7 @@
 
 #include "reports/report_engine/report_painter.h"
 
+#include "core/file_in_place.h"
 #include "core/message_box.h"
 
 #include <QDir>
@@ -157,8 +158,11 @@ void PreviewDialog::saveAs() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().first();
-    if (!savePdf(document_, path, windowTitle()))
-        msg::error(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(path));
+    const QString why = app::writeInPlace(path, [this](const QString& temporaryPath) {
+        return savePdf(document_, temporaryPath, windowTitle()) ? QString() : QStringLiteral("файл не записан");
+    });
+    if (!why.isEmpty())
+        msg::error(QStringLiteral("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), why));
 }
 
 void PreviewDialog::print() {

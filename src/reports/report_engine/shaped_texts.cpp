@@ -1,5 +1,7 @@
 #include "reports/report_engine/shaped_texts.h"
 
+#include "rules/visible_text.h"
+
 #include <QImage>
 #include <QTextLayout>
 
@@ -41,8 +43,8 @@ std::shared_ptr<const ShapedText> ShapedTexts::shaped(const QFont& font, const Q
     if (texts_.size() >= kMostTexts)
         texts_.clear();
 
-    // One line, never wrapped.
-    QTextLayout layout(text, font, const_cast<QPaintDevice*>(device_));
+    // One line, never wrapped; a direction control stored in a name is shown, not obeyed.
+    QTextLayout layout(visible_text::neutralised(text), font, const_cast<QPaintDevice*>(device_));
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
