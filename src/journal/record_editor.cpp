@@ -5,6 +5,7 @@
 #include "core/digit_edit.h"
 #include "windows/forms.h"
 #include "core/guard.h"
+#include "rules/closed_period.h"
 #include "rules/journal_rules.h"
 #include "rules/operation_text.h"
 #include "rules/prices.h"
@@ -383,6 +384,11 @@ void TForm11::Button1Click() {
     const std::optional<record_save::Record> record = readRecord();
     if (!record)
         return;
+    // A date moved into a closed month is said before the database refuses it.
+    if (closed_period::isClosed(record->date, journal_.closedUntil)) {
+        msg::error(closed_period::refusal(journal_.closedUntil));
+        return;
+    }
     Dataset& records = recordDataset();
     std::optional<int> changedId;
     if (Tag != 1)

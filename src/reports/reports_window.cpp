@@ -2,7 +2,9 @@
 
 #include "core/data_module.h"
 #include "core/guard.h"
+#include "core/period_close.h"
 #include "core/wait_cursor.h"
+#include "rules/closed_period.h"
 #include "rules/journal_rules.h"
 #include "reports/excel_export.h"
 #include "reports/export_progress.h"
@@ -145,7 +147,9 @@ void TForm18::runPrintedReport(reports::ReportAction action) {
     WaitCursor wait;
     reports::setReportPeriod(query, DTPicker1->date(), DTPicker2->date());
     layout.item(QStringLiteral("QRLabel1"))->text =
-        reports::reportTitle(titleText, DTPicker1->date(), DTPicker2->date());
+        reports::reportTitle(titleText, DTPicker1->date(), DTPicker2->date())
+        + closed_period::reportNote(DTPicker1->date(), DTPicker2->date(),
+                                    period_close::closedUntil(DataModule6->ADO_DB));
     layout.shareRows(reports::fetchReportRows(query, productKind()));
     // The document keeps the rows while its preview lays out the pages it shows.
     const report::Document document = layout.prepare();
