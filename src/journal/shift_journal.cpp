@@ -216,9 +216,7 @@ void TForm1::buildMenu() {
     N12 = makeItem(reports, "N12", QStringLiteral("История изменений"));
     N13 = makeItem(reports, "N13", QStringLiteral("История записи"));
     N14 = makeItem(reports, "N14", QStringLiteral("Закрытие периода"));
-    reports->addActions({N10, N12, N13});
-    reports->addSeparator();
-    reports->addAction(N14);
+    reports->addActions({N10, N12, N13, N14});
     DBGrid2->addAction(N13);
     DBGrid2->setContextMenuPolicy(Qt::ActionsContextMenu);
 

@@ -493,6 +493,36 @@ private slots:
         }
     }
 
+    // The owner's maintenance switches the guard off inside its own transaction, as the
+    // README tells: its correction stands, and the guard holds again for everybody after.
+    void ownerMaintenance() {
+        TestDatabase db;
+        const int record = db.scalar("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, kol_vo, time)"
+                                     " values ('2026-11-10', 1, 1, 1, 1, 5, 6) returning id")
+                               .toInt();
+        closePeriod(db, kClosedUntil);
+        QVERIFY_EXCEPTION_THROWN(db.exec("update accounts_dep.smena set kol_vo = 4"), DbError);
+        {
+            Transaction maintenance(db.sql());
+            db.exec("alter table accounts_dep.smena disable trigger smena_closed_period");
+            db.exec("update accounts_dep.smena set kol_vo = 4 where id = :id", {{"id", record}});
+            db.exec("alter table accounts_dep.smena enable trigger smena_closed_period");
+            maintenance.commit();
+        }
+        QCOMPARE(db.scalar("select kol_vo from accounts_dep.smena").toInt(), 4);
+        QCOMPARE(db.scalar("select count(*) from accounts_dep.change_log where table_name = 'accounts_dep.smena'"
+                           " and operation = 'UPDATE'")
+                     .toInt(),
+                 1);
+        try {
+            db.exec("delete from accounts_dep.smena");
+            QFAIL("a closed record was deleted after the maintenance");
+        } catch (const DbError& e) {
+            QVERIFY2(e.isClosedPeriod(), qPrintable(e.text()));
+            QCOMPARE(e.serverMessage(), kRefusal);
+        }
+    }
+
     // Closing and reopening are the administrator's group role's alone.
     void closingRights_data() {
         QTest::addColumn<QString>("groupRole");
