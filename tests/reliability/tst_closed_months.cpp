@@ -28,6 +28,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace testing;
 using namespace reliability;
 
@@ -606,6 +610,69 @@ private slots:
         const QMap<QString, QString> after = databaseContents(program.db);
         QCOMPARE(after.value("accounts_dep.smena"), before.value("accounts_dep.smena"));
         QCOMPARE(after.value("accounts_dep.h_tabel"), before.value("accounts_dep.h_tabel"));
+    }
+
+    // Clients writing records and their time sheet rows of the month without pause
+    // while it is closed: what is in the month once the closing has committed is all
+    // it ever gets, and every write begun after that is refused with the closing date.
+    void writersRacingTheClosing() {
+        TestDatabase db;
+        constexpr int kWriters = 3;
+        std::atomic<bool> closed{false};
+        std::atomic<bool> stop{false};
+        std::atomic<int> written{0};
+        std::atomic<int> writtenAfterClosing{0};
+        QStringList failures[kWriters];
+        std::vector<std::thread> writers;
+        for (int w = 0; w < kWriters; ++w)
+            writers.emplace_back([&, w] {
+                try {
+                    auto connection = db.newConnection(QStringLiteral("writer_%1").arg(w));
+                    for (int i = 0; !stop; ++i) {
+                        const bool begunAfterClosing = closed;
+                        const SqlParams row{{"w", w * 100000 + i}, {"d", QDate(2026, 11, 1 + i % 30)}};
+                        try {
+                            Transaction transaction(*connection);
+                            connection->exec("insert into accounts_dep.h_tabel (w_id, smena, month, year, d1)"
+                                             " values (:w, 1, extract(month from cast(:d as date)),"
+                                             " extract(year from cast(:d as date)), 2)",
+                                             row, "time sheet row");
+                            connection->exec("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, kol_vo, time)"
+                                             " values (:d, 1, :w, 1, 1, 5, 2)",
+                                             row, "record");
+                            // The rest of a client's transaction: a closing that did not
+                            // wait for the writer would commit meanwhile.
+                            connection->exec("select pg_sleep(0.01)", {}, "the rest of the save");
+                            transaction.commit();
+                            ++written;
+                            if (begunAfterClosing)
+                                ++writtenAfterClosing;
+                        } catch (const DbError& e) {
+                            if (!e.isClosedPeriod() || e.serverMessage() != kRefusal)
+                                failures[w].append(e.text());
+                        }
+                        if (begunAfterClosing && i % 20 == 19)
+                            stop = true;   // enough writes tried after the closing
+                    }
+                } catch (const DbError& e) {
+                    failures[w].append(e.text());
+                }
+            });
+        QVERIFY(waitUntil([&] { return written >= 30; }));
+        closePeriod(db, kClosedUntil);
+        closed = true;
+        const int recordsAtClosing = db.scalar("select count(*) from accounts_dep.smena").toInt();
+        const int rowsAtClosing = db.scalar("select count(*) from accounts_dep.h_tabel").toInt();
+        QVERIFY(waitUntil([&] { return stop.load(); }));
+        for (std::thread& writer : writers)
+            writer.join();
+        for (const QStringList& failed : failures)
+            QVERIFY2(failed.isEmpty(), qPrintable(failed.join(" | ")));
+        QCOMPARE(writtenAfterClosing.load(), 0);
+        QCOMPARE(db.scalar("select count(*) from accounts_dep.smena").toInt(), recordsAtClosing);
+        QCOMPARE(db.scalar("select count(*) from accounts_dep.h_tabel").toInt(), rowsAtClosing);
+        QCOMPARE(recordsAtClosing, written.load());
+        QCOMPARE(rowsAtClosing, written.load());
     }
 };
 
