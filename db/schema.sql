@@ -402,14 +402,19 @@ create function accounts_dep.h_tabel_closed_period() returns trigger
 language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
 declare
     until constant date := accounts_dep.closed_until();
-    before_row constant jsonb := case when tg_op <> 'INSERT' then to_jsonb(old) end;
-    after_row constant jsonb := case when tg_op <> 'DELETE' then to_jsonb(new) end;
-    no_hours constant jsonb := '[]'::jsonb;
-    hours_before jsonb := no_hours;
-    hours_after jsonb := no_hours;
+    before_row jsonb;
+    after_row jsonb;
+    hours_before jsonb := '[]'::jsonb;
+    hours_after jsonb := '[]'::jsonb;
     row_values jsonb;
 begin
     if until is not null then
+        if tg_op <> 'INSERT' then
+            before_row := to_jsonb(old);
+        end if;
+        if tg_op <> 'DELETE' then
+            after_row := to_jsonb(new);
+        end if;
         foreach row_values in array array[before_row, after_row] loop
             continue when row_values is null;
             if (make_date((row_values->>'year')::integer, (row_values->>'month')::integer, 1)

@@ -111,14 +111,19 @@ create or replace function accounts_dep.h_tabel_closed_period() returns trigger
 language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
 declare
     until constant date := accounts_dep.closed_until();
-    before_row constant jsonb := case when tg_op <> 'INSERT' then to_jsonb(old) end;
-    after_row constant jsonb := case when tg_op <> 'DELETE' then to_jsonb(new) end;
-    no_hours constant jsonb := '[]'::jsonb;
-    hours_before jsonb := no_hours;
-    hours_after jsonb := no_hours;
+    before_row jsonb;
+    after_row jsonb;
+    hours_before jsonb := '[]'::jsonb;
+    hours_after jsonb := '[]'::jsonb;
     row_values jsonb;
 begin
     if until is not null then
+        if tg_op <> 'INSERT' then
+            before_row := to_jsonb(old);
+        end if;
+        if tg_op <> 'DELETE' then
+            after_row := to_jsonb(new);
+        end if;
         foreach row_values in array array[before_row, after_row] loop
             continue when row_values is null;
             if (make_date((row_values->>'year')::integer, (row_values->>'month')::integer, 1)
@@ -231,7 +236,6 @@ $$;
 
 -- Closing and reopening are the administrator's (db/roles.sql grants them).
 revoke all on function accounts_dep.close_period(date), accounts_dep.reopen_period(date, text) from public;
-
 
 -- What db/roles.sql grants, where its group roles exist.
 do $$
