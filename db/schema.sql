@@ -474,6 +474,8 @@ begin
     -- In exclusive mode the writers' share locks queue behind the closing instead
     -- of passing it one after another.
     lock table accounts_dep.period_close in exclusive mode;
+    -- The one row, also where maintenance has removed it.
+    insert into accounts_dep.period_close (only_row, closed_until) values (true, null) on conflict do nothing;
     select closed_until into closed from accounts_dep.period_close for update;
     if until = closed then
         return closed;
