@@ -11,7 +11,7 @@
 --   piecework_warehouse      sets the acceptance mark of records, nothing else
 --   piecework_administrator  everything the client writes: workers, products,
 --                            operation types, operations and their norms, records,
---                            the time sheet
+--                            the time sheet; closes and reopens months
 --
 -- Every role reads all the client shows and registers its build in the version
 -- row (accounts_dep.ver). The change history, where the schema has one, is read by
@@ -89,6 +89,18 @@ do $$
 begin
     if to_regclass('accounts_dep.change_log') is not null then
         revoke select on accounts_dep.change_log from piecework_foreman, piecework_warehouse;
+    end if;
+end
+$$;
+
+-- Closing and reopening months, where the schema has them: the administrator's alone.
+do $$
+begin
+    if to_regprocedure('accounts_dep.close_period(date)') is not null then
+        revoke all on function accounts_dep.close_period(date), accounts_dep.reopen_period(date, text)
+            from public, piecework_economist, piecework_foreman, piecework_warehouse;
+        grant execute on function accounts_dep.close_period(date), accounts_dep.reopen_period(date, text)
+            to piecework_administrator;
     end if;
 end
 $$;

@@ -12,6 +12,8 @@
 #include "app/server_watchdog.h"
 #include "core/file_in_place.h"
 #include "core/message_box.h"
+#include "core/period_close.h"
+#include "rules/closed_period.h"
 #include "core/session_limits.h"
 #include "core/settings.h"
 #include "rules/number_value.h"
@@ -42,10 +44,11 @@ namespace {
 const QString kConnectionName = QStringLiteral("headless_report");
 
 int writePdf(const PeriodReportEntry& which, const HeadlessRequest& request, Dataset& query, ProductKind kind,
-             QTextStream& errors) {
+             const QDate& closedUntil, QTextStream& errors) {
     report::Report layout = which.layout();
     const QString periodTitle = reportTitle(which.titleText, request.from, request.to);
-    layout.item(QStringLiteral("QRLabel1"))->text = periodTitle;
+    layout.item(QStringLiteral("QRLabel1"))->text =
+        periodTitle + closed_period::reportNote(request.from, request.to, closedUntil);
     layout.shareRows(reports::fetchReportRows(query, kind));
     report::Document document = layout.prepare();
     // The file's title carries the period, as the printed title does.
@@ -201,12 +204,16 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
             period.to = request.to;
             return history::writeChangeReport(db, period, request.out, errors) ? ReportWritten : ReportFailed;
         }
+        // Whoever reads the file learns whether its figures can still change.
+        const QDate closedUntil = period_close::closedUntil(db);
+        if (const QString status = closed_period::reportStatus(request.from, request.to, closedUntil); !status.isEmpty())
+            errors << status << Qt::endl;
         Dataset query(db, report.printed() ? QStringLiteral("report") : QStringLiteral("XLS_Rep"));
         query.setSql(report.query);
         query.setAction(report.name);
         setReportPeriod(query, request.from, request.to);
         if (report.printed())
-            return writePdf(report, request, query, *kind, errors);
+            return writePdf(report, request, query, *kind, closedUntil, errors);
         applyProductKind(query, *kind);
         query.open();
         unanswered.reset();   // writing the file needs no server

@@ -25,7 +25,19 @@ public:
     bool isUniqueViolation() const { return sqlState_ == QLatin1String("23505"); }
     bool isOutOfRange() const { return sqlState_ == QLatin1String("22003"); }   // a number too large for its column
     bool mayHaveBeenDone() const { return outcome_ == Outcome::MayHaveBeenDone; }
+    // A write the database refused because it falls into a closed month; its message is
+    // the database's own, worded for the user.
+    bool isClosedPeriod() const { return sqlState_ == QLatin1String("PWC01"); }
+    // A refusal the database words for the user (the class PWC: a closed month, a
+    // closing date that cannot move so).
+    bool isWordedForUser() const { return sqlState_.startsWith(QLatin1String("PWC")); }
     QString text() const { return QString::fromStdString(what()); }
+    // The server's message alone: without the action, the driver's "ERROR:" before it
+    // and the driver's own lines after it.
+    QString serverMessage() const;
+    // What the standard error box says: a refusal worded for the user as it stands,
+    // any other failure with the action it stopped.
+    QString shownText() const { return isWordedForUser() ? serverMessage() : text(); }
 
 private:
     QString action_;

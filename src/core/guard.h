@@ -7,7 +7,8 @@
 #include <utility>
 
 // The one boundary at which a failure that no handler caught ends the action: the
-// standard error box shows the driver's message and the program goes on. Every slot
+// standard error box shows the driver's message (a refusal of the database worded for
+// the user, as it stands) and the program goes on. Every slot
 // that reaches the database runs inside it.
 namespace app {
 
@@ -16,7 +17,7 @@ void guarded(F&& action) {
     try {
         std::forward<F>(action)();
     } catch (const DbError& e) {
-        msg::standardError(e.text());
+        msg::standardError(e.shownText());
     } catch (const std::exception& e) {
         msg::standardError(QString::fromLocal8Bit(e.what()));
     }

@@ -21,6 +21,8 @@ inline const QString kRecords = QStringLiteral("accounts_dep.smena");
 inline const QString kOperations = QStringLiteral("accounts_dep.oper");
 inline const QString kNorms = QStringLiteral("accounts_dep.norm");
 inline const QString kPersons = QStringLiteral("cmn_contractor.person");
+// The closing date of months: a row for each closing and reopening.
+inline const QString kPeriodClose = QStringLiteral("accounts_dep.period_close");
 
 // What to list. The period is from `from` included to `to` excluded (days of the
 // server's time); a row's history takes all of its changes whatever the period.

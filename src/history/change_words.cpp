@@ -50,6 +50,8 @@ const ColumnWords kColumns[] = {
     {kPersons, "s_staffpos_hl", "Должность", Kind::Text},
     {kPersons, "s_code", "Табельный номер", Kind::Text},
     {kPersons, "d_end", "Снят с учета", Kind::Date},
+    {kPeriodClose, "closed_until", "Закрыт по", Kind::Date},
+    {kPeriodClose, "reason", "Причина открытия", Kind::Text},
 };
 
 const QString kNothing = QStringLiteral("—");
@@ -119,6 +121,7 @@ const QList<QPair<QString, QString>>& tableCaptions() {
         {kOperations, QStringLiteral("Операции")},
         {kNorms, QStringLiteral("Нормы")},
         {kPersons, QStringLiteral("Рабочие")},
+        {kPeriodClose, QStringLiteral("Закрытие периода")},
     };
     return captions;
 }
@@ -189,6 +192,9 @@ QString changesText(const Change& change, const FloorNames& names) {
 QString subjectText(const Change& change, const FloorNames& names) {
     if (change.table == kRecords || change.table == kPersons)
         return change.workerName.isEmpty() ? kNothing : change.workerName;
+    // A closing concerns every record and time sheet row up to its date.
+    if (change.table == kPeriodClose)
+        return QStringLiteral("Период");
     // The row's own values first (a deleted row is no longer in the names), then the
     // names as they are now.
     const QJsonObject& row = change.after.isEmpty() ? change.before : change.after;

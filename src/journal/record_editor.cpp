@@ -7,6 +7,7 @@
 #include "windows/forms.h"
 #include "core/guard.h"
 #include "core/save_messages.h"
+#include "rules/closed_period.h"
 #include "rules/journal_rules.h"
 #include "rules/operation_text.h"
 #include "rules/prices.h"
@@ -387,6 +388,11 @@ void TForm11::Button1Click() {
     const std::optional<record_save::Record> record = readRecord();
     if (!record)
         return;
+    // A date moved into a closed month is said before the database refuses it.
+    if (closed_period::isClosed(record->date, journal_.closedUntil)) {
+        msg::error(closed_period::refusal(journal_.closedUntil));
+        return;
+    }
     Dataset& records = recordDataset();
     std::optional<int> changedId;
     QString seenVersion;

@@ -32,6 +32,7 @@ public:
         int shift = 1;                // the shift the record is written to and priced for
         bool dayOff = false;          // "Выходной": the picked operation's price doubles
         QWidget* window = nullptr;    // the editor opens centred over it while it is shown
+        QDate closedUntil;            // the journal's closing date: no record is saved on or before it
     };
 
     explicit TForm11(QWidget* parent = nullptr);

@@ -6,11 +6,14 @@
 #include "windows/forms.h"
 #include "core/guard.h"
 #include "core/message_box.h"
+#include "core/period_close.h"
 #include "core/wait_cursor.h"
+#include "rules/closed_period.h"
 #include "rules/journal_rules.h"
 #include "rules/operation_text.h"
 #include "rules/prices.h"
 #include "rules/number_value.h"
+#include "journal/period_close_window.h"
 #include "journal/record_delete.h"
 #include "journal/record_editor.h"
 #include "journal/journal_openers.h"
@@ -177,6 +180,10 @@ void TForm1::buildControls() {
     Button8 = makeButton(client, "Button8", QStringLiteral("Обновить"), QRect(328, 552, 100, 25));
     Button4 = makeButton(client, "Button4", QStringLiteral("Выход"), QRect(1177, 552, 100, 25));
 
+    // Beside the date it belongs to, empty while the date is open.
+    LabelClosed = makeControl<QLabel>(client, "LabelClosed", QRect(632, 8, 400, 22));
+    LabelClosed->setStyleSheet(QStringLiteral("color: #FF0000; font-weight: bold;"));
+
     for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3, RadioButton4})
         setBackground(button, buttonFace());
     setBackground(RadioButton1, kChosenShift);
@@ -211,7 +218,8 @@ void TForm1::buildMenu() {
     N10 = makeItem(reports, "N10", QStringLiteral("Сводные отчеты"));
     N12 = makeItem(reports, "N12", QStringLiteral("История изменений"));
     N13 = makeItem(reports, "N13", QStringLiteral("История записи"));
-    reports->addActions({N10, N12, N13});
+    N14 = makeItem(reports, "N14", QStringLiteral("Закрытие периода"));
+    reports->addActions({N10, N12, N13, N14});
     DBGrid2->addAction(N13);
     DBGrid2->setContextMenuPolicy(Qt::ActionsContextMenu);
 
@@ -255,6 +263,7 @@ void TForm1::connectHandlers() {
     connect(N10, &QAction::triggered, this, app::slot([this] { N10Click(); }));
     connect(N12, &QAction::triggered, this, app::slot([this] { N12Click(); }));
     connect(N13, &QAction::triggered, this, app::slot([this] { N13Click(); }));
+    connect(N14, &QAction::triggered, this, app::slot([this] { N14Click(); }));
     connect(N5, &QAction::triggered, this, [this] { N5Click(); });
 }
 
@@ -295,6 +304,7 @@ void TForm1::FormActivate() {
 }
 
 void TForm1::reloadShiftDatasets() {
+    readClosingDate();
     TDataModule6& dm = *DataModule6;
     for (int shift = 1; shift <= 4; ++shift)
         dm.shiftDataset(shift).close();
@@ -303,6 +313,22 @@ void TForm1::reloadShiftDatasets() {
         dataset.setParam(QStringLiteral("data"), DateT->date());
         dataset.open();
     }
+}
+
+void TForm1::readClosingDate() {
+    closedUntil_ = period_close::closedUntil(DataModule6->ADO_DB);
+    LabelClosed->setText(closed_period::isClosed(DateT->date(), closedUntil_) ? closed_period::notice(closedUntil_)
+                                                                               : QString());
+}
+
+// The journal's own look at the closing date it last read; a month closed meanwhile by
+// another client is refused by the database with the same words.
+bool TForm1::refusedAsClosed() {
+    const QDate shown = DataModule6->shiftDataset(ShiftNumber).param(QStringLiteral("data")).toDate();
+    if (!closed_period::isClosed(shown.isValid() ? shown : DateT->date(), closedUntil_))
+        return false;
+    msg::error(closed_period::refusal(closedUntil_));
+    return true;
 }
 
 void TForm1::DateTChange() {
@@ -377,7 +403,7 @@ QVariant TForm1::DBGrid2DrawColumnCell(const DatasetModel& model, int row, const
 }
 
 TForm11::Journal TForm1::forRecordEditor() {
-    return {CurrentShiftDataset, ShiftNumber, CBox1->isChecked(), this};
+    return {CurrentShiftDataset, ShiftNumber, CBox1->isChecked(), this, closedUntil_};
 }
 
 void TForm1::showFromJournal(Window* window) {
@@ -386,6 +412,8 @@ void TForm1::showFromJournal(Window* window) {
 }
 
 void TForm1::Button1Click() {
+    if (refusedAsClosed())
+        return;
     CurrentShiftDataset = &DataModule6->shiftDataset(ShiftNumber);
     TForm11& editor = *Form11;
     editor.prepareToAdd(forRecordEditor(), DateT->date());
@@ -396,7 +424,7 @@ void TForm1::Button2Click() {
     CurrentShiftDataset = &DataModule6->shiftDataset(ShiftNumber);
     Dataset& records = *CurrentShiftDataset;
     const int row = records.recNo();
-    if (records.isEmpty())
+    if (records.isEmpty() || refusedAsClosed())
         return;
 
     TForm11& editor = *Form11;
@@ -411,7 +439,7 @@ void TForm1::Button2Click() {
 void TForm1::Button3Click() {
     Dataset& records = DataModule6->shiftDataset(ShiftNumber);
     const QVariant id = records.value(QStringLiteral("id"));
-    if (id.isNull())
+    if (id.isNull() || refusedAsClosed())
         return;
     if (msg::askDelete(QStringLiteral("Удалить позицию из списка?")))
         record_delete::deleteRecord(*DataModule6, id.toInt());
@@ -420,6 +448,7 @@ void TForm1::Button3Click() {
 
 void TForm1::Button8Click() {
     WaitCursor wait;
+    readClosingDate();
     TDataModule6& dm = *DataModule6;
     for (int shift = 1; shift <= 4; ++shift)
         dm.shiftDataset(shift).close();
@@ -434,7 +463,7 @@ void TForm1::DBGrid2DblClick() {
         return;
     CurrentShiftDataset = &DataModule6->shiftDataset(ShiftNumber);
     Dataset& records = *CurrentShiftDataset;
-    if (records.isEmpty())
+    if (records.isEmpty() || refusedAsClosed())
         return;
     Command updtOK(DataModule6->ADO_DB, QStringLiteral("updtOK"));
     updtOK.setSql(kUpdateMark);
@@ -490,6 +519,13 @@ void TForm1::N13Click() {
     if (id.isNull())
         return;
     openFromJournal([recordId = id.toLongLong()] { journalOpeners().recordChanges(recordId); });
+}
+
+// The closing of months, the administrator's: the journal shows afterwards whether its
+// date is closed.
+void TForm1::N14Click() {
+    PeriodCloseWindow window(this);
+    showFromJournal(&window);
 }
 
 void TForm1::N5Click() { reject(); }

@@ -3,7 +3,9 @@
 #include "core/data_module.h"
 #include "core/date_picker.h"
 #include "core/guard.h"
+#include "core/period_close.h"
 #include "core/wait_cursor.h"
+#include "rules/closed_period.h"
 #include "rules/journal_rules.h"
 #include "reports/excel_export.h"
 #include "reports/export_progress.h"
@@ -156,7 +158,9 @@ void TForm18::runPrintedReport(reports::ReportAction action) {
     WaitCursor wait;
     reports::setReportPeriod(query, DTPicker1->date(), DTPicker2->date());
     const QString title = reports::reportTitle(titleText, DTPicker1->date(), DTPicker2->date());
-    layout.item(QStringLiteral("QRLabel1"))->text = title;
+    layout.item(QStringLiteral("QRLabel1"))->text =
+        title + closed_period::reportNote(DTPicker1->date(), DTPicker2->date(),
+                                          period_close::closedUntil(DataModule6->ADO_DB));
     layout.shareRows(reports::fetchReportRows(query, productKind()));
     // The document keeps the rows while its preview lays out the pages it shows.
     report::Document document = layout.prepare();

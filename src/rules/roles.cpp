@@ -40,6 +40,8 @@ constexpr Restriction kRoleMatrix[] = {
     // "История изменений" and "История записи": the administrator and the economist.
     {RoleWindow::Journal, "N12", foreman | warehouse},
     {RoleWindow::Journal, "N13", foreman | warehouse},
+    // "Закрытие периода": the administrator alone.
+    {RoleWindow::Journal, "N14", economist | foreman | warehouse},
     {RoleWindow::Reports, "Button1", foreman | warehouse},
     {RoleWindow::Reports, "Button2", foreman | warehouse},
     {RoleWindow::Reports, "Button4", foreman | warehouse},

@@ -5,6 +5,8 @@
 #include "core/dataset.h"
 #include "core/guard.h"
 #include "core/message_box.h"
+#include "core/period_close.h"
+#include "rules/closed_period.h"
 #include "core/wait_cursor.h"
 #include "reports/export_progress.h"
 #include "timesheet/timesheet_export.h"
@@ -19,6 +21,7 @@
 #include <QShowEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -79,6 +82,9 @@ TForm19::TForm19(QWidget* parent) : Window(parent) {
     Button5 = button(QStringLiteral("Button5"), QStringLiteral("Обновить"), this);
     Button6 = button(QStringLiteral("Button6"), QStringLiteral("Печать"), this);
     Button4 = button(QStringLiteral("Button4"), QStringLiteral("Выход"), this);
+    LabelClosed = new QLabel(this);
+    LabelClosed->setObjectName(QStringLiteral("LabelClosed"));
+    LabelClosed->setStyleSheet(QStringLiteral("color: #FF0000; font-weight: bold;"));
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -126,6 +132,8 @@ TForm19::TForm19(QWidget* parent) : Window(parent) {
     top->addWidget(ComboBox2);
     top->addWidget(Button5);
     top->addWidget(Button6);
+    top->addSpacing(12);
+    top->addWidget(LabelClosed);
     top->addStretch();
     top->addWidget(Button4);
     auto* layout = new QVBoxLayout(this);
@@ -182,6 +190,9 @@ int TForm19::selectYear(int wanted) {
 void TForm19::ComboBox1Change() {
     const int m = month();
     const int y = year();
+    closedUntil_ = period_close::closedUntil(DataModule6->ADO_DB);
+    LabelClosed->setText(closed_period::hasClosedDay(m, y, closedUntil_) ? closed_period::notice(closedUntil_)
+                                                                         : QString());
     for (int page = 0; page < 3; ++page) {
         Dataset* sheet = shiftSheet(page);
         sheet->close();
@@ -272,6 +283,11 @@ void TForm19::Button1Click() {
     const int y = year();
     if (!QDate(y, m, 1).isValid()) {
         msg::error(QStringLiteral("Выберите год."));
+        return;
+    }
+    // The database refuses the rebuild of a closed month too, in the same words.
+    if (closed_period::hasClosedDay(m, y, closedUntil_)) {
+        msg::error(closed_period::refusal(closedUntil_));
         return;
     }
     WaitCursor wait;

@@ -116,6 +116,13 @@ private slots:
         QTest::newRow("worker off the list") << kPersons << "UPDATE" << QByteArray(R"({"d_end": null})")
                                              << QByteArray(R"({"d_end": "2026-12-20"})")
                                              << "Снят с учета: — → 20.12.2026" << "Иванов И.И.";
+        QTest::newRow("month closed") << kPeriodClose << "UPDATE" << QByteArray(R"({"closed_until": null})")
+                                      << QByteArray(R"({"closed_until": "2026-11-30"})") << "Закрыт по: — → 30.11.2026"
+                                      << "Период";
+        QTest::newRow("month reopened")
+            << kPeriodClose << "UPDATE" << QByteArray(R"({"closed_until": "2026-11-30"})")
+            << QByteArray(R"({"closed_until": "2026-10-31", "reason": "Пересчет премии"})")
+            << "Закрыт по: 30.11.2026 → 31.10.2026; Причина открытия: Пересчет премии" << "Период";
     }
     void changes() {
         QFETCH(QString, table);

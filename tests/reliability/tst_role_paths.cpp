@@ -30,7 +30,8 @@ const QDate kDay(2026, 3, 10);
 
 // The window each of these entries of the journal's menu opens.
 const QMap<QString, QString> kOpens{{"N1", "Form5"}, {"N3", "Form3"},  {"N4", "Form4"},
-                                    {"N6", "Form8"}, {"N11", "Form19"}, {"N10", "Form18"}};
+                                    {"N6", "Form8"}, {"N11", "Form19"}, {"N10", "Form18"},
+                                    {"N14", "PeriodCloseWindow"}};
 
 struct RoleCode {
     app::Role role;

@@ -33,6 +33,8 @@ private slots:
     void printedReports();
     void productWorkbook();
     void warehouseGetsFinishedGoods();
+    void closedPeriodIsSaid_data();
+    void closedPeriodIsSaid();
     void refusals_data();
     void refusals();
     void outdatedProgram();
@@ -123,6 +125,44 @@ void TestHeadlessReport::warehouseGetsFinishedGoods() {
     const QString finishedPay = column(program.db, "select " + printed("sum((s.kol_vo - s.brak) * s.cena::numeric)", "#0.00")
                                                        + recordsOf(kMarch, kApril, 0, false)).first();
     QVERIFY2(text.contains(finishedPay), qPrintable(finishedPay + "\n" + text));
+}
+
+void TestHeadlessReport::closedPeriodIsSaid_data() {
+    QTest::addColumn<QString>("closedUntil");   // empty: nothing closed
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("titleNote");
+    QTest::newRow("nothing closed") << "" << "" << "";
+    QTest::newRow("closed before the period") << "2023-02-28" << "" << "";
+    QTest::newRow("period closed") << "2023-03-31" << "Период закрыт по 31.03.2023: данные отчета больше не изменятся."
+                                   << " (период закрыт)";
+    QTest::newRow("closed beyond the period") << "2023-05-31"
+                                              << "Период закрыт по 31.05.2023: данные отчета больше не изменятся."
+                                              << " (период закрыт)";
+    QTest::newRow("first days closed") << "2023-03-15"
+                                       << "Период закрыт по 15.03.2023: данные отчета по эту дату больше не изменятся."
+                                       << " (период закрыт по 15.03.2023)";
+}
+
+// Whoever reads a report learns whether its figures can still change: the command says
+// so on its standard error, and the title band of the report itself.
+void TestHeadlessReport::closedPeriodIsSaid() {
+    QFETCH(QString, closedUntil);
+    QFETCH(QString, status);
+    QFETCH(QString, titleNote);
+    testing::ProgramFixture program;
+    arrange(program.db);
+    storeCodes();
+    if (!closedUntil.isEmpty())
+        program.db.exec("select accounts_dep.close_period(:until)", {{"until", QDate::fromString(closedUntil, Qt::ISODate)}});
+    const QString out = program.dir.filePath("workers.pdf");
+    const testing::HeadlessOutcome outcome =
+        testing::runHeadless(program, kEconomist, QStringList{"--report=workers", "--out=" + out} + kMarchOptions);
+    QCOMPARE(outcome.errors, status);
+    QCOMPARE(outcome.status, int(reports::ReportWritten));
+    const QString text = testing::pdfText(out);
+    const QString title = "Отчет по рабочим за период с 01.03.2023 по 01.04.2023";
+    QVERIFY2(text.contains(title + titleNote + '\n') || text.contains(title + titleNote + ' '), qPrintable(text));
+    QCOMPARE(text.contains("период закрыт"), !titleNote.isEmpty());
 }
 
 void TestHeadlessReport::refusals_data() {

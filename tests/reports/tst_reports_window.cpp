@@ -74,6 +74,8 @@ private slots:
     void roleRows_data();
     void roleRows();
     void exitButton();
+    void closedPeriodInTheTitle_data();
+    void closedPeriodInTheTitle();
 };
 
 void TestReportsWindow::controls() {
@@ -217,6 +219,35 @@ void TestReportsWindow::roleRows() {
     printedKinds.removeDuplicates();
     printedKinds.sort();
     QCOMPARE(printedKinds, kinds);
+}
+
+void TestReportsWindow::closedPeriodInTheTitle_data() {
+    QTest::addColumn<QDate>("closedUntil");   // invalid: nothing closed
+    QTest::addColumn<QString>("note");
+    QTest::newRow("open") << QDate() << "";
+    QTest::newRow("closed") << QDate(2023, 3, 31) << " (период закрыт)";
+    QTest::newRow("closed in part") << QDate(2023, 3, 15) << " (период закрыт по 15.03.2023)";
+}
+
+// The title band of a printed report says whether its period is closed, so that a
+// reader knows whether its figures can still change.
+void TestReportsWindow::closedPeriodInTheTitle() {
+    QFETCH(QDate, closedUntil);
+    QFETCH(QString, note);
+    testing::ProgramFixture program;
+    arrange(program.db);
+    if (closedUntil.isValid())
+        program.db.exec("select accounts_dep.close_period(:until)", {{"until", closedUntil}});
+    choosePeriod(kMarch, kApril);
+    report::Document shown;
+    testing::whenModalOpens([&](QWidget* window) {
+        if (auto* dialog = qobject_cast<report::PreviewDialog*>(window))
+            shown = dialog->document();
+        window->close();
+    });
+    QTest::mouseClick(Form18->Button4, Qt::LeftButton);   // "Отчет по рабочим"
+    QCOMPARE(textsOf(reportLines(shown), "QRGroup1", "QRLabel1").value(0),
+             "   Отчет по рабочим за период с 01.03.2023 по 01.04.2023" + note);   // the title's three leading blanks
 }
 
 void TestReportsWindow::exitButton() {
