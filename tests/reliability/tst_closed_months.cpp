@@ -129,7 +129,7 @@ bool doWrite(Write write, const Floor& floor, bool refusedAtOnce = false) {
 }
 
 bool isStandardError(const msg::Shown& box) {
-    return box.caption == QApplication::applicationDisplayName() && box.icon == QMessageBox::Critical;
+    return box.caption == msg::standardErrorCaption() && box.icon == QMessageBox::Critical;
 }
 
 // The time sheet window on the month of `day`.
