@@ -134,6 +134,13 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
     }
     const HeadlessRequest& request = *parsed.request;
 
+    // Without its file the command would find no access code and say the code is
+    // wrong: a mistyped --settings is said to be one.
+    if (!commandLine.settingsFile.isEmpty() && !QFileInfo::exists(commandLine.settingsFile)) {
+        errors << QStringLiteral("Файл настроек %1 не найден.").arg(QDir::toNativeSeparators(commandLine.settingsFile))
+               << Qt::endl;
+        return RequestRefused;
+    }
     if (const QString why = app::settings::untrustedFileReason(); !why.isEmpty()) {
         errors << why << Qt::endl;
         return AccessRefused;
