@@ -114,6 +114,8 @@ int runHeadlessReport(int argc, char* argv[], const char* compileDate, const cha
     // Nobody is there to answer a message box: whatever would show one is written out.
     msg::setResponder([&errors](const msg::Shown& box) {
         errors << box.caption << QStringLiteral(": ") << box.text << Qt::endl;
+        if (!box.details.isEmpty())
+            errors << box.details << Qt::endl;
         return QMessageBox::Ok;
     });
 
@@ -174,9 +176,10 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
     } catch (const app::ConnectionRefused& refused) {
         errors << refused.text() << Qt::endl;
         return RequestRefused;
-    } catch (const DbError&) {
-        // The driver's text may name the server and the user; the message stays the system's own.
-        errors << QStringLiteral("Подключение к БД отсутсвует!!!") << Qt::endl;
+    } catch (const DbError& failure) {
+        // The system's own message, then the server's reason on a line of its own.
+        errors << QStringLiteral("Подключение к БД отсутсвует!!!") << Qt::endl
+               << connectionFailureReason(failure) << Qt::endl;
         return ConnectionFailed;
     }
 

@@ -18,7 +18,7 @@ namespace app {
 
 QString connectionStringFor(const QStringList& positional) {
     return driverConnectionString(connectionTarget(positional, settings::serverAddress()), settings::databaseUser(),
-                                  settings::sslMode());
+                                  settings::sslMode(), settings::serverPort());
 }
 
 bool openDataModule(const QStringList& positional) {
@@ -36,10 +36,11 @@ bool openDataModule(const QStringList& positional) {
     } catch (const ConnectionRefused& refused) {
         msg::show({QStringLiteral("Ошибка!"), refused.text(), QMessageBox::Critical, QMessageBox::Ok});
         return false;
-    } catch (const DbError&) {
-        // The driver's text may name the server and user; the message stays the system's own.
+    } catch (const DbError& failure) {
+        // The system's own message, and beneath it the server's reason: a refused
+        // password, a missing database and a missing server need different fixes.
         msg::show({QStringLiteral("Ошибка!"), QStringLiteral("Подключение к БД отсутсвует!!!"),
-                   QMessageBox::Critical, QMessageBox::Ok});
+                   QMessageBox::Critical, QMessageBox::Ok, connectionFailureReason(failure)});
         return false;
     }
 }

@@ -8,13 +8,13 @@
 namespace app {
 
 // The driver string for the command line's positional arguments (database, server)
-// and the settings (server/address, server/user, server/sslmode). Throws
+// and the settings (server/address, server/port, server/user, server/sslmode). Throws
 // ConnectionRefused for a value that cannot go into it.
 QString connectionStringFor(const QStringList& positional);
 
 // Creates the data module and opens `ADO_DB` for the command line's target. On a
-// failure shows "Подключение к БД отсутсвует!!!" ("Ошибка!", stop icon) and returns
-// false; so it does, with the refusal's text, for a server, database, user or SSL
+// failure shows "Подключение к БД отсутсвует!!!" ("Ошибка!", stop icon; the server's
+// reason beneath it) and returns false; so it does, with the refusal's text, for a server, database, user or SSL
 // mode that cannot go into the driver string.
 bool openDataModule(const QStringList& positional);
 

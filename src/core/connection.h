@@ -31,7 +31,9 @@ public:
     // Bounds for every session this connection opens from now on (0: the server's
     // own): a statement running longer, or waiting longer for a lock, is ended by the
     // server with an error ("canceling statement due to statement timeout", "... lock
-    // timeout"), which `exec` raises as any other.
+    // timeout"), which `exec` raises as any other. A connection that is not made
+    // within the statement bound (30 s at most; a server that takes the connection
+    // and never answers) fails as one refused.
     void setSessionLimits(int statementMs, int lockMs);
 
     void open();   // throws DbError
@@ -73,6 +75,15 @@ private:
     // Statements that succeeded since the outermost transaction began.
     int statementsInTransaction_ = 0;
 };
+
+class DbError;
+
+// Why a connection could not be made, as the server or libpq said it ("FATAL:
+// password authentication failed for user ...", "... failed: No such file or
+// directory"), for the line beneath the system's own message: one line per line of
+// the text, trimmed, any control character (which a terminal would act on) shown as
+// "?".
+QString connectionFailureReason(const DbError& failure);
 
 // Writes that belong together: commits on `commit()`, rolls back when it goes out of
 // scope without one. Nested transactions join the outer one.
