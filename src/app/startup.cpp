@@ -6,6 +6,7 @@
 #include "core/db_error.h"
 #include "app/forms.h"
 #include "app/login_window.h"
+#include "app/version_gate.h"
 #include "core/message_box.h"
 #include "core/session_limits.h"
 #include "core/settings.h"
@@ -32,6 +33,13 @@ bool openDataModule(const QStringList& positional) {
         const SessionLimits limits = sessionLimits();
         DataModule6->ADO_DB.setSessionLimits(limits.statementSeconds * 1000, limits.lockSeconds * 1000);
         DataModule6->ADO_DB.open();
+        // The windows write; a hot standby takes no write, so the window would fail at
+        // its first statement that does (the version gate's lock) with the server's words.
+        if (isReadOnlyServer(DataModule6->ADO_DB)) {
+            DataModule6->ADO_DB.close();
+            msg::error(readOnlyServerText(), QStringLiteral("Ошибка!"));
+            return false;
+        }
         return true;
     } catch (const ConnectionRefused& refused) {
         msg::show({QStringLiteral("Ошибка!"), refused.text(), QMessageBox::Critical, QMessageBox::Ok});
