@@ -4,6 +4,7 @@
 #include "core/data_module.h"
 #include "windows/datasets.h"
 #include "core/db_error.h"
+#include "app/desktop_identity.h"
 #include "app/forms.h"
 #include "app/login_window.h"
 #include "app/version_gate.h"
@@ -54,6 +55,7 @@ bool openDataModule(const QStringList& positional) {
 }
 
 int run(QApplication& application, const CommandLine& commandLine) {
+    applyDesktopIdentity();
     Form1 = new TForm1;
     if (!openDataModule(commandLine.positional)) {
         delete Form1;
