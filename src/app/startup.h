@@ -19,8 +19,8 @@ QString connectionStringFor(const QStringList& positional);
 // server that takes no writes (a hot standby).
 bool openDataModule(const QStringList& positional);
 
-// The whole start-up: journal, data module and connection, login window, the other
-// windows, then the message loop. Returns the program's exit code.
+// The whole start-up: the desktop identity (entry name, window icon), journal, data
+// module and connection, login window, the other windows, then the message loop. Returns the program's exit code.
 int run(QApplication& application, const CommandLine& commandLine);
 
 }  // namespace app
