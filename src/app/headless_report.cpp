@@ -6,6 +6,7 @@
 #include "core/dataset.h"
 #include "core/db_error.h"
 #include "app/secrets.h"
+#include "app/runtime_folder.h"
 #include "app/server_watchdog.h"
 #include "core/file_in_place.h"
 #include "core/message_box.h"
@@ -105,6 +106,7 @@ int runHeadlessReport(int argc, char* argv[], const char* compileDate, const cha
     // No window is shown, so no display is needed: fonts and PDF painting work offscreen.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    app::provideRuntimeFolder();
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("piecework"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Табель"));
