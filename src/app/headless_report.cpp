@@ -174,6 +174,15 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
     try {
         db.setConnectionString(app::connectionStringFor(commandLine.positional));
         db.setSessionLimits(limits.statementSeconds * 1000, limits.lockSeconds * 1000);
+        // libpq bounds the connect itself; what it does not bound (a name lookup that
+        // hangs) ends here, a little after it.
+        const int connectBound = db.connectSeconds() + 5;
+        const ServerWatchdog connecting(std::chrono::seconds(connectBound),
+                                        QStringLiteral("Подключение к БД отсутсвует!!!\nСервер БД не ответил за %1 с.")
+                                            .arg(connectBound)
+                                            .toLocal8Bit()
+                                            .toStdString(),
+                                        ConnectionFailed);
         db.open();
     } catch (const app::ConnectionRefused& refused) {
         errors << refused.text() << Qt::endl;

@@ -81,10 +81,11 @@ void Connection::setSessionLimits(int statementMs, int lockMs) {
     // bounds the whole connect: reaching the server, its answers and the login. A
     // connect takes a moment; the statement bound may be minutes.
     constexpr int kLongestConnectSeconds = 30;
-    const int connectSeconds = statementMs > 0 ? std::min((statementMs + 999) / 1000, kLongestConnectSeconds)
-                                               : kLongestConnectSeconds;
+    // libpq takes 2 s at the least.
+    connectSeconds_ = statementMs > 0 ? std::clamp((statementMs + 999) / 1000, 2, kLongestConnectSeconds)
+                                      : kLongestConnectSeconds;
     QSqlDatabase db = database();
-    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(connectSeconds));
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(connectSeconds_));
 }
 
 void Connection::open() {

@@ -35,6 +35,8 @@ public:
     // within the statement bound (30 s at most; a server that takes the connection
     // and never answers) fails as one refused.
     void setSessionLimits(int statementMs, int lockMs);
+    // The connect bound that setSessionLimits() set, in seconds.
+    int connectSeconds() const { return connectSeconds_; }
 
     void open();   // throws DbError
     void close();
@@ -70,6 +72,7 @@ private:
     QString name_;
     int statementMs_ = 0;
     int lockMs_ = 0;
+    int connectSeconds_ = 30;
     QString sessionName_;
     int transactionDepth_ = 0;
     // Statements that succeeded since the outermost transaction began.
