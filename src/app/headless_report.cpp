@@ -9,6 +9,7 @@
 #include "core/dataset.h"
 #include "core/db_error.h"
 #include "app/secrets.h"
+#include "app/runtime_folder.h"
 #include "app/server_watchdog.h"
 #include "core/file_in_place.h"
 #include "core/message_box.h"
@@ -111,6 +112,7 @@ int runHeadlessReport(int argc, char* argv[], const char* compileDate, const cha
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
+    app::provideRuntimeFolder();
     QGuiApplication application(argc, argv);
     app::nameTheProgram();
     app::setCompileTexts(compileDate, compileTime);
@@ -119,6 +121,8 @@ int runHeadlessReport(int argc, char* argv[], const char* compileDate, const cha
     // Nobody is there to answer a message box: whatever would show one is written out.
     msg::setResponder([&errors](const msg::Shown& box) {
         errors << box.caption << QStringLiteral(": ") << box.text << Qt::endl;
+        if (!box.details.isEmpty())
+            errors << box.details << Qt::endl;
         return QMessageBox::Ok;
     });
 
@@ -139,6 +143,13 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
     }
     const HeadlessRequest& request = *parsed.request;
 
+    // Without its file the command would find no access code and say the code is
+    // wrong: a mistyped --settings is said to be one.
+    if (!commandLine.settingsFile.isEmpty() && !QFileInfo::exists(commandLine.settingsFile)) {
+        errors << QStringLiteral("Файл настроек %1 не найден.").arg(QDir::toNativeSeparators(commandLine.settingsFile))
+               << Qt::endl;
+        return RequestRefused;
+    }
     if (const QString why = app::settings::untrustedFileReason(); !why.isEmpty()) {
         errors << why << Qt::endl;
         return AccessRefused;
@@ -168,13 +179,23 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
     try {
         db.setConnectionString(app::connectionStringFor(commandLine.positional));
         db.setSessionLimits(limits.statementSeconds * 1000, limits.lockSeconds * 1000);
+        // libpq bounds the connect itself; what it does not bound (a name lookup that
+        // hangs) ends here, a little after it.
+        const int connectBound = db.connectSeconds() + 5;
+        const ServerWatchdog connecting(std::chrono::seconds(connectBound),
+                                        QStringLiteral("Подключение к БД отсутсвует!!!\nСервер БД не ответил за %1 с.")
+                                            .arg(connectBound)
+                                            .toLocal8Bit()
+                                            .toStdString(),
+                                        ConnectionFailed);
         db.open();
     } catch (const app::ConnectionRefused& refused) {
         errors << refused.text() << Qt::endl;
         return RequestRefused;
-    } catch (const DbError&) {
-        // The driver's text may name the server and the user; the message stays the system's own.
-        errors << QStringLiteral("Подключение к БД отсутсвует!!!") << Qt::endl;
+    } catch (const DbError& failure) {
+        // The system's own message, then the server's reason on a line of its own.
+        errors << QStringLiteral("Подключение к БД отсутсвует!!!") << Qt::endl
+               << connectionFailureReason(failure) << Qt::endl;
         return ConnectionFailed;
     }
 

@@ -77,6 +77,13 @@ bool isReadOnlyServer(Connection& db) {
     return answer.next() && answer.value(0).toInt() == 1;
 }
 
+QString readOnlyServerText() {
+    return QStringLiteral(
+        "Этот сервер БД принимает только чтение (резервный сервер, реплика основного): он служит только для"
+        " отчетов командой piecework --report. Записи табеля, справочники и цены ведутся на основном сервере"
+        " БД: подключитесь к нему.");
+}
+
 BuildStamp registerBuildWherePossible(Connection& db, const BuildStamp& own) {
     return isReadOnlyServer(db) ? storedBuild(db) : registerBuild(db, own);
 }
@@ -104,6 +111,12 @@ void tryGate(const QDeadlineTimer& givingUp, const std::function<void()>& passed
             try {
                 stored = registerBuild(DataModule6->ADO_DB, own, kGateTryMs);
             } catch (const DbError& e) {
+                // A server that became read-only since the start (SQLSTATE 25006,
+                // "cannot execute LOCK TABLE during recovery"): said in the system's words.
+                if (e.sqlState() == QLatin1String("25006")) {
+                    msg::error(readOnlyServerText());
+                    return;
+                }
                 tryAgain = e.sqlState() == QLatin1String("55P03") && !givingUp.hasExpired();   // lock not available
                 if (!tryAgain)
                     throw;

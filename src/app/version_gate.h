@@ -27,6 +27,10 @@ BuildStamp storedBuild(Connection& db);
 // replica in recovery) or a read-only default transaction. Throws DbError.
 bool isReadOnlyServer(Connection& db);
 
+// What the window says on a server that takes no writes (a hot standby): it serves
+// the reports of the command line only; the journal's work needs the primary.
+QString readOnlyServerText();
+
 // For work that only reads (the headless reports): registers `own` as registerBuild
 // does, but on a read-only server, which refuses the version row's lock and writes,
 // only reads the stored stamp to compare with. Throws DbError.

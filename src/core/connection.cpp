@@ -2,11 +2,14 @@
 
 #include "core/db_error.h"
 #include "core/odbc_diagnostics.h"
+#include "core/quiet_driver.h"
 #include "core/user_locale.h"
 #include "rules/driver_text.h"
 
 #include <QSqlError>
+#include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -67,6 +70,8 @@ DbError outcomeUnknown(const QString& action, const QString& driverMessage, cons
 }  // namespace
 
 Connection::Connection(const QString& name) : name_(name) {
+    // Before the driver is first loaded: it reads its logging from the registration then.
+    app::odbc::quietDriverLogs();
     // The driver converts numbers with the C library's locale: keep it in the C form.
     app::adoptUserLocale();
     QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
@@ -91,6 +96,15 @@ void Connection::setConnectionString(const QString& odbcString) {
 void Connection::setSessionLimits(int statementMs, int lockMs) {
     statementMs_ = statementMs;
     lockMs_ = lockMs;
+    // The driver hands the login timeout to libpq as its connect_timeout, which
+    // bounds the whole connect: reaching the server, its answers and the login. A
+    // connect takes a moment; the statement bound may be minutes.
+    constexpr int kLongestConnectSeconds = 30;
+    // libpq takes 2 s at the least.
+    connectSeconds_ = statementMs > 0 ? std::clamp((statementMs + 999) / 1000, 2, kLongestConnectSeconds)
+                                      : kLongestConnectSeconds;
+    QSqlDatabase db = database();
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(connectSeconds_));
 }
 
 void Connection::open() {
@@ -266,6 +280,21 @@ void Connection::commit() {
 void Connection::rollback() {
     transactionDepth_ = 0;
     database().rollback();
+}
+
+QString connectionFailureReason(const DbError& failure) {
+    QStringList lines;
+    for (QString line : failure.driverMessage().split(u'\n')) {
+        for (QChar& c : line)
+            if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+                c = u'?';
+        line = line.trimmed();
+        while (line.endsWith(u'?'))   // a carriage return or tab at the line's end
+            line.chop(1);
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    return lines.join(u'\n');
 }
 
 Transaction::Transaction(Connection& connection)

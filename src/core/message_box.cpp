@@ -20,6 +20,8 @@ QMessageBox::StandardButton show(const Shown& box) {
     if (!parent)
         parent = QApplication::activeWindow();
     QMessageBox mb(box.icon, box.caption, box.text, box.buttons, parent);
+    if (!box.details.isEmpty())
+        mb.setInformativeText(box.details);
     return static_cast<QMessageBox::StandardButton>(mb.exec());
 }
 

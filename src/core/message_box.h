@@ -13,6 +13,8 @@ struct Shown {
     QString text;
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;
+    // Beneath the text, smaller: the reason a server or a library gave, as it gave it.
+    QString details = {};
 };
 
 // A responder answers boxes instead of a person (tests). Without one a real

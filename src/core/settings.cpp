@@ -55,6 +55,7 @@ QString untrustedFileReason() { return platform::othersMayChange(store().fileNam
 QString serverAddress() { return store().value(QStringLiteral("server/address")).toString(); }
 QString databaseUser() { return store().value(QStringLiteral("server/user")).toString(); }
 QString sslMode() { return store().value(QStringLiteral("server/sslmode")).toString(); }
+QString serverPort() { return store().value(QStringLiteral("server/port")).toString(); }
 QString exportFolder() { return store().value(QStringLiteral("export/folder")).toString(); }
 bool openExports() { return store().value(QStringLiteral("export/open"), false).toBool(); }
 

@@ -27,6 +27,7 @@ QString untrustedFileReason();
 QString serverAddress();   // server/address
 QString databaseUser();    // server/user
 QString sslMode();         // server/sslmode
+QString serverPort();      // server/port
 QString exportFolder();    // export/folder
 bool openExports();        // export/open
 

@@ -21,12 +21,14 @@
 
 namespace {
 
-// Every operation, priced or not, for the price list; `cena` is the operation's own
-// price column, not a norm price.
+// Every operation, priced or not, for the price list. Its price is the one the list
+// shows, the lowest price of its norms (null for an operation without norms): the
+// operation's own column `cena_new` is 0 on every row, since nothing ever sets it.
 const QString allOperations = QStringLiteral(
     "select izdel.MARKA, vid_oper.VID, oper.NAIMEN,"
     " case when oper.naimen = 0 then 'Готовая продукция' else 'Заготовки' end as nmn,"
-    " oper.CENA_new as cena, oper.id, oper.i_id, oper.VID as oper_vid"
+    " (select min(norm.price) from accounts_dep.norm where norm.o_id = oper.id)::numeric as cena,"
+    " oper.id, oper.i_id, oper.VID as oper_vid"
     " from accounts_dep.OPER, accounts_dep.IZDEL, accounts_dep.VID_OPER"
     " where OPER.i_id=IZDEL.id and oper.vid=vid_oper.id"
     " order by izdel.marka, vid_oper.vid, oper.naimen");
@@ -183,9 +185,10 @@ void TForm4::Button5Click() {
     for (XLS_Rep.first(); !XLS_Rep.eof(); XLS_Rep.next(), ++row) {
         ExcelWriteCell(1, 1, row, XLS_Rep.value(QStringLiteral("marka")).toString());
         ExcelWriteCell(1, 2, row, XLS_Rep.value(QStringLiteral("vid")).toString());
-        ExcelWriteCell(
-            1, 3, row,
-            excel::numberText(numbers::requireDouble(XLS_Rep.value(QStringLiteral("cena")), QStringLiteral("Цена"))));
+        // An operation without norms has no price: its cell stays empty, not 0.
+        const QVariant price = XLS_Rep.value(QStringLiteral("cena"));
+        if (!price.isNull())
+            ExcelWriteCell(1, 3, row, excel::numberText(numbers::requireDouble(price, QStringLiteral("Цена"))));
         ExcelWriteCell(1, 4, row, operation_text::kindText(XLS_Rep.value(QStringLiteral("naimen")).toInt()));
         progress.rowWritten();
     }

@@ -11,8 +11,9 @@
 //   --report=workers|products|detailed-workers|detailed-products|excel-products|changes
 //                                       (the headless names of the period reports' table)
 //   --from=YYYY-MM-DD --to=YYYY-MM-DD   (both or neither; neither: the previous month)
+//   --month=YYYY-MM                     (instead of --from and --to: that whole month)
 //   --kind=all|finished|blanks          (default: all, or the role's fixed kind)
-//   --out=FILE
+//   --out=FILE                          (ending in the report's own .pdf, .xlsx or .csv)
 // beside --settings=FILE and the positional database name and server.
 namespace reports {
 

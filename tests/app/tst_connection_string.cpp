@@ -64,6 +64,48 @@ private slots:
         QVERIFY2(s.contains(";SSLmode=" + mode + ";"), qPrintable(s));
     }
 
+    // The port of the setting server/port, PostgreSQL's own without it.
+    void port_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("not set") << "" << "5432";
+        QTest::newRow("a second cluster") << "5433" << "5433";
+        QTest::newRow("a pooler") << "6432" << "6432";
+        QTest::newRow("lowest") << "1" << "1";
+        QTest::newRow("highest") << "65535" << "65535";
+        QTest::newRow("leading zero") << "05433" << "5433";
+    }
+    void port() {
+        QFETCH(QString, setting);
+        QFETCH(QString, port);
+        QCOMPARE(app::serverPort(setting), port);
+        const QString s = app::driverConnectionString({"orv_erp", "db.local"}, "buh", "", setting);
+        QVERIFY2(s.contains(";SERVER=db.local;PORT=" + port + ";UID=buh;"), qPrintable(s));
+    }
+
+    void refusedPort_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("zero") << "0";
+        QTest::newRow("past the highest") << "65536";
+        QTest::newRow("far past the highest") << "99999999999";
+        QTest::newRow("negative") << "-1";
+        QTest::newRow("plus sign") << "+5432";
+        QTest::newRow("space") << " 5432";
+        QTest::newRow("letters") << "54a";
+        QTest::newRow("another option") << "5432;Debug=1";
+        QTest::newRow("full-width digits") << QString::fromUtf8("５４３２");
+    }
+    void refusedPort() {
+        QFETCH(QString, setting);
+        try {
+            app::driverConnectionString({"orv_erp", "db.local"}, "buh", "", setting);
+            QFAIL("the port was taken");
+        } catch (const app::ConnectionRefused& refused) {
+            QCOMPARE(refused.text(),
+                     QStringLiteral("Порт сервера (настройка server/port) должен быть числом от 1 до 65535."));
+        }
+    }
+
     // A value that would add options of its own to the string is refused, whatever
     // the server, never passed on.
     void refused_data() {

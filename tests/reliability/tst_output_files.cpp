@@ -94,6 +94,11 @@ private:
     bool mounted_ = false;
 };
 
+// The report's file name: the command takes only its own kind of file.
+QString fileOf(const QString& report) {
+    return report + (report == QLatin1String("excel-products") ? QStringLiteral(".xlsx") : QStringLiteral(".pdf"));
+}
+
 QStringList temporaryFilesIn(const QString& folder) {
     return QDir(folder).entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden | QDir::System);
 }
@@ -171,7 +176,7 @@ private slots:
         storeEconomistCode();
         const QString folder = program.dir.filePath(QStringLiteral("out"));
         QVERIFY(QDir().mkpath(folder));
-        const QString out = folder + QStringLiteral("/report");
+        const QString out = folder + u'/' + fileOf(report);
         const QString linked = program.dir.filePath(QStringLiteral("linked"));
         if (!make(kind, out, linked))
             QSKIP("this user cannot make one");
@@ -199,7 +204,7 @@ private slots:
         QFETCH(int, mode);
         ProgramFixture program;
         storeEconomistCode();
-        const QString out = program.dir.filePath(QStringLiteral("report"));
+        const QString out = program.dir.filePath(fileOf(report));
         {
             QFile old(out);
             QVERIFY(old.open(QIODevice::WriteOnly));
@@ -235,14 +240,16 @@ private slots:
         QCOMPARE(::flock(live, LOCK_EX | LOCK_NB), 0);
 
         for (const QString& report : kReports) {
-            const HeadlessOutcome outcome = writeReport(program, report, QDir(folder).filePath(report));
+            const HeadlessOutcome outcome = writeReport(program, report, QDir(folder).filePath(fileOf(report)));
             QVERIFY2(outcome.status == 0, qPrintable(outcome.errors));
         }
         ::close(live);
 
         QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         left.sort();
-        QStringList expected = kept + kReports;
+        QStringList expected = kept;
+        for (const QString& report : kReports)
+            expected.append(fileOf(report));
         expected.sort();
         QCOMPARE(left, expected);
     }

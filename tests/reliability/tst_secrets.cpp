@@ -500,7 +500,10 @@ private slots:
         QVERIFY2(!reported.isEmpty(), "the connection did not fail");
         QVERIFY(!opened);
         QCOMPARE(program.messages.texts(), QStringList{QStringLiteral("Подключение к БД отсутсвует!!!")});
-        const QByteArray shown = (reported + u'\n' + program.messages.texts().join(u'\n')).toUtf8();
+        // The server's reason beneath the message is shown too: it holds no secret either.
+        QVERIFY(!program.messages.last().details.isEmpty());
+        const QByteArray shown =
+            (reported + u'\n' + program.messages.texts().join(u'\n') + u'\n' + program.messages.last().details).toUtf8();
         QCOMPARE(secretsIn(shown, given), QStringList());
         QCOMPARE(secretsIn(shown, password), QStringList());
         QVERIFY2(!shown.contains("DRIVER=") && !shown.contains("PWD="), shown.constData());

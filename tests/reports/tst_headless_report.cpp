@@ -185,6 +185,12 @@ void TestHeadlessReport::refusals_data() {
                                        << "Вид продукции по этому коду доступа только \"Готовая продукция\".";
     QTest::newRow("unknown option") << kEconomist << QStringList{"--report=workers", "--verbose"}
                                     << int(reports::RequestRefused) << "Неизвестный параметр --verbose.";
+    QTest::newRow("settings file missing")
+        << kEconomist << QStringList{"--settings=/nonexistent/piecework.conf", "--report=workers"}
+        << int(reports::RequestRefused) << "Файл настроек /nonexistent/piecework.conf не найден.";
+    QTest::newRow("printed report into a workbook's name")
+        << kEconomist << QStringList{"--report=workers", "--out=report.xlsx"} << int(reports::RequestRefused)
+        << "Файл отчета \"report.xlsx\" должен оканчиваться на .pdf.";
     QTest::newRow("no such folder") << kEconomist << QStringList{"--report=workers", "--out=/nonexistent/dir/r.pdf"}
                                     << int(reports::ReportFailed)
                                     << "Не удалось записать отчет в файл /nonexistent/dir/r.pdf: нет папки /nonexistent/dir.";
@@ -199,12 +205,15 @@ void TestHeadlessReport::refusals() {
     testing::ProgramFixture program;
     arrange(program.db);
     storeCodes();
+    // A file of the report's own kind, which the command would write were it not refused.
+    const QString refused =
+        program.dir.filePath(options.contains("--report=excel-products") ? "refused.xlsx" : "refused.pdf");
     if (!options.join(' ').contains("--out="))
-        options << "--out=" + program.dir.filePath("refused.pdf");
+        options << "--out=" + refused;
     const testing::HeadlessOutcome outcome = testing::runHeadless(program, code, options + kMarchOptions);
     QCOMPARE(outcome.errors, message);
     QCOMPARE(outcome.status, status);
-    QVERIFY(!QFile::exists(program.dir.filePath("refused.pdf")));
+    QVERIFY(!QFile::exists(refused));
 }
 
 void TestHeadlessReport::outdatedProgram() {
