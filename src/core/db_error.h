@@ -20,6 +20,10 @@ public:
     // Failures a window explains in its own words instead of the driver's.
     bool isUniqueViolation() const { return sqlState_ == QLatin1String("23505"); }
     bool isOutOfRange() const { return sqlState_ == QLatin1String("22003"); }   // a number too large for its column
+    // A record's price that the operation's norms do not give (the server's rules of pay).
+    bool isPriceNotFromNorms() const { return sqlState_ == QLatin1String("PW001"); }
+    // A reference row that production records name (the server refuses its deletion).
+    bool isNamedByRecords() const { return sqlState_ == QLatin1String("23503"); }
     QString text() const { return QString::fromStdString(what()); }
 
 private:

@@ -127,6 +127,8 @@ Outcome save(TDataModule6& dm, Command& command, const Record& record, std::opti
         // transaction has rolled back by now.
         if (e.isUniqueViolation())
             return Outcome::Duplicate;
+        if (e.isPriceNotFromNorms())
+            return Outcome::PriceNotFromNorms;
         throw;
     }
 }
