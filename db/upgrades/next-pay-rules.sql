@@ -25,11 +25,13 @@ return accounts_dep.price_round(
     * case shift when 3 then 1.2::double precision when 4 then 1.5::double precision
                  else 1::double precision end);
 
+-- (Bodies that read tables are quoted, so that they hold no dependency on them.)
 -- The base price of an operation as the operations list reads it (the lowest norm
 -- price through numeric, 15 significant digits); null for an operation without norms.
 create or replace function accounts_dep.base_price(operation integer) returns double precision
-language sql stable strict parallel safe
-return (select min(price)::numeric::double precision from accounts_dep.norm where o_id = operation);
+language sql stable strict parallel safe as $$
+    select min(price)::numeric::double precision from accounts_dep.norm where o_id = operation
+$$;
 
 create or replace function accounts_dep.person_delete() returns trigger
 language plpgsql as $$
@@ -141,9 +143,10 @@ $$;
 
 -- Records name a worker by the person's id or by the person's number.
 create or replace function accounts_dep.worker_has_records(person_id integer, person_code text) returns boolean
-language sql stable parallel safe
-return exists (select 1 from accounts_dep.smena
-                where w_id = person_id or w_id = person_code::bigint);
+language sql stable parallel safe as $$
+    select exists (select 1 from accounts_dep.smena
+                    where w_id = person_id or w_id = person_code::bigint)
+$$;
 
 create trigger person_named_by_records before delete on cmn_contractor.person
     for each row execute function accounts_dep.refuse_deleting_named();

@@ -12,6 +12,8 @@
 #include "reports/report_engine/report.h"
 #include "reports/report_engine/report_preview.h"
 #include "reports/report_texts.h"
+#include "reports/unpriced_records.h"
+#include "rules/number_value.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -146,12 +148,21 @@ void TForm18::runPrintedReport(reports::ReportAction action) {
     reports::setReportPeriod(query, DTPicker1->date(), DTPicker2->date());
     layout.item(QStringLiteral("QRLabel1"))->text =
         reports::reportTitle(titleText, DTPicker1->date(), DTPicker2->date());
-    layout.shareRows(reports::fetchReportRows(query, productKind()));
-    // The document keeps the rows while its preview lays out the pages it shows.
-    const report::Document document = layout.prepare();
-    layout.setRows(nullptr);
-    wait.restore();
-    report::showPreview(document, this, titleText.trimmed());
+    try {
+        layout.shareRows(reports::fetchReportRows(query, productKind()));
+        // The document keeps the rows while its preview lays out the pages it shows.
+        const report::Document document = layout.prepare();
+        layout.setRows(nullptr);
+        wait.restore();
+        report::showPreview(document, this, titleText.trimmed());
+    } catch (const numbers::NotANumber& e) {
+        // A stored value that is no number would drop out of its total: no report, and
+        // which records carry it.
+        layout.setRows(nullptr);
+        wait.restore();
+        msg::standardError(
+            reports::refusalNamingRecords(query.connection(), DTPicker1->date(), DTPicker2->date(), e.text()));
+    }
 }
 
 void TForm18::Button4Click() { runPrintedReport(reports::ReportAction::Workers); }

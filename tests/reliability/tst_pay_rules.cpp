@@ -9,6 +9,7 @@
 #include "reference/operation_list.h"
 #include "reference/operation_type_list.h"
 #include "reference/worker_list.h"
+#include "reports/reports_window.h"
 #include "rules/connection_string.h"
 #include "rules/prices.h"
 #include "window_actions.h"
@@ -17,6 +18,7 @@
 #include "../reference/list_openers.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -403,6 +405,43 @@ private slots:
             QCOMPARE(program.db.scalar(QStringLiteral("select count(*) from accounts_dep.h_tabel")).toInt(), 0);
         }
         Form1->hide();
+    }
+
+    // A price stored as no number before the server refused such prices (a database
+    // whose old rows are not mended yet): the economist's month report is refused,
+    // and the message names the record to mend.
+    void storedPriceNoNumber_data() {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<int>("button");   // 4 "Отчет по рабочим", 1 detailed, 3 detailed by products
+        QTest::newRow("report by workers, NaN") << "NaN" << 4;
+        QTest::newRow("detailed report by workers, infinity") << "Infinity" << 1;
+        QTest::newRow("detailed report by products, minus infinity") << "-Infinity" << 3;
+    }
+    void storedPriceNoNumber() {
+        QFETCH(QString, price);
+        QFETCH(int, button);
+        WorkstationUser user(QString::fromLatin1(kEconomist));
+        ProgramFixture program;
+        const Floor floor(program.db, 2, 1);
+        addRecord(program.db, floor, 1, 0, kDay, 1, 8);
+        const int bad = addRecord(program.db, floor, 0, 0, kDay.addDays(1), 2, 8);
+        program.db.exec(QStringLiteral("alter table accounts_dep.smena drop constraint smena_price_finite"));
+        program.db.exec(QStringLiteral("update accounts_dep.smena set cena = :p::float8 where id = :id"),
+                        {{"p", price}, {"id", bad}});
+        program.db.exec(QStringLiteral("alter table accounts_dep.smena add constraint smena_price_finite"
+                                       " check (cena > '-Infinity' and cena < 'Infinity') not valid"));
+        connectAs(user, program.db);
+        Form18->show();
+        Form18->DTPicker1->setDate(QDate(2026, 3, 1));
+        Form18->DTPicker2->setDate(QDate(2026, 4, 1));
+        QPushButton* buttons[] = {nullptr, Form18->Button1, nullptr, Form18->Button3, Form18->Button4};
+        QTest::mouseClick(buttons[button], Qt::LeftButton);
+        QCOMPARE(program.messages.shown().size(), 1);
+        const QString text = program.messages.last().text;
+        QVERIFY2(text.contains(QStringLiteral("не является числом")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("в записи №%1 от 11.03.2026, смена 2, Рабочий 1").arg(bad)),
+                 qPrintable(text));
+        Form18->hide();
     }
 
     // Through the reference lists of the administrator's workstation: a worker, an
