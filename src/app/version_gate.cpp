@@ -59,7 +59,8 @@ BuildStamp registerBuild(Connection& db, const BuildStamp& own, int lockWaitMs) 
     if (lockWaitMs > 0)
         db.exec(QStringLiteral("set local lock_timeout = %1").arg(lockWaitMs), {}, kAction);
     QSqlQuery stored = db.exec(kRegister, stamp, kAction);
-    const BuildStamp result = stored.next() ? BuildStamp{stored.value(0).toInt(), stored.value(1).toInt()} : BuildStamp{};
+    const BuildStamp result = stored.next() ? BuildStamp{stored.value(0).toInt(), stored.value(1).toInt()}
+                                            : BuildStamp{};
     tx.commit();
     return result;
 }

@@ -28,8 +28,9 @@ enum class Outcome {
     Duplicate,    // a record of the same worker, operation, product, date, shift and
                   // colour is there already (or another client saved one meanwhile)
     RecordGone,   // change of a record that another client has deleted meanwhile
-    PriceNotFromNorms,   // the server found the price not one the operation's norms give
-                         // (they changed after the operation was picked)
+    // The server found the price not one the operation's norms give (they changed
+    // after the operation was picked).
+    PriceNotFromNorms,
 };
 
 // The count the save's duplicate check runs: records with the same worker, operation,

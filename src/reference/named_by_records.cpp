@@ -12,7 +12,7 @@ namespace {
 
 struct Entry {
     Reference reference;
-    const char* statement;   // one row: 1 when a record names :id, else 0
+    const char* statement;  // one row: 1 when a record names :id, else 0
     const char* refusal;
 };
 

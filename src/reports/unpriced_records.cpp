@@ -36,7 +36,7 @@ QString refusalNamingRecords(Connection& db, const QDate& from, const QDate& to,
             total = rows.value(4).toInt();
         }
     } catch (const DbError&) {
-        return reason;   // the reason alone still says why there is no report
+        return reason;  // the reason alone still says why there is no report
     }
     if (named.isEmpty())
         return reason;

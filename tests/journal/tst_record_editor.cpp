@@ -600,7 +600,9 @@ private slots:
             << "Edit3" << "99999999999" << "В поле \"Кол-во\" должно быть целое число не больше 2147483647!";
         QTest::newRow("defects the server refuses")
             << "Edit4" << "40000" << "Слишком большое число: такое значение не помещается в базу данных!";
-        QTest::newRow("defects over the quantity") << "Edit4" << "100000" << "Брак не может быть больше количества!";
+        QTest::newRow("defects over the quantity") << "Edit4"
+                                                   << "100000"
+                                                   << "Брак не может быть больше количества!";
     }
     void tooLargeNumbers() {
         QFETCH(QString, field);

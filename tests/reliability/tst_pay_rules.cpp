@@ -70,8 +70,9 @@ struct RuleFloor {
         db.exec(QStringLiteral("update accounts_dep.smena set cena = 5 where id = :id"), {{"id", record}});
     }
     SqlParams params() const {
-        return {{"w", floor.workers.at(1)}, {"w1", floor.workers.at(0)}, {"i", floor.productOf.at(0)},
-                {"o", floor.operations.at(0)}, {"o2", floor.operations.at(1)}, {"r", record},
+        return {{"w", floor.workers.at(1)},        {"w1", floor.workers.at(0)},
+                {"i", floor.productOf.at(0)},      {"o", floor.operations.at(0)},
+                {"o2", floor.operations.at(1)},    {"r", record},
                 {"t", floor.operationTypes.at(0)}, {"d", kDay}};
     }
 };
@@ -80,8 +81,9 @@ struct RuleFloor {
 // defects of 10 pieces.
 QString insertRecord(const QString& price, int shift = 1, const QString& mark = QStringLiteral("'no'"),
                      const QString& defects = QStringLiteral("0")) {
-    return QStringLiteral("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, time, ok)"
-                          " values (:d, %2, :w, :i, :o, %1, 10, %4, 8, %3)")
+    return QStringLiteral(
+               "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, time, ok)"
+               " values (:d, %2, :w, :i, :o, %1, 10, %4, 8, %3)")
         .arg(price)
         .arg(shift)
         .arg(mark, defects);
@@ -107,7 +109,7 @@ private slots:
     void toolWrites_data() {
         QTest::addColumn<QString>("groupRole");
         QTest::addColumn<QStringList>("statements");
-        QTest::addColumn<QString>("state");   // empty: written
+        QTest::addColumn<QString>("state");  // empty: written
         auto row = [](const char* name, const char* role, QStringList statements, const char* state) {
             QTest::newRow(name) << QString::fromLatin1(role) << statements << QString::fromLatin1(state);
         };
@@ -121,8 +123,8 @@ private slots:
         row("foreman: a price the norms never give", kForeman, {insertRecord("99999.5")}, "PW001");
         row("foreman: another shift's price", kForeman, {insertRecord("8.4", 1)}, "PW001");
         row("foreman: third shift with a fifth decimal", kForeman, {insertRecord("8.40001", 3)}, "PW001");
-        row("foreman: price of an operation without norms", kForeman,
-            {insertRecord("7").replace(":o,", "0,")}, "PW001");
+        row("foreman: price of an operation without norms", kForeman, {insertRecord("7").replace(":o,", "0,")},
+            "PW001");
         row("foreman: not a number", kForeman, {insertRecord("'NaN'::float8")}, "PW001");
         row("foreman: an infinity", kForeman, {insertRecord("'Infinity'::float8")}, "PW001");
         // The acceptance mark.
@@ -147,8 +149,7 @@ private slots:
         row("administrator: moves the record to another worker", kAdministrator, {updateRecord("w_id = :w")}, "");
         row("administrator: writes the price back", kAdministrator, {updateRecord("cena = 5, kol_vo = 9")}, "");
         row("administrator: keeps the price, another shift", kAdministrator, {updateRecord("smena = 3")}, "PW001");
-        row("administrator: keeps the price, another operation", kAdministrator,
-            {updateRecord("o_id = :o2")}, "PW001");
+        row("administrator: keeps the price, another operation", kAdministrator, {updateRecord("o_id = :o2")}, "PW001");
         row("administrator: today's price", kAdministrator, {updateRecord("cena = 7")}, "");
         row("administrator: today's price in another shift", kAdministrator, {updateRecord("cena = 10.5, smena = 4")},
             "");
@@ -158,8 +159,7 @@ private slots:
         // past a transaction that does not see the others' records.
         row("foreman: repeatable read", kForeman,
             {"set transaction isolation level repeatable read", insertRecord("7")}, "0A000");
-        row("foreman: serializable", kForeman, {"set transaction isolation level serializable", insertRecord("7")},
-            "");
+        row("foreman: serializable", kForeman, {"set transaction isolation level serializable", insertRecord("7")}, "");
         // The version row: only through its function, only forward, never past tomorrow.
         for (const char* role : {kEconomist, kForeman, kWarehouse, kAdministrator}) {
             const QByteArray who = QByteArray(role + 10);
@@ -185,8 +185,8 @@ private slots:
                                "to_char(current_date + 1, 'YYYYMMDD')::integer, 86399)"}
                 << "";
             QTest::addRow("%s: registers a time that no day has", who.constData())
-                << QString::fromLatin1(role) << QStringList{"select * from accounts_dep.register_build(20260101, 86400)"}
-                << "22023";
+                << QString::fromLatin1(role)
+                << QStringList{"select * from accounts_dep.register_build(20260101, 86400)"} << "22023";
         }
         // Reference rows that records name.
         row("administrator: deletes a worker with records", kAdministrator,
@@ -252,10 +252,10 @@ private slots:
         QTest::newRow("prices of the floor")
             << QStringList{"7", "0.2", "7.8", "1.5", "0.1", "0.3", "12.34", "1234567.89", "0", "0.0001"};
         QTest::newRow("halves and near halves at the fourth decimal")
-            << QStringList{"0.12345", "0.00135", "2.71825", "10.00015", "0.00005", "1.23455", "0.00025",
+            << QStringList{"0.12345", "0.00135",    "2.71825",   "10.00015",   "0.00005", "1.23455",      "0.00025",
                            "5.55555", "0.04166625", "0.0416665", "0.06944375", "3.33335", "0.00004999999"};
-        QTest::newRow("sums of binary fractions") << QStringList{"0.30000000000000004", "8.3999999999999995",
-                                                                 "0.7000000000000001", "1e-5", "123456.78905"};
+        QTest::newRow("sums of binary fractions")
+            << QStringList{"0.30000000000000004", "8.3999999999999995", "0.7000000000000001", "1e-5", "123456.78905"};
         QStringList halves, random;
         QRandomGenerator generator(20261220);
         for (int i = 0; i < 400; ++i) {
@@ -302,15 +302,17 @@ private slots:
         TestDatabase db;
         const Floor floor(db, 1, 1);
         // 1 365 records of 24 hours (by colour, to keep them apart): 32 760 of 32 767.
-        db.exec(QStringLiteral("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, time, ok, color)"
-                               " select :d, 1, :w, :i, :o, 7, 1, 24, 'no', c from generate_series(1, 1365) c"),
+        db.exec(QStringLiteral(
+                    "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, time, ok, color)"
+                    " select :d, 1, :w, :i, :o, 7, 1, 24, 'no', c from generate_series(1, 1365) c"),
                 {{"d", kDay}, {"w", floor.workers.at(0)}, {"i", floor.productOf.at(0)}, {"o", floor.operations.at(0)}});
         WorkstationUser user(QString::fromLatin1(kForeman));
-        const SqlParams params{{"d", kDay}, {"w", floor.workers.at(0)}, {"i", floor.productOf.at(0)},
-                               {"o", floor.operations.at(0)}};
+        const SqlParams params{
+            {"d", kDay}, {"w", floor.workers.at(0)}, {"i", floor.productOf.at(0)}, {"o", floor.operations.at(0)}};
         const auto addHours = [](int hours, int colour) {
-            return QStringLiteral("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, time, ok, color)"
-                                  " values (:d, 1, :w, :i, :o, 7, 1, %1, 'no', %2)")
+            return QStringLiteral(
+                       "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, time, ok, color)"
+                       " values (:d, 1, :w, :i, :o, 7, 1, %1, 'no', %2)")
                 .arg(hours)
                 .arg(colour);
         };
@@ -347,8 +349,8 @@ private slots:
         QTest::addColumn<int>("shift");
         QTest::addColumn<bool>("dayOff");
         QTest::addColumn<QString>("defects");
-        QTest::addColumn<QString>("meanwhile");      // what another client does to the norms meanwhile
-        QTest::addColumn<QString>("message");        // empty: saved
+        QTest::addColumn<QString>("meanwhile");  // what another client does to the norms meanwhile
+        QTest::addColumn<QString>("message");    // empty: saved
         const QString defectsOver = QStringLiteral("Брак не может быть больше количества!");
         const QString priceChanged = QStringLiteral("Цены операции изменились! Выберите операцию заново.");
         QTest::newRow("shift 1") << 7.0 << 1 << false << "2" << QString() << QString();
@@ -358,8 +360,9 @@ private slots:
         QTest::newRow("every piece defective") << 7.0 << 1 << false << "10" << QString() << QString();
         QTest::newRow("more defects than pieces") << 7.0 << 1 << false << "11" << QString() << defectsOver;
         QTest::newRow("the norm changed meanwhile") << 7.0 << 2 << false << "0"
-                                                << "update accounts_dep.norm set price = 7.5" << priceChanged;
-        QTest::newRow("a lower norm added meanwhile") << 7.0 << 3 << true << "0"
+                                                    << "update accounts_dep.norm set price = 7.5" << priceChanged;
+        QTest::newRow("a lower norm added meanwhile")
+            << 7.0 << 3 << true << "0"
             << "insert into accounts_dep.norm (o_id, norma, prize, price) select o_id, 200, 0, 6 from accounts_dep.norm"
             << priceChanged;
     }
@@ -412,7 +415,7 @@ private slots:
     // and the message names the record to mend.
     void storedPriceNoNumber_data() {
         QTest::addColumn<QString>("price");
-        QTest::addColumn<int>("button");   // 4 "Отчет по рабочим", 1 detailed, 3 detailed by products
+        QTest::addColumn<int>("button");  // 4 "Отчет по рабочим", 1 detailed, 3 detailed by products
         QTest::newRow("report by workers, NaN") << "NaN" << 4;
         QTest::newRow("detailed report by workers, infinity") << "Infinity" << 1;
         QTest::newRow("detailed report by products, minus infinity") << "-Infinity" << 3;
@@ -428,8 +431,9 @@ private slots:
         program.db.exec(QStringLiteral("alter table accounts_dep.smena drop constraint smena_price_finite"));
         program.db.exec(QStringLiteral("update accounts_dep.smena set cena = :p::float8 where id = :id"),
                         {{"p", price}, {"id", bad}});
-        program.db.exec(QStringLiteral("alter table accounts_dep.smena add constraint smena_price_finite"
-                                       " check (cena > '-Infinity' and cena < 'Infinity') not valid"));
+        program.db.exec(
+            QStringLiteral("alter table accounts_dep.smena add constraint smena_price_finite"
+                           " check (cena > '-Infinity' and cena < 'Infinity') not valid"));
         connectAs(user, program.db);
         Form18->show();
         Form18->DTPicker1->setDate(QDate(2026, 3, 1));
@@ -451,14 +455,14 @@ private slots:
         QTest::addColumn<QString>("list");
         QTest::addColumn<bool>("named");
         QTest::addColumn<QString>("message");
-        QTest::newRow("worker with records") << "workers" << true
-                                             << "Работник используется в записях, удаление невозможно!";
+        QTest::newRow("worker with records")
+            << "workers" << true << "Работник используется в записях, удаление невозможно!";
         QTest::newRow("worker without records") << "workers" << false << "";
-        QTest::newRow("operation type with records") << "types" << true
-                                                     << "Вид операции используется в записях, удаление невозможно!";
+        QTest::newRow("operation type with records")
+            << "types" << true << "Вид операции используется в записях, удаление невозможно!";
         QTest::newRow("operation type without records") << "types" << false << "";
-        QTest::newRow("operation with records") << "operations" << true
-                                                << "Операция используется в записях, удаление невозможно!";
+        QTest::newRow("operation with records")
+            << "operations" << true << "Операция используется в записях, удаление невозможно!";
         QTest::newRow("operation without records") << "operations" << false << "";
     }
     void listDeletes() {
@@ -472,16 +476,16 @@ private slots:
             addRecord(program.db, floor, 0, 0, kDay, 1, 8);
         connectAs(user, program.db);
         ReferenceList* window = list == "workers" ? static_cast<ReferenceList*>(Form5)
-                                : list == "types" ? static_cast<ReferenceList*>(Form8)
+            : list == "types"                     ? static_cast<ReferenceList*>(Form8)
                                                   : static_cast<ReferenceList*>(Form4);
-        const QString count = list == "workers"   ? "select count(*) from accounts_dep.person"
-                              : list == "types" ? "select count(*) from accounts_dep.vid_oper"
+        const QString count = list == "workers" ? "select count(*) from accounts_dep.person"
+            : list == "types"                   ? "select count(*) from accounts_dep.vid_oper"
                                                 : "select count(*) from accounts_dep.oper";
         list_openers::openFromMenu(window);
         const int rows = window->dataset().recordCount();
         QCOMPARE(rows, 1);
         const QMap<QString, QString> before = databaseContents(program.db);
-        QTest::mouseClick(window->Button3, Qt::LeftButton);   // "Удалить", answered Yes
+        QTest::mouseClick(window->Button3, Qt::LeftButton);  // "Удалить", answered Yes
         QCOMPARE(program.messages.shown().first().caption, QStringLiteral("Удаление"));
         if (named) {
             QCOMPARE(program.messages.texts().mid(1), QStringList{message});

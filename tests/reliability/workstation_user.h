@@ -26,7 +26,8 @@ public:
         : name_(QStringLiteral("ws_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter_)),
           formerPassFile_(qgetenv("PGPASSFILE")) {
         const QString password = QString::number(QRandomGenerator::system()->generate64(), 16);
-        testing::execOnServer(QStringLiteral("create role %1 login password '%2' in role %3").arg(name_, password, groupRole));
+        testing::execOnServer(
+            QStringLiteral("create role %1 login password '%2' in role %3").arg(name_, password, groupRole));
         QFile former(QString::fromLocal8Bit(formerPassFile_));
         QFile own(dir_.filePath(QStringLiteral("pgpass")));
         if (!former.open(QIODevice::ReadOnly) || !own.open(QIODevice::WriteOnly))

@@ -197,8 +197,9 @@ void TestHeadlessReport::priceThatIsNoNumber() {
     // not mended yet keeps its constraint unchecked for them.
     program.db.exec("alter table accounts_dep.smena drop constraint smena_price_finite");
     program.db.exec("update accounts_dep.smena set cena = :price::float8 where data = '2023-03-05'", {{"price", price}});
-    program.db.exec("alter table accounts_dep.smena add constraint smena_price_finite"
-                    " check (cena > '-Infinity' and cena < 'Infinity') not valid");
+    program.db.exec(
+        "alter table accounts_dep.smena add constraint smena_price_finite"
+        " check (cena > '-Infinity' and cena < 'Infinity') not valid");
     const QString id = program.db.scalar("select id from accounts_dep.smena where data = '2023-03-05'").toString();
     const QString out = program.dir.filePath("refused.pdf");
     const testing::HeadlessOutcome outcome = testing::runHeadless(program, kEconomist, QStringList{"--report=" + report, "--out=" + out} + kMarchOptions);
