@@ -410,6 +410,54 @@ private slots:
         Form1->hide();
     }
 
+    // A change at the administrator's workstation that leaves the price, the operation
+    // and the shift alone keeps the price fixed at entry, though the norms give another
+    // today; picking the operation anew takes today's price.
+    void changeKeepsTheEntryPrice_data() {
+        QTest::addColumn<bool>("pickAgain");
+        QTest::addColumn<double>("price");
+        QTest::newRow("quantity changed") << false << 5.123456;
+        QTest::newRow("operation picked anew") << true << 7.0;
+    }
+    void changeKeepsTheEntryPrice() {
+        QFETCH(bool, pickAgain);
+        QFETCH(double, price);
+        WorkstationUser user(QString::fromLatin1(kAdministrator));
+        ProgramFixture program;
+        const Floor floor(program.db, 1, 1);
+        const int record = addRecord(program.db, floor, 0, 0, kDay, 1, 8);
+        // Priced by norms of before, with more decimals than the client keeps.
+        program.db.exec(QStringLiteral("update accounts_dep.smena set cena = 5.123456 where id = :id"),
+                        {{"id", record}});
+        connectAs(user, program.db);
+        for (int s = 1; s <= 4; ++s)
+            DataModule6->shiftDataset(s).setParam(QStringLiteral("ok"), QStringLiteral("ta"));
+        Form1->today = [] { return kDay; };
+        Form1->show();
+        Form1->CBox1->setChecked(false);
+        QCOMPARE(Form1->DBGrid2->model()->rowCount(), 1);
+        bool opened = false;
+        whenModalOpens([&](QWidget* window) {
+            opened = window == Form11;
+            if (!opened)
+                return;
+            if (pickAgain)
+                Form11->FinalPrice = prices::finalPrice(7, false, 1);  // as the operations list's pick
+            Form11->Edit3->clear();
+            QTest::keyClicks(Form11->Edit3, QStringLiteral("12"));
+            QTest::mouseClick(Form11->Button1, Qt::LeftButton);
+            if (Form11->isVisible())
+                QTest::keyClick(Form11, Qt::Key_Escape);
+        });
+        QTest::mouseClick(Form1->Button2, Qt::LeftButton);  // "Изменить"
+        QVERIFY(opened);
+        QCOMPARE(program.messages.texts(), QStringList());
+        QCOMPARE(program.db.scalar(QStringLiteral("select kol_vo from accounts_dep.smena")).toInt(), 12);
+        QCOMPARE(program.db.scalar(QStringLiteral("select cena from accounts_dep.smena")).toDouble(),
+                 pickAgain ? price : prices::round4(price));
+        Form1->hide();
+    }
+
     // A price stored as no number before the server refused such prices (a database
     // whose old rows are not mended yet): the economist's month report is refused,
     // and the message names the record to mend.
