@@ -135,6 +135,8 @@ private slots:
         row("warehouse: accepts a record", kWarehouse, {updateRecord("ok = 'ok'")}, "");
         row("warehouse: adds a record", kWarehouse, {insertRecord("7")}, "42501");
         row("warehouse: reprices a record", kWarehouse, {updateRecord("cena = 7")}, "42501");
+        row("economist: adds a record", kEconomist, {insertRecord("7")}, "42501");
+        row("economist: accepts a record", kEconomist, {updateRecord("ok = 'ok'")}, "42501");
         row("administrator: accepts a record", kAdministrator, {updateRecord("ok = 'да'")}, "");
         row("administrator: adds an accepted record", kAdministrator, {insertRecord("7", 1, "'ok'")}, "42501");
         // Defects within the quantity.
@@ -189,6 +191,9 @@ private slots:
                 << QStringList{"select * from accounts_dep.register_build(20260101, 86400)"} << "22023";
         }
         // Reference rows that records name.
+        for (const char* role : {kEconomist, kForeman, kWarehouse})
+            QTest::addRow("%s: deletes a worker without records", role + 10)
+                << QString::fromLatin1(role) << QStringList{"delete from accounts_dep.person where id = :w"} << "42501";
         row("administrator: deletes a worker with records", kAdministrator,
             {"delete from accounts_dep.person where id = :w1"}, "23503");
         row("administrator: deletes the person of a worker with records", kAdministrator,
