@@ -394,9 +394,10 @@ create trigger smena_pay_rules before insert or update on accounts_dep.smena
 ------------------------------------------------------------------------------
 -- Records keep what they name. There are no foreign keys (a record names its
 -- worker by the person's id or number), so triggers refuse deleting a worker,
--- product, operation type or operation that a record names: its records would
--- otherwise leave the journal, the reports and the time sheet without a trace.
--- They hold for everybody, the owner included. SQLSTATE 23503, as for a foreign key.
+-- product, operation type or operation that a record names, or changing the key
+-- a record names it by: its records would otherwise leave the journal, the
+-- reports and the time sheet without a trace. They hold for everybody, the owner
+-- included. SQLSTATE 23503, as for a foreign key.
 
 create function accounts_dep.refuse_deleting_named() returns trigger
 language plpgsql set search_path = pg_catalog, pg_temp as $$
@@ -404,8 +405,17 @@ declare
     named boolean;
     what text;
 begin
+    -- A change of other columns (the trigger fires on a key in the SET list) is none.
+    if tg_op = 'UPDATE' and tg_table_name <> 'person' then
+        if new.id = old.id then
+            return new;
+        end if;
+    end if;
     case tg_table_schema || '.' || tg_table_name
     when 'cmn_contractor.person' then
+        if tg_op = 'UPDATE' and (new.id, new.s_code) is not distinct from (old.id, old.s_code) then
+            return new;
+        end if;
         named := accounts_dep.worker_has_records(old.id, old.s_code);
         what := 'Работник';
     when 'cmn_gds_and_srv.gds_and_srv' then
@@ -420,10 +430,14 @@ begin
         what := 'Операция';
     end case;
     if named then
+        if tg_op = 'UPDATE' then
+            raise exception '% используется в записях, изменение номера невозможно!', what
+                using errcode = '23503';
+        end if;
         raise exception '% используется в записях, удаление невозможно!', what
             using errcode = '23503';
     end if;
-    return old;
+    return case when tg_op = 'UPDATE' then new else old end;
 end
 $$;
 
@@ -434,13 +448,13 @@ language sql stable parallel safe as $$
                     where w_id = person_id or w_id = person_code::bigint)
 $$;
 
-create trigger person_named_by_records before delete on cmn_contractor.person
+create trigger person_named_by_records before delete or update of id, s_code on cmn_contractor.person
     for each row execute function accounts_dep.refuse_deleting_named();
-create trigger gds_and_srv_named_by_records before delete on cmn_gds_and_srv.gds_and_srv
+create trigger gds_and_srv_named_by_records before delete or update of id on cmn_gds_and_srv.gds_and_srv
     for each row execute function accounts_dep.refuse_deleting_named();
-create trigger vid_oper_named_by_records before delete on accounts_dep.vid_oper
+create trigger vid_oper_named_by_records before delete or update of id on accounts_dep.vid_oper
     for each row execute function accounts_dep.refuse_deleting_named();
-create trigger oper_named_by_records before delete on accounts_dep.oper
+create trigger oper_named_by_records before delete or update of id on accounts_dep.oper
     for each row execute function accounts_dep.refuse_deleting_named();
 
 ------------------------------------------------------------------------------

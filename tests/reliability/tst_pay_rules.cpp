@@ -70,10 +70,9 @@ struct RuleFloor {
         db.exec(QStringLiteral("update accounts_dep.smena set cena = 5 where id = :id"), {{"id", record}});
     }
     SqlParams params() const {
-        return {{"w", floor.workers.at(1)},        {"w1", floor.workers.at(0)},
-                {"i", floor.productOf.at(0)},      {"o", floor.operations.at(0)},
-                {"o2", floor.operations.at(1)},    {"r", record},
-                {"t", floor.operationTypes.at(0)}, {"d", kDay}};
+        return {{"w", floor.workers.at(1)},        {"w1", floor.workers.at(0)},        {"i", floor.productOf.at(0)},
+                {"o", floor.operations.at(0)},     {"o2", floor.operations.at(1)},     {"r", record},
+                {"t", floor.operationTypes.at(0)}, {"t2", floor.operationTypes.at(1)}, {"d", kDay}};
     }
 };
 
@@ -208,6 +207,18 @@ private slots:
             {"delete from accounts_dep.vid_oper where id = :t"}, "23503");
         row("administrator: deletes a product with records", kAdministrator,
             {"delete from cmn_gds_and_srv.gds_and_srv where id = :i"}, "23503");
+        row("administrator: renumbers an operation with records", kAdministrator,
+            {"update accounts_dep.oper set id = 999 where id = :o"}, "23503");
+        row("administrator: renumbers an operation type without records", kAdministrator,
+            {"update accounts_dep.vid_oper set id = 999, vid = 'Другая' where id = :t2"}, "");
+        row("administrator: renumbers an operation type with records", kAdministrator,
+            {"update accounts_dep.vid_oper set id = 999 where id = :t"}, "23503");
+        row("administrator: changes the number of a worker with records", kAdministrator,
+            {"update cmn_contractor.person set s_code = '999' where id = :w1"}, "23503");
+        row("administrator: renames a worker with records", kAdministrator,
+            {"update accounts_dep.person set fio = 'Рабочий первый' where id = :w1"}, "");
+        row("administrator: renumbers a product with records", kAdministrator,
+            {"update cmn_gds_and_srv.gds_and_srv set id = 999 where id = :i"}, "23503");
         row("administrator: deletes it as the products list shows it", kAdministrator,
             {"delete from accounts_dep.izdel where id = :i"}, "23503");
     }
