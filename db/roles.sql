@@ -5,7 +5,8 @@
 -- database user may do. These group roles give each kind of workstation the rights
 -- its role needs and no more, so the server itself refuses what the role may not:
 --
---   piecework_economist      reads everything; writes nothing but the version row
+--   piecework_economist      reads everything; writes nothing (the version row only
+--                            through its function)
 --   piecework_foreman        adds production records (and so their time sheet day
 --                            cells); changes no record, price, norm or worker
 --   piecework_warehouse      sets the acceptance mark of records, nothing else
@@ -14,7 +15,7 @@
 --                            the time sheet; closes and reopens months
 --
 -- Every role reads all the client shows and registers its build in the version
--- row (accounts_dep.ver). The change history, where the schema has one, is read by
+-- row (accounts_dep.ver) through accounts_dep.register_build, never by writing it. The change history, where the schema has one, is read by
 -- the economist and the administrator only and written by nobody but its
 -- triggers.
 --
@@ -60,9 +61,9 @@ grant select on all tables in schema accounts_dep, cmn_contractor, cmn_gds_and_s
                                      hrms_staffpos, cmn_department, adm_role
     to piecework_economist, piecework_foreman, piecework_warehouse, piecework_administrator;
 
--- The version gate of every client: a newer build writes its stamp (under a lock of
--- the table, which needs the right to update it).
-grant insert, update on accounts_dep.ver
+-- The version gate of every client: a newer build registers its stamp through the
+-- owner's function, which alone writes and locks the version row; the roles read it.
+grant execute on function accounts_dep.register_build(integer, integer)
     to piecework_economist, piecework_foreman, piecework_warehouse, piecework_administrator;
 
 -- The foreman adds records; saving a record writes its day cell of the time sheet.

@@ -151,9 +151,16 @@ begin
 end
 $$;
 
+-- A worker whom records name is neither deleted nor taken off the list: the same
+-- rule as for deleting the person itself (refuse_deleting_named below), so that a
+-- deletion through the list and one through the table answer alike.
 create function accounts_dep.person_delete() returns trigger
 language plpgsql as $$
 begin
+    if accounts_dep.worker_has_records(old.id, (select s_code from cmn_contractor.person where id = old.id)) then
+        raise exception 'Работник используется в записях, удаление невозможно!'
+            using errcode = '23503';
+    end if;
     update cmn_contractor.person set d_end = current_date where id = old.id;
     return old;
 end
@@ -221,9 +228,38 @@ create table accounts_dep.norm (
     norma  integer default 0,
     prize  integer default 0,
     price  double precision default 0
+           constraint norm_price_finite check (price > '-Infinity' and price < 'Infinity')
 );
 
 create index norm_operation on accounts_dep.norm (o_id);
+
+------------------------------------------------------------------------------
+-- The price of one piece, as the client computes it when an operation is picked:
+-- the base price (the lowest norm of the operation) × 2 on a day off, then × 1.2
+-- in shift 3 or × 1.5 in shift 4 (overtime), rounded to 4 decimals with halves to
+-- the even neighbour. The arithmetic is the client's own, step by step in double
+-- precision (round() of a double rounds halves to even), so both give the same
+-- double for the same base price; the records' rules below hold a record to it.
+
+create function accounts_dep.price_round(price double precision) returns double precision
+language sql immutable strict parallel safe
+return round(price * 10000::double precision) / 10000::double precision;
+
+create function accounts_dep.final_price(base double precision, day_off boolean, shift integer)
+returns double precision
+language sql immutable strict parallel safe
+return accounts_dep.price_round(
+    (base * case when day_off then 2::double precision else 1::double precision end)
+    * case shift when 3 then 1.2::double precision when 4 then 1.5::double precision
+                 else 1::double precision end);
+
+-- (Bodies that read tables are quoted, so that they hold no dependency on them.)
+-- The base price of an operation as the operations list reads it (the lowest norm
+-- price through numeric, 15 significant digits); null for an operation without norms.
+create function accounts_dep.base_price(operation integer) returns double precision
+language sql stable strict parallel safe as $$
+    select min(price)::numeric::double precision from accounts_dep.norm where o_id = operation
+$$;
 
 ------------------------------------------------------------------------------
 -- Production records. No foreign keys: records outlive the workers,
@@ -237,8 +273,11 @@ create table accounts_dep.smena (
     w_id          integer not null,
     i_id          integer not null,
     o_id          integer not null,
-    cena          double precision not null default 0,
+    -- A price that is no number would print yet drop out of every total.
+    cena          double precision not null default 0
+                  constraint smena_price_finite check (cena > '-Infinity' and cena < 'Infinity'),
     kol_vo        integer not null default 0,
+    -- The defective pieces are part of the quantity: the pay is (kol_vo - brak) x cena.
     brak          smallint not null default 0,
     color         integer not null default 0,
     -- The hours one record gives its worker on its date and shift: the records of
@@ -265,7 +304,158 @@ create table accounts_dep.smena (
     -- not the table pages that the month's records are strewn over.
     constraint smena_record_key unique (data, smena, w_id, o_id, i_id, color)
         include (time, kol_vo, brak, cena, prize)
+,
+    constraint smena_defects_within_quantity check (brak between 0 and kol_vo)
 );
+
+------------------------------------------------------------------------------
+-- The rules of pay, whoever writes a record. Defects within the quantity and a
+-- finite price are constraints (above) and hold for everybody. What needs other
+-- rows is a trigger, and holds for every role but the owner's (and its members'):
+-- the owner's own loads (the demo generator, an import of old months) may carry
+-- prices that today's norms no longer give. Workstations never log in as the owner.
+--
+--   * A new record is not accepted ('no'): the acceptance mark is set afterwards,
+--     by the roles that may change it (the warehouse's column grant, the
+--     administrator's table grant; the foreman may change no record).
+--   * The price is one the rules give for the operation and shift today: the
+--     final price of its base price with "Выходной" ticked or not (the box is the
+--     user's). A change that keeps the price, the operation and the shift keeps the
+--     price fixed at entry, also when the norms have changed since (written back as
+--     the client rounds it, or as it is).
+--   * The hours of a worker's records of one date and shift add up into one
+--     smallint day cell of the time sheet, so their sum must fit one. The trigger
+--     takes the time sheet row's lock that every writer of that row takes (the
+--     record save, the deletion, the rebuild; see the client's day hours), so two
+--     writers of the same day sum one after the other. That holds in read committed
+--     transactions, which see what the other committed meanwhile, and serializable
+--     ones, which fail rather than miss it; a repeatable read transaction would sum
+--     without the other's rows, so a workstation writes records in no such.
+--
+-- SQLSTATEs a client can tell apart: 42501 for the mark, PW001 for a price the
+-- norms do not give, 22003 for hours beyond the day cell (the state of a number too
+-- large for its column, which is what it is), 0A000 for repeatable read.
+
+create function accounts_dep.smena_pay_rules() returns trigger
+language plpgsql set search_path = pg_catalog, pg_temp as $$
+declare
+    base double precision;
+    hours bigint;
+begin
+    if pg_has_role(current_user, (select relowner from pg_class where oid = tg_relid), 'MEMBER') then
+        return new;
+    end if;
+
+    if tg_op = 'INSERT' and new.ok is distinct from 'no' then
+        raise exception 'Новая запись не может быть принята: отметку о приемке ставит склад'
+            using errcode = '42501';
+    end if;
+
+    if not (tg_op = 'UPDATE' and new.o_id = old.o_id and new.smena = old.smena
+            and (new.cena = old.cena or new.cena = accounts_dep.price_round(old.cena))) then
+        base := accounts_dep.base_price(new.o_id);
+        if base is null or new.cena not in (accounts_dep.final_price(base, false, new.smena),
+                                            accounts_dep.final_price(base, true, new.smena)) then
+            raise exception 'Цена записи % не соответствует нормам операции % (смена %)',
+                new.cena, new.o_id, new.smena
+                using errcode = 'PW001';
+        end if;
+    end if;
+
+    if tg_op = 'INSERT' or (new.w_id, new.data, new.smena, new.time)
+                           is distinct from (old.w_id, old.data, old.smena, old.time) then
+        if current_setting('transaction_isolation') = 'repeatable read' then
+            raise exception 'Записи пишутся в транзакциях read committed или serializable'
+                using errcode = '0A000';
+        end if;
+        -- The time sheet row's lock, as the client's day hours take it: the month's
+        -- shared, then the row's (worker; shift, year and month packed into one key).
+        perform pg_advisory_xact_lock_shared(-1, extract(year from new.data)::integer * 100
+                                                 + extract(month from new.data)::integer),
+                pg_advisory_xact_lock(new.w_id, new.smena * 1000000
+                                                + extract(year from new.data)::integer * 100
+                                                + extract(month from new.data)::integer);
+        select coalesce(sum(time), 0) + new.time into hours
+          from accounts_dep.smena
+         where w_id = new.w_id and data = new.data and smena = new.smena and id <> new.id;
+        if hours > 32767 then
+            raise exception 'Часы работника % за % в смене % (%) не помещаются в ячейку табеля',
+                new.w_id, to_char(new.data, 'DD.MM.YYYY'), new.smena, hours
+                using errcode = '22003';
+        end if;
+    end if;
+    return new;
+end
+$$;
+
+create trigger smena_pay_rules before insert or update on accounts_dep.smena
+    for each row execute function accounts_dep.smena_pay_rules();
+
+------------------------------------------------------------------------------
+-- Records keep what they name. There are no foreign keys (a record names its
+-- worker by the person's id or number), so triggers refuse deleting a worker,
+-- product, operation type or operation that a record names, or changing the key
+-- a record names it by: its records would otherwise leave the journal, the
+-- reports and the time sheet without a trace. They hold for everybody, the owner
+-- included. SQLSTATE 23503, as for a foreign key.
+
+create function accounts_dep.refuse_deleting_named() returns trigger
+language plpgsql set search_path = pg_catalog, pg_temp as $$
+declare
+    named boolean;
+    what text;
+begin
+    -- A change of other columns (the trigger fires on a key in the SET list) is none.
+    if tg_op = 'UPDATE' and tg_table_name <> 'person' then
+        if new.id = old.id then
+            return new;
+        end if;
+    end if;
+    case tg_table_schema || '.' || tg_table_name
+    when 'cmn_contractor.person' then
+        if tg_op = 'UPDATE' and (new.id, new.s_code) is not distinct from (old.id, old.s_code) then
+            return new;
+        end if;
+        named := accounts_dep.worker_has_records(old.id, old.s_code);
+        what := 'Работник';
+    when 'cmn_gds_and_srv.gds_and_srv' then
+        named := exists (select 1 from accounts_dep.smena where i_id = old.id);
+        what := 'Изделие';
+    when 'accounts_dep.vid_oper' then
+        named := exists (select 1 from accounts_dep.smena s join accounts_dep.oper o on o.id = s.o_id
+                          where o.vid = old.id);
+        what := 'Вид операции';
+    when 'accounts_dep.oper' then
+        named := exists (select 1 from accounts_dep.smena where o_id = old.id);
+        what := 'Операция';
+    end case;
+    if named then
+        if tg_op = 'UPDATE' then
+            raise exception '% используется в записях, изменение номера невозможно!', what
+                using errcode = '23503';
+        end if;
+        raise exception '% используется в записях, удаление невозможно!', what
+            using errcode = '23503';
+    end if;
+    return case when tg_op = 'UPDATE' then new else old end;
+end
+$$;
+
+-- Records name a worker by the person's id or by the person's number.
+create function accounts_dep.worker_has_records(person_id integer, person_code text) returns boolean
+language sql stable parallel safe as $$
+    select exists (select 1 from accounts_dep.smena
+                    where w_id = person_id or w_id = person_code::bigint)
+$$;
+
+create trigger person_named_by_records before delete or update of id, s_code on cmn_contractor.person
+    for each row execute function accounts_dep.refuse_deleting_named();
+create trigger gds_and_srv_named_by_records before delete or update of id on cmn_gds_and_srv.gds_and_srv
+    for each row execute function accounts_dep.refuse_deleting_named();
+create trigger vid_oper_named_by_records before delete or update of id on accounts_dep.vid_oper
+    for each row execute function accounts_dep.refuse_deleting_named();
+create trigger oper_named_by_records before delete or update of id on accounts_dep.oper
+    for each row execute function accounts_dep.refuse_deleting_named();
 
 ------------------------------------------------------------------------------
 -- Hours time sheet: one row per worker, shift, month and year.
@@ -532,6 +722,37 @@ create table accounts_dep.ver (
     t     integer,
     delim varchar(255)
 );
+
+-- The only way a workstation writes the version row: a build registers its stamp,
+-- which replaces the stored one only when it is newer, and reads back the stamp
+-- stored afterwards. A stamp later than tomorrow on the server's clock is refused
+-- (a build cannot come from the future; one mistyped or forged stamp would shut
+-- every client out until the owner mends the row). The function runs as the owner;
+-- the workstations may read the table and nothing else, so none can write, forge or
+-- lock it. Registrations run one after another under the table's lock; the caller's
+-- lock_timeout bounds the wait for it.
+create function accounts_dep.register_build(build_date integer, build_time integer)
+returns table (d integer, t integer)
+language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
+begin
+    if build_date is null or build_time is null or build_time not between 0 and 86399
+       or build_date < 19000101 or build_date > to_char(current_date + 1, 'YYYYMMDD')::integer then
+        raise exception 'Недопустимая отметка сборки %.%: не позднее завтрашнего дня по часам сервера',
+            build_date, build_time
+            using errcode = '22023';
+    end if;
+    -- SHARE ROW EXCLUSIVE conflicts with itself and every writer, not with readers.
+    lock table accounts_dep.ver in share row exclusive mode;
+    update accounts_dep.ver v set d = build_date, t = build_time
+     where (coalesce(v.d, 0), coalesce(v.t, 0)) < (build_date, build_time);
+    insert into accounts_dep.ver (d, t)
+    select build_date, build_time where not exists (select 1 from accounts_dep.ver);
+    return query select coalesce(v.d, 0), coalesce(v.t, 0) from accounts_dep.ver v
+                  order by 1 desc, 2 desc limit 1;
+end
+$$;
+
+revoke all on function accounts_dep.register_build(integer, integer) from public;
 
 ------------------------------------------------------------------------------
 -- Change log: who changed what decides a worker's pay, and when. The database

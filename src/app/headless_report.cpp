@@ -29,6 +29,7 @@
 #include "reports/report_engine/report_document.h"
 #include "reports/report_engine/report_painter.h"
 #include "reports/report_texts.h"
+#include "reports/unpriced_records.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -244,7 +245,9 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
         return ReportFailed;
     } catch (const numbers::NotANumber& e) {
         // A stored value that is no number would drop out of its total: no report then.
-        errors << QStringLiteral("Отчет не построен: %1").arg(e.text()) << Qt::endl;
+        errors << QStringLiteral("Отчет не построен: %1")
+                      .arg(reports::refusalNamingRecords(db, request.from, request.to, e.text()))
+               << Qt::endl;
         return ReportFailed;
     }
 }

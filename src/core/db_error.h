@@ -31,6 +31,10 @@ public:
     // A refusal the database words for the user (the class PWC: a closed month, a
     // closing date that cannot move so).
     bool isWordedForUser() const { return sqlState_.startsWith(QLatin1String("PWC")); }
+    // A record's price that the operation's norms do not give (the server's rules of pay).
+    bool isPriceNotFromNorms() const { return sqlState_ == QLatin1String("PW001"); }
+    // A reference row that production records name (the server refuses its deletion).
+    bool isNamedByRecords() const { return sqlState_ == QLatin1String("23503"); }
     QString text() const { return QString::fromStdString(what()); }
     // The server's message alone: without the action, the driver's "ERROR:" before it
     // and the driver's own lines after it.

@@ -309,6 +309,8 @@ const QString kFillAll = QStringLiteral("Все поля должны быть �
 const QString kDuplicate = QStringLiteral("Позиция с такими параметрами уже заведена!");
 const QString kTooLarge = QStringLiteral("Слишком большое число: такое значение не помещается в базу данных!");
 const QString kRecordGone = QStringLiteral("Позиция уже удалена из списка!");
+const QString kDefectsOverQuantity = QStringLiteral("Брак не может быть больше количества!");
+const QString kPriceChanged = QStringLiteral("Цены операции изменились! Выберите операцию заново.");
 
 // The whole number in a digits-only field, or a refusal naming the field when it does
 // not fit a 32-bit integer or is above `largest`.
@@ -362,6 +364,12 @@ std::optional<record_save::Record> TForm11::readRecord() const {
     const auto hours = wholeNumber(Edit6, Label7, journal::kHoursOfADay);
     if (!hours)
         return std::nullopt;
+    // The pay is (quantity - defects) x price: the defective pieces are part of the
+    // quantity, as the server holds every record to.
+    if (*defects > *quantity) {
+        msg::error(kDefectsOverQuantity);
+        return std::nullopt;
+    }
     record.quantity = *quantity;
     record.defects = *defects;
     record.hours = *hours;
@@ -425,6 +433,9 @@ void TForm11::Button1Click() {
                                                                  : save_messages::kChangedMeanwhile);
         reject();
         rereadAfterSave(records);
+        return;
+    case record_save::Outcome::PriceNotFromNorms:
+        msg::error(kPriceChanged);
         return;
     case record_save::Outcome::Saved:
         break;

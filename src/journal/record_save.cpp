@@ -133,6 +133,8 @@ Outcome save(TDataModule6& dm, Command& command, const Record& record, std::opti
             return Outcome::Duplicate;
         if (e.mayHaveBeenDone())
             return Outcome::MayBeWritten;
+        if (e.isPriceNotFromNorms())
+            return Outcome::PriceNotFromNorms;
         throw;
     }
 }

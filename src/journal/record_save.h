@@ -31,6 +31,9 @@ enum class Outcome {
     ChangedMeanwhile,   // change of a record that another client has written since the
                         // journal read it (its version is another): nothing written
     MayBeWritten,       // the server's reply to the commit was lost: written or not
+    // The server found the price not one the operation's norms give (they changed
+    // after the operation was picked).
+    PriceNotFromNorms,
 };
 
 // The count the save's duplicate check runs: records with the same worker, operation,

@@ -1,6 +1,7 @@
 #include "reference/operation_list.h"
 
 #include "core/data_module.h"
+#include "reference/named_by_records.h"
 #include "windows/forms.h"
 #include "core/guard.h"
 #include "rules/operation_text.h"
@@ -150,8 +151,13 @@ void TForm4::pickRow() {
 }
 
 void TForm4::deleteRow() {
-    DataModule6->Oper_del.setParam(QStringLiteral("id"), dataset().value(QStringLiteral("id")));
-    DataModule6->Oper_del.execute(QStringLiteral("Удаление операции"));
+    const QVariant id = dataset().value(QStringLiteral("id"));
+    if (!named_by_records::deleteUnlessNamed(DataModule6->ADO_DB, named_by_records::Reference::Operation, id.toInt(),
+                                             [&id] {
+                                                 DataModule6->Oper_del.setParam(QStringLiteral("id"), id);
+                                                 DataModule6->Oper_del.execute(QStringLiteral("Удаление операции"));
+                                             }))
+        return;
     reopenAtFirstRow();
 }
 

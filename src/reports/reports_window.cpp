@@ -15,6 +15,8 @@
 #include "reports/report_engine/report.h"
 #include "reports/report_engine/report_preview.h"
 #include "reports/report_texts.h"
+#include "reports/unpriced_records.h"
+#include "rules/number_value.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -161,14 +163,23 @@ void TForm18::runPrintedReport(reports::ReportAction action) {
     layout.item(QStringLiteral("QRLabel1"))->text =
         title + closed_period::reportNote(DTPicker1->date(), DTPicker2->date(),
                                           period_close::closedUntil(DataModule6->ADO_DB));
-    layout.shareRows(reports::fetchReportRows(query, productKind()));
-    // The document keeps the rows while its preview lays out the pages it shows.
-    report::Document document = layout.prepare();
-    // The caption and a saved file's title carry the period, as the printed title does.
-    document.title = title.trimmed();
-    layout.setRows(nullptr);
-    wait.restore();
-    report::showPreview(document, this);
+    try {
+        layout.shareRows(reports::fetchReportRows(query, productKind()));
+        // The document keeps the rows while its preview lays out the pages it shows.
+        report::Document document = layout.prepare();
+        // The caption and a saved file's title carry the period, as the printed title does.
+        document.title = title.trimmed();
+        layout.setRows(nullptr);
+        wait.restore();
+        report::showPreview(document, this);
+    } catch (const numbers::NotANumber& e) {
+        // A stored value that is no number would drop out of its total: no report, and
+        // which records carry it.
+        layout.setRows(nullptr);
+        wait.restore();
+        msg::standardError(
+            reports::refusalNamingRecords(query.connection(), DTPicker1->date(), DTPicker2->date(), e.text()));
+    }
 }
 
 void TForm18::Button4Click() { runPrintedReport(reports::ReportAction::Workers); }

@@ -327,9 +327,11 @@ private slots:
         // The roles that may add records have their writes logged under their own login.
         if (role == u"piecework_foreman" || role == u"piecework_administrator") {
             const long long mark = lastLogId(program.db);
-            const auto write = clerk.psql(QStringLiteral(
-                "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id) values ('2026-12-16', 1, %1, %2, %3)")
-                                              .arg(floor.ivanov).arg(floor.product).arg(floor.assembly));
+            const auto write = clerk.psql(QStringLiteral("insert into accounts_dep.smena (data, smena, w_id, i_id, "
+                                                         "o_id, cena) values ('2026-12-16', 1, %1, %2, %3, 7)")
+                                              .arg(floor.ivanov)
+                                              .arg(floor.product)
+                                              .arg(floor.assembly));
             QVERIFY2(write.first == 0, qPrintable(write.second));
             QCOMPARE(program.db.scalar("select db_user from accounts_dep.change_log where id > :id", {{"id", mark}})
                          .toString(),

@@ -600,6 +600,9 @@ private slots:
             << "Edit3" << "99999999999" << "В поле \"Кол-во\" должно быть целое число не больше 2147483647!";
         QTest::newRow("defects the server refuses")
             << "Edit4" << "40000" << "Слишком большое число: такое значение не помещается в базу данных!";
+        QTest::newRow("defects over the quantity") << "Edit4"
+                                                   << "100000"
+                                                   << "Брак не может быть больше количества!";
     }
     void tooLargeNumbers() {
         QFETCH(QString, field);
@@ -611,7 +614,8 @@ private slots:
         addInEditor([&](TForm11& e) {
             chooseWorker(floor.ivanov, "Иванов И.И.");
             chooseOperation(floor.painting, floor.product, 1.5, "СТ-100; Покраска; Заготовки");
-            typeNumbers(e, "10", "2", "8");
+            // As many pieces as the defects may be, up to what the server takes.
+            typeNumbers(e, "99999", "2", "8");
             typeInto(e.Edit5, "3020");
             typeInto(e.findChild<QLineEdit*>(field), value);
             save(e);

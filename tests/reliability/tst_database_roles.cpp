@@ -32,15 +32,6 @@ namespace {
 
 const QDate kDay(2026, 3, 10);
 
-// The program's connection, opened again as the workstation's user, as a workstation
-// with that user in its settings connects.
-void connectAs(const WorkstationUser& user, TestDatabase& db) {
-    Connection& connection = DataModule6->ADO_DB;
-    connection.close();
-    connection.setConnectionString(app::driverConnectionString({db.name(), serverHost()}, user.name()));
-    QVERIFY_SQL(connection.open());
-}
-
 bool isStandardError(const msg::Shown& box) {
     return box.caption == msg::standardErrorCaption() && box.icon == QMessageBox::Critical;
 }

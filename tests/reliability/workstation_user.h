@@ -1,14 +1,19 @@
 #pragma once
 
-// A workstation's database user for the tests of the database roles (db/roles.sql).
+// Workstations' database users for the fault suite: a login role in one of the
+// floor's group roles (db/roles.sql, loaded into the template by the test command).
+#include "core/connection.h"
+#include "core/data_module.h"
 #include "core/db_error.h"
+#include "rules/connection_string.h"
 #include "test_database.h"
+#include "windows/forms.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QString>
 #include <QTemporaryDir>
+#include <QtTest>
 
 namespace reliability {
 
@@ -21,7 +26,8 @@ public:
         : name_(QStringLiteral("ws_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter_)),
           formerPassFile_(qgetenv("PGPASSFILE")) {
         const QString password = QString::number(QRandomGenerator::system()->generate64(), 16);
-        testing::execOnServer(QStringLiteral("create role %1 login password '%2' in role %3").arg(name_, password, groupRole));
+        testing::execOnServer(
+            QStringLiteral("create role %1 login password '%2' in role %3").arg(name_, password, groupRole));
         QFile former(QString::fromLocal8Bit(formerPassFile_));
         QFile own(dir_.filePath(QStringLiteral("pgpass")));
         if (!former.open(QIODevice::ReadOnly) || !own.open(QIODevice::WriteOnly))
@@ -48,5 +54,14 @@ private:
     QByteArray formerPassFile_;
     QTemporaryDir dir_;
 };
+
+// The program's connection, opened again as the workstation's user, as a workstation
+// with that user in its settings connects.
+inline void connectAs(const WorkstationUser& user, testing::TestDatabase& db) {
+    Connection& connection = DataModule6->ADO_DB;
+    connection.close();
+    connection.setConnectionString(app::driverConnectionString({db.name(), testing::serverHost()}, user.name()));
+    QVERIFY_SQL(connection.open());
+}
 
 }  // namespace reliability

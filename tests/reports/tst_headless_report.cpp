@@ -235,19 +235,30 @@ void TestHeadlessReport::priceThatIsNoNumber_data() {
             QTest::addRow("%s, %s", report, price) << report << price;
 }
 
-// A record priced NaN or an infinity (stored by another tool) would print, yet drop out
-// of its group's total: the report is refused, saying why, and nothing is written.
+// A record priced NaN or an infinity (stored by another tool before the server refused
+// such prices) would print, yet drop out of its group's total: the report is refused,
+// saying why and which record, and nothing is written.
 void TestHeadlessReport::priceThatIsNoNumber() {
     QFETCH(QString, report);
     QFETCH(QString, price);
     testing::ProgramFixture program;
     arrange(program.db);
     storeCodes();
+    // Stored before the server held prices to numbers: a database whose old rows are
+    // not mended yet keeps its constraint unchecked for them.
+    program.db.exec("alter table accounts_dep.smena drop constraint smena_price_finite");
     program.db.exec("update accounts_dep.smena set cena = :price::float8 where data = '2023-03-05'", {{"price", price}});
+    program.db.exec(
+        "alter table accounts_dep.smena add constraint smena_price_finite"
+        " check (cena > '-Infinity' and cena < 'Infinity') not valid");
+    const QString id = program.db.scalar("select id from accounts_dep.smena where data = '2023-03-05'").toString();
     const QString out = program.dir.filePath("refused.pdf");
     const testing::HeadlessOutcome outcome = testing::runHeadless(program, kEconomist, QStringList{"--report=" + report, "--out=" + out} + kMarchOptions);
     QCOMPARE(outcome.status, int(reports::ReportFailed));
     QVERIFY2(outcome.errors.startsWith("Отчет не построен: Значение «") && outcome.errors.contains("не является числом"),
+             qPrintable(outcome.errors));
+    // The refusal names the record to mend.
+    QVERIFY2(outcome.errors.contains(QStringLiteral("в записи №%1 от 05.03.2023, смена 1, Петров П.П.").arg(id)),
              qPrintable(outcome.errors));
     QVERIFY(!QFile::exists(out));
 }
