@@ -435,11 +435,12 @@ private slots:
             const char* onOpenDay;
             QStringList roles;   // the group roles that may make the write
         } writes[] = {
+            // Priced as the operation's norm gives it, which the server holds a foreman to.
             {"insert a record",
-             "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, kol_vo, time)"
-             " values ('2026-11-12', 2, 1, 1, 1, 3, 2)",
-             "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, kol_vo, time)"
-             " values ('2026-12-09', 2, 1, 1, 1, 3, 2)",
+             "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, kol_vo, time, cena)"
+             " values ('2026-11-12', 2, 1, 1, 1, 3, 2, 7)",
+             "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, kol_vo, time, cena)"
+             " values ('2026-12-09', 2, 1, 1, 1, 3, 2, 7)",
              {"foreman", "administrator"}},
             {"accept a record", "update accounts_dep.smena set ok = 'ok' where id = {closed}",
              "update accounts_dep.smena set ok = 'ok' where id = {open}", {"warehouse", "administrator"}},
@@ -469,6 +470,9 @@ private slots:
         QFETCH(QString, onOpenDay);
         QFETCH(bool, mayWrite);
         TestDatabase db;
+        // Operation 1 with one norm of 7 per piece.
+        db.exec("insert into accounts_dep.oper (id, vid, naimen, i_id) values (1, 1, 0, 1)");
+        db.exec("insert into accounts_dep.norm (o_id, price) values (1, 7)");
         const int closedRecord = db.scalar("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, kol_vo, time)"
                                            " values ('2026-11-10', 1, 1, 1, 1, 5, 6) returning id")
                                      .toInt();
