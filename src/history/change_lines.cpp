@@ -27,9 +27,9 @@ QString momentText(const QDateTime& at) {
     const int minutes = std::abs(offset) / 60;
     return QLocale().toString(at, QStringLiteral("dd.MM.yyyy HH:mm:ss"))
            + QStringLiteral(" UTC%1%2:%3")
-                 .arg(offset < 0 ? u'-' : u'+')
-                 .arg(minutes / 60, 2, 10, u'0')
-                 .arg(minutes % 60, 2, 10, u'0');
+                 .arg(offset < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+                 .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                 .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 QStringList lineOf(const Change& change, const FloorNames& names) {

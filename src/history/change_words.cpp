@@ -13,7 +13,9 @@ namespace history {
 
 namespace {
 
-enum class Kind { Text, Number, Date, Worker, Product, OperationType, Operation, ProductKind, Shift, Colour, Mark };
+// Plain: a number that names something (a year, a month), written without a group
+// separator.
+enum class Kind { Text, Number, Plain, Date, Worker, Product, OperationType, Operation, ProductKind, Shift, Colour, Mark };
 
 struct ColumnWords {
     QString table;
@@ -58,8 +60,8 @@ const QList<ColumnWords>& columnWords() {
             {kOperationTypes, "vid", "Вид операции", Kind::Text},
             {kTimeSheet, "w_id", "Рабочий", Kind::Worker},
             {kTimeSheet, "smena", "Смена", Kind::Shift},
-            {kTimeSheet, "month", "Месяц", Kind::Number},
-            {kTimeSheet, "year", "Год", Kind::Number},
+            {kTimeSheet, "month", "Месяц", Kind::Plain},
+            {kTimeSheet, "year", "Год", Kind::Plain},
         };
         for (int day = 1; day <= 31; ++day)
             list.append({kTimeSheet, QStringLiteral("d%1").arg(day), QStringLiteral("День %1").arg(day), Kind::Number});
@@ -105,6 +107,8 @@ QString valueWords(Kind kind, const QJsonValue& value, const FloorNames& names, 
         return value.isString() ? value.toString().trimmed() : numberWords(value);
     case Kind::Number:
         return value.isDouble() ? numberWords(value) : value.toString();
+    case Kind::Plain:
+        return value.isDouble() ? QString::number(id) : value.toString();
     case Kind::Date:
         return dateWords(value);
     case Kind::Worker:
