@@ -8,6 +8,7 @@
 #include "history/change_lines.h"
 #include "journal/record_editor.h"
 #include "journal/shift_journal.h"
+#include "timesheet/timesheet_window.h"
 #include "history_floor.h"
 #include "program_fixture.h"
 #include "xlsx_reader.h"
@@ -622,6 +623,51 @@ private slots:
                                                       .toString()}));
             QCOMPARE(last[7], QStringLiteral("День 5: 8 → 24"));
         });
+    }
+
+    // A rebuild of the time sheet writes only the rows it changes: the log holds the
+    // day a foreman had rewritten set back and the row of a worker without records
+    // deleted, not every row of the month deleted and inserted again.
+    void rebuildLogsWhatItChanged() {
+        ProgramFixture program;
+        Floor floor(program.db);
+        const QDate day(2026, 3, 10);
+        for (const auto& [worker, hours] : {std::pair{floor.ivanov, 8}, std::pair{floor.petrov, 4}}) {
+            program.db.exec(QStringLiteral("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, kol_vo, time)"
+                                           " values ('2026-03-10', 1, %1, %2, %3, 10, %4)")
+                                .arg(worker).arg(floor.product).arg(floor.assembly).arg(hours));
+            program.db.exec(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, d10)"
+                                           " values (%1, 1, 3, 2026, %2)").arg(worker).arg(hours));
+        }
+        // Hours of a shift the worker has no record in.
+        program.db.exec(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, d11)"
+                                       " values (%1, 2, 3, 2026, 6)").arg(floor.petrov));
+        ClusterRole clerk(program.db, QStringLiteral("grant piecework_foreman to %1"));
+        const auto rewritten = clerk.psql(
+            QStringLiteral("update accounts_dep.h_tabel set d10 = 24 where w_id = %1").arg(floor.ivanov));
+        QVERIFY2(rewritten.first == 0, qPrintable(rewritten.second));
+        const long long mark = lastLogId(program.db);
+
+        Form19->ComboBox1->setCurrentIndex(day.month() - 1);
+        Form19->selectYear(day.year());
+        Form19->ComboBox1Change();
+        Form19->show();
+        QTest::mouseClick(Form19->Button1, Qt::LeftButton);   // "Перестроить"
+        Form19->hide();
+        QCOMPARE(program.messages.texts(), QStringList());
+
+        QSqlQuery q = program.db.sql().exec(
+            "select operation || ' ' || worker_id || ' ' || coalesce(old_values->>'d10', '') || '→'"
+            " || coalesce(new_values->>'d10', '') from accounts_dep.change_log where id > :id order by id",
+            {{"id", mark}}, "read the log");
+        QStringList logged;
+        while (q.next())
+            logged.append(q.value(0).toString());
+        QCOMPARE(logged, (QStringList{QStringLiteral("DELETE %1 0→").arg(floor.petrov),
+                                      QStringLiteral("UPDATE %1 24→8").arg(floor.ivanov)}));
+        QCOMPARE(program.db.scalar("select string_agg(w_id || ':' || smena || ':' || d10, ',' order by w_id, smena)"
+                                   " from accounts_dep.h_tabel").toString(),
+                 QStringLiteral("%1:1:8,%2:1:4").arg(floor.ivanov).arg(floor.petrov));
     }
 
     // A database without the log: the client works as before and says nothing; the
