@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QSqlQuery>
+#include <QTimeZone>
 
 namespace history {
 
@@ -102,8 +103,11 @@ std::vector<Change> readChanges(Connection& connection, const ChangeFilter& filt
     while (query.next()) {
         Change c;
         c.id = query.value(0).toLongLong();
-        c.at = QDateTime::fromString(query.value(1).toString(), Qt::ISODate);
-        c.at.setOffsetFromUtc(query.value(2).toInt());
+        // The server's wall clock as it reads, also where the client's own zone skips
+        // that hour.
+        const QString wallClock = query.value(1).toString();
+        c.at = QDateTime(QDate::fromString(wallClock.left(10), Qt::ISODate),
+                         QTime::fromString(wallClock.mid(11), Qt::ISODate), QTimeZone(query.value(2).toInt()));
         c.user = query.value(3).toString();
         c.session = query.value(4).toString();
         c.table = query.value(5).toString();

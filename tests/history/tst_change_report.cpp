@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <optional>
+
+#include <time.h>
 #include <QtTest>
 
 using namespace history_floor;
@@ -201,7 +203,7 @@ private slots:
     }
 
     // The period means the days of the server's time zone, whatever zone the client's
-    // environment gives its session (PGTZ): the same lines, each time with the
+    // environment gives its session (PGTZ) or its desktop (TZ): the same lines, each time with the
     // server's offset. A far zone east or west would otherwise move a day's changes
     // out of the day's report.
     void periodInTheServersDays_data() {
@@ -214,6 +216,10 @@ private slots:
         QFETCH(QByteArray, zone);
         testing::ProgramFixture program;
         MarchFloor march(program.db);
+        // A change at an hour the client's own zone skips (Berlin went from 02:00 to
+        // 03:00 that night): it is shown as the server's clock read.
+        program.db.exec("insert into accounts_dep.change_log (logged_at, table_name, row_id, operation, new_values)"
+                        " values ('2023-03-26 02:30:00', 'accounts_dep.norm', 3, 'UPDATE', '{\"price\": 9}')");
         storeCodes();
         const QStringList today = serversToday(program.db);
         const QString march1 = program.dir.filePath("march-server.csv");
@@ -229,13 +235,17 @@ private slots:
         const QString today2 = program.dir.filePath("today-far.csv");
         {
             const EnvironmentValue farZone("PGTZ", zone);
+            const EnvironmentValue desktopZone("TZ", "Europe/Berlin");
+            tzset();
             QCOMPARE(testing::runHeadless(program, kEconomist, kMarch + QStringList{"--out=" + march2}).status,
                      int(reports::ReportWritten));
             QCOMPARE(testing::runHeadless(program, kEconomist, today + QStringList{"--out=" + today2}).status,
                      int(reports::ReportWritten));
         }
+        tzset();
         const QList<QStringList> marchLines = csvCells(march1);
-        QCOMPARE(marchLines.size(), 1 + 5);
+        QCOMPARE(marchLines.size(), 1 + 6);
+        QCOMPARE(marchLines[5][0], shownMoment(program.db, "2023-03-26 02:30:00"));
         QCOMPARE(csvCells(march2), marchLines);
         QCOMPARE(marchLines[1][0], shownMoment(program.db, "2023-03-01 00:00:00"));
         QVERIFY2(marchLines[1][0].contains(" UTC+") || marchLines[1][0].contains(" UTC-"), qPrintable(marchLines[1][0]));
