@@ -168,6 +168,10 @@ private slots:
         QVERIFY(text.contains("Сидоров С.С."));
         QVERIFY(text.contains("→ принято"));
         QVERIFY(text.contains("Приемка"));
+        // Who: the login user, then what the client said of itself, marked; when: with the
+        // server's offset.
+        QVERIFY2(text.contains("petrova") && text.contains("со слов клиента: psql"), qPrintable(text));
+        QVERIFY2(text.contains(shownMoment(program.db, "2023-03-05 10:00:00")), qPrintable(text));
         // Rows outside the period are not printed.
         QVERIFY(!text.contains("28.02.2023"));
         QVERIFY(!text.contains("01.04.2023 00:00:00"));
