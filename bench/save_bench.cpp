@@ -186,11 +186,13 @@ struct PlainSaves {
     }
 };
 
-// The database writes the change log for every save; switched off (the owner may),
-// the same save shows what the log costs. Each save benchmark sets it as it needs.
+// The database writes the change log for every save, of the record and of its day
+// cell in the time sheet; switched off (the owner may), the same save shows what the
+// log costs. Each save benchmark sets it as it needs.
 void setChangeLog(bool on) {
-    bareExec(on ? QStringLiteral("alter table accounts_dep.smena enable trigger smena_log")
-                : QStringLiteral("alter table accounts_dep.smena disable trigger smena_log"));
+    const QString state = on ? QStringLiteral("enable") : QStringLiteral("disable");
+    bareExec(QStringLiteral("alter table accounts_dep.smena %1 trigger smena_log").arg(state));
+    bareExec(QStringLiteral("alter table accounts_dep.h_tabel %1 trigger h_tabel_log").arg(state));
 }
 
 }  // namespace

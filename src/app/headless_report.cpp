@@ -221,6 +221,17 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
         db.setSessionName(app::sessionName(*role, own, QSysInfo::machineHostName()));
         const PeriodReportEntry& report = periodReport(request.report);
         if (report.output == PeriodReportEntry::Output::ChangeLog) {
+            // An empty file would read as "nobody changed anything".
+            switch (history::logAccess(db)) {
+            case history::LogAccess::Refused:
+                errors << QStringLiteral("Нет права читать историю изменений: отчет не записан.") << Qt::endl;
+                return AccessRefused;
+            case history::LogAccess::Missing:
+                errors << QStringLiteral("В базе данных нет истории изменений: отчет не записан.") << Qt::endl;
+                return ReportFailed;
+            case history::LogAccess::Readable:
+                break;
+            }
             history::ChangeFilter period;
             period.from = request.from;
             period.to = request.to;
