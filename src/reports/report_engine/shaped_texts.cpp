@@ -30,19 +30,27 @@ int ShapedTexts::fontId(const QFont& font) {
         fonts_.clear();
         texts_.clear();
     }
-    fonts_.push_back(font);
+    // A font of its own, not shared with the caller's copies: shaping keeps font
+    // data in the font, and the pages of one report are laid out on several threads
+    // at once, each with its own ShapedTexts. (Setting a value it does not have
+    // gives the copy its own data; the second call puts the value back.)
+    QFont own = font;
+    own.setKerning(!font.kerning());
+    own.setKerning(font.kerning());
+    fonts_.push_back(own);
     return static_cast<int>(fonts_.size()) - 1;
 }
 
 std::shared_ptr<const ShapedText> ShapedTexts::shaped(const QFont& font, const QString& text) {
-    Key key{fontId(font), text};
+    const int id = fontId(font);
+    Key key{id, text};
     if (auto found = texts_.constFind(key); found != texts_.constEnd())
         return *found;
     if (texts_.size() >= kMostTexts)
         texts_.clear();
 
     // One line, never wrapped.
-    QTextLayout layout(text, font, const_cast<QPaintDevice*>(device_));
+    QTextLayout layout(text, fonts_[id], const_cast<QPaintDevice*>(device_));
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
