@@ -8,6 +8,7 @@
 #include "bench_suites.h"
 #include "floor_periods.h"
 #include "plain_client.h"
+#include "process_figures.h"
 
 #include "windows/forms.h"
 #include "reports/detailed_products_report.h"
@@ -21,6 +22,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <cstdio>
 #include <memory>
 
 namespace bench {
@@ -79,6 +81,14 @@ PlainScript plainQuery(const PrintedReport& r, const Period& period) {
 }
 
 }  // namespace
+
+int runReportMemoryClient(const QString& database) {
+    useDatabase(database);
+    const Month m = busiestMonth();
+    printToPdf(kReports[0], {m.first(), m.next()});
+    std::printf("report written peak_rss_kb=%ld\n", peakResidentKb());
+    return 0;
+}
 
 void registerReportBenchmarks() {
     auto month = std::make_shared<Period>();

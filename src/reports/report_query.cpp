@@ -1,5 +1,6 @@
 #include "reports/report_query.h"
 
+#include "core/bulk_fetch.h"
 #include "core/connection.h"
 #include "core/dataset.h"
 
@@ -37,39 +38,29 @@ void applyProductKind(Dataset& query, ProductKind kind) {
 }
 
 std::shared_ptr<report::CompactRows> fetchReportRows(const Dataset& query, ProductKind kind) {
-    // Through a cursor, a chunk at a time: the driver would otherwise keep its own
-    // copy of the whole result, several times the size of the compact rows, until
-    // the last row is read. The cursor lives in a transaction of its own.
-    constexpr int kChunk = 5000;
+    // The plain statement, so the server may run it on several processes (a cursor
+    // never gets a parallel plan); its rows come through bound arrays, a block of
+    // rows per call, straight into the compact rows.
     Connection& connection = query.connection();
-    Transaction reading(connection);
-    // A cursor is planned for its first tenth by default (an index walk instead of a
-    // sort); every row is read here, so it is planned as the whole query is.
-    connection.exec(QStringLiteral("set local cursor_tuple_fraction = 1"), {}, query.action());
-    connection.exec(QStringLiteral("declare report_rows no scroll cursor for ") + query.sql(), query.params(),
-                    query.action());
-    const QString fetch = QStringLiteral("fetch forward %1 from report_rows").arg(kChunk);
+    QSqlQuery result = connection.exec(query.sql(), query.params(), query.action());
+    const QSqlRecord record = result.record();
+    QStringList fields;
+    for (int i = 0; i < record.count(); ++i)
+        fields.append(record.fieldName(i).toLower());
+    const int naimenColumn = static_cast<int>(fields.indexOf(QStringLiteral("naimen")));
+    auto rows = std::make_shared<report::CompactRows>(fields);
     const std::optional<int> kept = naimenOf(kind);
-    std::shared_ptr<report::CompactRows> rows;
-    int naimenColumn = -1;
-    for (int fetched = kChunk; fetched == kChunk;) {
-        QSqlQuery chunk = connection.exec(fetch, {}, query.action());
-        if (!rows) {
-            const QSqlRecord record = chunk.record();
-            QStringList fields;
-            for (int i = 0; i < record.count(); ++i)
-                fields.append(record.fieldName(i).toLower());
-            naimenColumn = static_cast<int>(fields.indexOf(QStringLiteral("naimen")));
-            rows = std::make_shared<report::CompactRows>(fields);
-        }
-        for (fetched = 0; chunk.next(); ++fetched) {
-            if (kept && (naimenColumn < 0 ? 0 : chunk.value(naimenColumn).toInt()) != *kept)
-                continue;
-            rows->appendRow([&chunk](int column) { return chunk.value(column); });
-        }
-    }
-    connection.exec(QStringLiteral("close report_rows"), {}, query.action());
-    reading.commit();
+    auto take = [&](auto valueOf) {
+        if (kept && (naimenColumn < 0 ? 0 : valueOf(naimenColumn).toInt()) != *kept)
+            return;
+        rows->appendRow(valueOf);
+    };
+    const bool inBlocks = forEachRow(result, query.action(), [&take](QList<QVariant>& values) {
+        take([&values](int column) -> const QVariant& { return values[column]; });
+    });
+    if (!inBlocks)
+        while (result.next())
+            take([&result](int column) { return result.value(column); });
     rows->squeeze();
     return rows;
 }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -80,6 +81,7 @@ const char kHex[] = "0123456789ABCDEF";
 struct EncodedPage {
     QByteArray content;
     std::vector<int> faces;
+    std::exception_ptr failure;   // what laying out the page threw, thrown again by the writer
 };
 
 // Turns laid-out pages into page content. One per thread: it keeps that thread's
@@ -423,6 +425,8 @@ public:
         ready_.erase(index);
         taken_ = index + 1;
         roomChanged_.notify_all();
+        if (page.failure)
+            std::rethrow_exception(page.failure);
         return page;
     }
     void stop() {
@@ -455,7 +459,14 @@ private:
                     return;
                 index = next_++;
             }
-            EncodedPage page = encoder.encode(document_.page(index, encoder.shapes()));
+            // A page that cannot be laid out (a value that is no number, say) fails
+            // the whole document, as it would on one thread: the writer throws it.
+            EncodedPage page;
+            try {
+                page = encoder.encode(document_.page(index, encoder.shapes()));
+            } catch (...) {
+                page.failure = std::current_exception();
+            }
             {
                 std::lock_guard lock(mutex_);
                 ready_[index] = std::move(page);

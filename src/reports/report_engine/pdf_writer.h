@@ -14,7 +14,8 @@ namespace report {
 // back to the text, so the PDF can be searched and its text copied. Pages are laid
 // out, written and compressed on worker threads, a few pages ahead of the file,
 // which takes them in order: only those few pages are held at a time. `title` goes
-// into the document's information (Title). False when the file cannot be written.
+// into the document's information (Title). False when the file cannot be written;
+// what laying out a page throws is thrown here, the file left unfinished.
 bool writePdf(const Document& document, const QString& path, const QString& title = {});
 
 // How many pages are laid out and written at once (the threads used); 0 for one per
