@@ -32,6 +32,7 @@ std::atomic<int> gThreads{0};
 constexpr double kDotsPerMm = kLayoutDpi / 25.4;
 constexpr double kPointsPerDot = 72.0 / kLayoutDpi;
 constexpr double kPointsPerMm = 72.0 / 25.4;
+constexpr int kWorkerTexts = 4000;
 // Pages held laid out or written ahead of the file, per thread.
 constexpr int kPagesAheadPerThread = 4;
 
@@ -269,7 +270,9 @@ private:
 
     pdf::Faces& faces_;
     const double pageHeightMm_;
-    ShapedTexts shapes_{layoutDevice()};
+    // Fewer texts kept than one thread's layout keeps: there is one cache per thread,
+    // and the texts repeated from page to page (names, kinds, captions) stay anyway.
+    ShapedTexts shapes_{layoutDevice(), kWorkerTexts};
     std::vector<std::pair<QRawFont, const pdf::Face*>> seenFonts_;
     std::unordered_set<quint64> seenGlyphs_;
     std::map<int, pdf::FaceUse> uses_;

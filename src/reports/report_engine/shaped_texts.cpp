@@ -5,10 +5,6 @@
 
 namespace report {
 
-namespace {
-constexpr int kMostTexts = 20000;
-}
-
 const QPaintDevice* layoutDevice() {
     static const QImage device = [] {
         QImage image(1, 1, QImage::Format_RGB32);
@@ -19,7 +15,7 @@ const QPaintDevice* layoutDevice() {
     return &device;
 }
 
-ShapedTexts::ShapedTexts(const QPaintDevice* device) : device_(device) {}
+ShapedTexts::ShapedTexts(const QPaintDevice* device, int mostTexts) : device_(device), mostTexts_(mostTexts) {}
 
 int ShapedTexts::fontId(const QFont& font) {
     for (std::size_t i = 0; i < fonts_.size(); ++i)
@@ -46,7 +42,7 @@ std::shared_ptr<const ShapedText> ShapedTexts::shaped(const QFont& font, const Q
     Key key{id, text};
     if (auto found = texts_.constFind(key); found != texts_.constEnd())
         return *found;
-    if (texts_.size() >= kMostTexts)
+    if (texts_.size() >= mostTexts_)
         texts_.clear();
 
     // One line, never wrapped.
