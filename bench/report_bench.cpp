@@ -7,6 +7,7 @@
 #include "bench_registry.h"
 #include "bench_suites.h"
 #include "floor_periods.h"
+#include "pdf_cairo.h"
 #include "plain_client.h"
 #include "process_figures.h"
 
@@ -158,12 +159,19 @@ void registerPdfWriters() {
             report::savePdf(prepared->document, path, prepared->title);
             report::setPdfThreads(0);
         });
+    if (cairoAvailable())
+        addBaseline(operation, Client::Connection, "cairo's PDF surface, the same pages", setup,
+                    [prepared, path] { writeWithCairo(prepared->document, path, prepared->title); });
     if (selected(operation)) {
         setup();
         report::savePdf(prepared->document, path, prepared->title);
         describePdf("own writer", path);
         writeWithQt(*prepared, path);
         describePdf("Qt's QPdfWriter", path);
+        if (cairoAvailable()) {
+            writeWithCairo(prepared->document, path, prepared->title);
+            describePdf("cairo", path);
+        }
     }
 }
 
