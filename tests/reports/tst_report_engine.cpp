@@ -75,6 +75,7 @@ private slots:
     void pdfEmbedsItsFontsAndKeepsItsPages_data();
     void pdfEmbedsItsFontsAndKeepsItsPages();
     void pdfPageThatCannotBeLaidOutFailsTheFile();
+    void pdfKeepsColoursAfterAClippedText();
     void imageShowsBandBackground();
     void previewPagesAndZoom();
     void textFitsItsBox_data();
@@ -569,6 +570,30 @@ void TestReportEngine::pdfPageThatCannotBeLaidOutFailsTheFile() {
     }
     setPdfThreads(0);
     QVERIFY(threw);
+}
+
+// A text cut at its box's edges draws inside a saved state of its own; the colours of
+// what follows must come out as they were asked for.
+void TestReportEngine::pdfKeepsColoursAfterAClippedText() {
+    RowList rows({"v"}, {{"1"}});
+    Report rep;
+    rep.detail = {Band("Detail", 20)
+                      .add(Item::label({0, 0, 8, 20}, QStringLiteral("текст, которому тесно в своей рамке"))
+                               .withColor(Qt::red))
+                      .add(Item::label({20, 0, 40, 20}, QString()).filled(Qt::red))
+                      .add(Item::label({70, 0, 40, 20}, QString()).filled(QColor(0, 0, 255)))};
+    rep.setRows(&rows);
+    const Document doc = rep.prepare(kRussian);
+    QVERIFY(!doc.page(0).overflows.isEmpty());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("colours.pdf");
+    QVERIFY(savePdf(doc, path));
+    QCOMPARE(toolOutput("pdftoppm", {"-r", "254", "-f", "1", "-l", "1", "-png", path, dir.filePath("page")}), QString());
+    const QImage image(QDir(dir.path()).filePath(QDir(dir.path()).entryList({"page*.png"}).value(0)));
+    QVERIFY(!image.isNull());
+    // 10 dots a millimetre; the band starts at the 10 mm margins.
+    QCOMPARE(QColor(image.pixel(400, 200)), QColor(Qt::red));
+    QCOMPARE(QColor(image.pixel(900, 200)), QColor(0, 0, 255));
 }
 
 void TestReportEngine::imageShowsBandBackground() {

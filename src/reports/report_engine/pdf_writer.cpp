@@ -222,12 +222,14 @@ private:
     void text(const PlacedItem& item, const QRectF& r) {
         const std::shared_ptr<const ShapedText> shape = item.shape ? item.shape : shapes_.shaped(item.font, item.text);
         const QPointF origin = textOrigin(item, *shape, kDotsPerMm);
+        // The colour is set outside the clip's saved state, so that what this writer
+        // knows of the current colour still holds after the state is restored.
+        setFill(item.color);
         if (item.clipped) {
             out_ += "q ";
             rectangle(r);
             out_ += "W n\n";
         }
-        setFill(item.color);
         for (const QGlyphRun& run : shape->runs) {
             const QList<quint32> glyphs = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
