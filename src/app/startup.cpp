@@ -6,6 +6,7 @@
 #include "core/db_error.h"
 #include "app/forms.h"
 #include "app/login_window.h"
+#include "app/schema_version.h"
 #include "core/message_box.h"
 #include "core/session_limits.h"
 #include "core/settings.h"
@@ -32,7 +33,6 @@ bool openDataModule(const QStringList& positional) {
         const SessionLimits limits = sessionLimits();
         DataModule6->ADO_DB.setSessionLimits(limits.statementSeconds * 1000, limits.lockSeconds * 1000);
         DataModule6->ADO_DB.open();
-        return true;
     } catch (const ConnectionRefused& refused) {
         msg::show({QStringLiteral("Ошибка!"), refused.text(), QMessageBox::Critical, QMessageBox::Ok});
         return false;
@@ -42,6 +42,19 @@ bool openDataModule(const QStringList& positional) {
                    QMessageBox::Critical, QMessageBox::Ok});
         return false;
     }
+    // The statements are this build's: a schema of another version would fail them
+    // one by one, with the driver's words.
+    QString refusal;
+    try {
+        refusal = schemaVersionRefusal(databaseSchemaVersion(DataModule6->ADO_DB));
+    } catch (const DbError& e) {
+        refusal = e.text();
+    }
+    if (refusal.isEmpty())
+        return true;
+    DataModule6->ADO_DB.close();
+    msg::show({QStringLiteral("Ошибка!"), refusal, QMessageBox::Critical, QMessageBox::Ok});
+    return false;
 }
 
 int run(QApplication& application, const CommandLine& commandLine) {
