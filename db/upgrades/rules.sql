@@ -404,6 +404,24 @@ create temporary table upgrade_mend_log (
     new_values jsonb
 );
 
+-- Moves the sequence of a table's id past its highest key.
+create or replace function pg_temp.sequence_past_keys(relation text) returns void
+language plpgsql as $$
+declare
+    sequence_name text := pg_get_serial_sequence(relation, 'id');
+    highest numeric;
+begin
+    if sequence_name is null then
+        return;
+    end if;
+    execute format('select max(id) from %s', relation) into highest;
+    if highest is not null then
+        execute format('select setval(%L, greatest(%s, (select last_value from %s)))',
+                       sequence_name, highest, sequence_name);
+    end if;
+end
+$$;
+
 -- Fills upgrade_offence afresh; returns how many rows break a rule.
 create or replace function pg_temp.check_rules() returns bigint
 language plpgsql as $$
@@ -439,6 +457,10 @@ begin
                 values (r.name, relation, row_id, operation, old_values, new_values);
             end loop;
         end if;
+    end loop;
+    -- Rows added back under their own ids: the keys' sequences go on past them.
+    for relation in select distinct l.relation from upgrade_mend_log l where l.operation = 'INSERT' loop
+        perform pg_temp.sequence_past_keys(relation);
     end loop;
     return (select count(*) from upgrade_mend_log);
 end

@@ -78,6 +78,21 @@ SQL
     echo "upgrade_history: $name upgraded to version $fresh_version"
 done
 
+# A record naming a worker who is gone, on a database of the last earlier schema: the
+# worker comes back under the record's number, and the persons' key goes on past it.
+database=${prefix}mended
+new_database "$database"
+PGOPTIONS='-c client_min_messages=warning' sql "$database" -f "${earlier[-1]}"
+sql "$database" -c "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id) values (current_date, 1, 40, 1, 1)"
+sql "$database" -c "insert into cmn_gds_and_srv.gds_and_srv (id, s_caption) values (1, 'СТ-1')"
+sql "$database" -c "insert into accounts_dep.vid_oper (id, vid) values (1, 'СБОРКА')"
+sql "$database" -c "insert into accounts_dep.oper (id, vid, naimen, i_id) values (1, 1, 0, 1)"
+"$tool" upgrade --mend "$database" >"$work/mended.out" 2>&1 || { cat "$work/mended.out" >&2; fail "the mended upgrade failed"; }
+[ "$(sql "$database" -c "select s_caption from cmn_contractor.person where id = 40")" = "Работник №40 (удалён)" ] ||
+    fail "the missing worker was not added back"
+[ "$(sql "$database" -c "insert into accounts_dep.person (fio) values ('Новый') returning id")" -gt 40 ] ||
+    fail "a new worker's id does not go on past the worker added back"
+
 # A schema newer than the program's steps is refused, and the database is left alone.
 database=${prefix}newer
 new_database "$database"
