@@ -44,7 +44,7 @@ grep -q 'Demo access codes: economist econom' "$work/first.out" || fail "the acc
 settings=$home/.config/Piecework/demo.conf
 [ -f "$settings" ] || fail "no settings in ~/.config/Piecework"
 [ ! -e "$home/.config/piecework/demo.conf" ] || fail "the settings of the other spelling stayed"
-user=$(sed -n 's/^user="\(.*\)"$/\1/p' "$settings")
+user=$(sed -n 's/^user="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$settings")
 [ -n "$user" ] || fail "the settings name no database user"
 [ "$(stat -c %a "$demo_dir/client.pgpass")" = 600 ] || fail "the client's password file is readable by others"
 
