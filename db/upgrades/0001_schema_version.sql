@@ -174,8 +174,11 @@ alter table cmn_gds_and_srv.gds_and_srv alter column id_msm_bs set default 6;
 alter table cmn_gds_and_srv.gds_and_srv alter column massa set default 0;
 create unique index if not exists gds_and_srv_mark_key on cmn_gds_and_srv.gds_and_srv (upper(s_caption));
 
-drop view if exists accounts_dep.izdel;
-create view accounts_dep.izdel as
+-- The floor's view listed another column as the group; this schema's view is kept
+-- (with its grants).
+select pg_temp.when_true(pg_get_viewdef('accounts_dep.izdel'::regclass) !~ 's_group',
+    'drop view accounts_dep.izdel');
+create or replace view accounts_dep.izdel as
 select id, s_caption as marka, s_group as nom, massa
 from cmn_gds_and_srv.gds_and_srv;
 

@@ -75,6 +75,14 @@ SQL
     # Again: nothing to do, nothing changed.
     "$tool" upgrade "$database" >"$work/$name.again" 2>&1 || { cat "$work/$name.again" >&2; fail "$name: a second upgrade failed"; }
     grep -q 'уже версии' "$work/$name.again" || fail "$name: a second upgrade did not find the schema current"
+    # Every step can run again on what it made (an upgrade broken off is simply run
+    # again), and changes nothing.
+    for step in "$source_dir"/db/upgrades/[0-9][0-9][0-9][0-9]_*.sql; do
+        PGOPTIONS='-c client_min_messages=warning' sql "$database" -1 -f "$step" >/dev/null ||
+            fail "$name: $(basename "$step") does not run again"
+    done
+    diff -u "$work/fresh.sql" <(schema_of "$database") >"$work/$name.rerun.diff" ||
+        { head -n 60 "$work/$name.rerun.diff" >&2; fail "$name: a step run again changed the schema"; }
     echo "upgrade_history: $name upgraded to version $fresh_version"
 done
 

@@ -52,6 +52,11 @@ user=$(sed -n 's/^user="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$settings")
 . "$source_dir/scripts/pgcluster.sh"
 pgc_start "$demo_dir" >/dev/null
 [ -L "$demo_dir/pgdata" ] && detached=$(dirname "$(readlink "$demo_dir/pgdata")")
+# As root, in a home folder the server's user cannot enter, the server keeps its
+# files elsewhere: the case a start afresh must clear too.
+if [ "$(id -u)" -eq 0 ]; then
+    [ -n "$detached" ] && [ -d "$detached/pgdata" ] || fail "as root, the demo's server files are not kept apart"
+fi
 ask() { psql -X -At -v ON_ERROR_STOP=1 -d orv_erp -c "$1"; }
 while IFS='#' read -r what query expected; do
     got=$(ask "$query")
