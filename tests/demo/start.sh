@@ -18,6 +18,10 @@ demo_dir=$home/.local/share/piecework/demo
 detached=
 cleanup() {
     pgc_stop >/dev/null 2>&1 || true
+    # The server's files kept apart (as root) go too, however far the test came.
+    if [ -z "$detached" ] && [ -L "$demo_dir/pgdata" ]; then
+        detached=$(dirname "$(readlink "$demo_dir/pgdata")")
+    fi
     [ -z "$detached" ] || rm -rf "$detached"
     rm -rf "$work"
 }
