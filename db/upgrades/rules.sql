@@ -25,6 +25,48 @@ create temporary table upgrade_rule (
     mend      text
 );
 
+-- A record without its date, shift, worker, product or operation names nothing the
+-- floor can pay; which it was, only the floor knows.
+insert into upgrade_rule (name, relation, rule, offenders, mend) values (
+'record_keys_present', 'accounts_dep.smena',
+'в записи нет даты, смены, работника, изделия или операции',
+$q$
+select id::bigint, format('дата %s, смена %s, работник %s, изделие %s, операция %s',
+                          coalesce(data::text, '—'), coalesce(smena::text, '—'), coalesce(w_id::text, '—'),
+                          coalesce(i_id::text, '—'), coalesce(o_id::text, '—'))
+  from accounts_dep.smena
+ where data is null or smena is null or w_id is null or i_id is null or o_id is null
+$q$,
+null);
+
+-- An empty quantity or defects leaves the record's pay empty, which the reports
+-- left out of their sums: whether it is to be paid, only the floor knows.
+insert into upgrade_rule (name, relation, rule, offenders, mend) values (
+'record_pieces_present', 'accounts_dep.smena',
+'в записи пусто количество или брак',
+$q$
+select id::bigint, format('изделий %s, брак %s', coalesce(kol_vo::text, '—'), coalesce(brak::text, '—'))
+  from accounts_dep.smena where kol_vo is null or brak is null
+$q$,
+null);
+
+-- An empty colour or hours count as none: they become 0 (the pay stays as it was).
+insert into upgrade_rule (name, relation, rule, offenders, mend) values (
+'record_colour_and_hours_present', 'accounts_dep.smena',
+'в записи пусто цвет или часы',
+$q$
+select id::bigint, format('цвет %s, часов %s', coalesce(color::text, '—'), coalesce(time::text, '—'))
+  from accounts_dep.smena where color is null or time is null
+$q$,
+$q$
+update accounts_dep.smena s set color = coalesce(s.color, 0), time = coalesce(s.time, 0)
+  from accounts_dep.smena o
+ where o.id = s.id and (s.color is null or s.time is null)
+returning 'accounts_dep.smena', s.id::bigint, 'UPDATE',
+          jsonb_build_object('color', o.color, 'time', o.time),
+          jsonb_build_object('color', s.color, 'time', s.time)
+$q$);
+
 -- Production records that are one record twice: merged into the first (lowest
 -- id), quantities, defects and hours added up, when they carry one price and
 -- bonus; then the pay of the merged record is the pay of the two.
@@ -274,8 +316,39 @@ $q$ select id::bigint, format('смена %s, месяц %s', smena, month) from
 null);
 insert into upgrade_rule (name, relation, rule, offenders, mend) values (
 'operation_kind_known', 'accounts_dep.oper', 'вид продукции операции не 0 и не 1',
-$q$ select id::bigint, format('вид продукции %s', naimen) from accounts_dep.oper where naimen not in (0, 1) $q$,
+$q$ select id::bigint, format('вид продукции %s', coalesce(naimen::text, '—')) from accounts_dep.oper
+     where naimen is null or naimen not in (0, 1) $q$,
 null);
+insert into upgrade_rule (name, relation, rule, offenders, mend) values (
+'operation_keys_present', 'accounts_dep.oper', 'у операции нет вида или изделия',
+$q$ select id::bigint, format('вид %s, изделие %s', coalesce(vid::text, '—'), coalesce(i_id::text, '—'))
+      from accounts_dep.oper where vid is null or i_id is null $q$,
+null);
+insert into upgrade_rule (name, relation, rule, offenders, mend) values (
+'timesheet_keys_present', 'accounts_dep.h_tabel', 'в строке табеля нет работника, смены, месяца или года',
+$q$ select id::bigint, format('работник %s, смена %s, месяц %s, год %s', coalesce(w_id::text, '—'),
+                             coalesce(smena::text, '—'), coalesce(month::text, '—'), coalesce(year::text, '—'))
+      from accounts_dep.h_tabel where w_id is null or smena is null or month is null or year is null $q$,
+null);
+-- A name that is empty: the person's number, the type's id stand in for it.
+insert into upgrade_rule (name, relation, rule, offenders, mend) values (
+'person_name_present', 'cmn_contractor.person', 'у человека нет имени',
+$q$ select id::bigint, 'имя пусто' from cmn_contractor.person where s_caption is null $q$,
+$q$
+update cmn_contractor.person p set s_caption = format('Работник №%s', p.id)
+ where p.s_caption is null
+returning 'cmn_contractor.person', p.id::bigint, 'UPDATE', jsonb_build_object('s_caption', null),
+          jsonb_build_object('s_caption', p.s_caption)
+$q$);
+insert into upgrade_rule (name, relation, rule, offenders, mend) values (
+'operation_type_name_present', 'accounts_dep.vid_oper', 'у вида операции нет названия',
+$q$ select id::bigint, 'название пусто' from accounts_dep.vid_oper where vid is null $q$,
+$q$
+update accounts_dep.vid_oper v set vid = format('Вид №%s', v.id)
+ where v.vid is null
+returning 'accounts_dep.vid_oper', v.id::bigint, 'UPDATE', jsonb_build_object('vid', null),
+          jsonb_build_object('vid', v.vid)
+$q$);
 
 ------------------------------------------------------------------------------
 -- Mends that need more than one statement.

@@ -12,6 +12,7 @@
 --   smena 900005   the same record as 900006 (worker, operation, product, date,
 --   smena 900006   shift, colour), at the same price
 --   smena 900007   names operation 999, which was deleted
+--   smena 900011   no colour and no hours written (empty)
 --   norm  900008   a norm of operation 999
 --   vid_oper 5     «сборка», the name of type 1 («СБОРКА») in another case
 --   gds_and_srv 13 «ст-1», the mark of product 1 («СТ-1») in another case
@@ -192,8 +193,9 @@ values (900001, date '2021-12-06', 1, 1, 1, 1, 6.25, 10, 0, 0, 30, 'no', date '2
        (900004, date '2021-12-06', 1, 3, 12, 23, 5, 20, 1, 0, 8, 'no', date '2021-12-06', 0),
        (900005, date '2021-12-07', 2, 4, 2, 3, 8.75, 14, 1, 5, 5, 'no', date '2021-12-07', 0),
        (900006, date '2021-12-07', 2, 4, 2, 3, 8.75, 6, 0, 5, 3, 'no', date '2021-12-07', 0),
-       (900007, date '2021-12-08', 1, 5, 3, 999, 9, 10, 0, 0, 8, 'no', date '2021-12-08', 0);
-select setval('accounts_dep.smena_id_seq', 900007);
+       (900007, date '2021-12-08', 1, 5, 3, 999, 9, 10, 0, 0, 8, 'no', date '2021-12-08', 0),
+       (900011, date '2021-12-08', 1, 6, 1, 1, 6.25, 4, 0, null, null, 'no', date '2021-12-08', 0);
+select setval('accounts_dep.smena_id_seq', 900011);
 insert into accounts_dep.norm (id, o_id, norma, prize, price) values (900008, 999, 100, 0, 9);
 delete from cmn_gds_and_srv.gds_and_srv where id = 12;
 insert into accounts_dep.vid_oper (id, vid) values (5, 'сборка');

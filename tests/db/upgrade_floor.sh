@@ -63,6 +63,7 @@ status=0
 [ "$status" = 3 ] || { cat "$work/check.err" >&2; fail "the check exited $status, not 3"; }
 sed -n 's/^\([a-z_.]*\) id=\([0-9]*\): .*\[\([a-z_]*\)\]$/\1 \2 \3/p' "$work/check.err" | sort >"$work/listed"
 sort >"$work/expected" <<'LIST'
+accounts_dep.smena 900011 record_colour_and_hours_present
 accounts_dep.smena 900006 record_twice_same_price
 accounts_dep.smena 900001 record_hours_of_a_day
 accounts_dep.smena 900002 record_defects_within_quantity
@@ -101,6 +102,7 @@ while IFS='#' read -r what query expected; do
     got=$(sql "$database" -c "$query")
     [ "$got" = "$expected" ] || fail "$what: '$query' gave '$got', not '$expected'"
 done <<'CASES'
+empty colour and hours made none#select color || ' ' || time from accounts_dep.smena where id = 900011#0 0
 hours cut to a day#select time from accounts_dep.smena where id = 900001#24
 defects at most the pieces#select kol_vo || ' ' || brak from accounts_dep.smena where id = 900002#10 10
 the same record merged into the first#select kol_vo || ' ' || brak || ' ' || time from accounts_dep.smena where id = 900005#20 1 8
@@ -117,28 +119,34 @@ the worker list as it was#select count(*) || ' ' || min(id) || ' ' || max(id) fr
 a worker keeps the position#select s_staffpos_hl from accounts_dep.person where id = 2#сборщик
 workers taken off keep their names#select string_agg(id || ' ' || s_caption, ', ' order by id) from cmn_contractor.person where id in (23, 24) and d_end is not null#23 Работник 23, 24 Работник 24
 the product group kept#select nom from accounts_dep.izdel where id = 1#Столы
-a new record gets a new key#insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo) values (current_date, 1, 1, 1, 1, 5, 1) returning id > 900007#t
+a new record gets a new key#insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo) values (current_date, 1, 1, 1, 1, 5, 1) returning id > 900011#t
 a new worker gets a new id#insert into accounts_dep.person (fio) values ('Новиков Н.Н.') returning id > 102#t
 the server now refuses a day of 25 hours#select count(*) from pg_constraint where conname = 'smena_hours_of_a_day' and convalidated#1
-every mend in the change log#select count(*) from accounts_dep.change_log where application_name like 'piecework-db upgrade%'#12
+every mend in the change log#select count(*) from accounts_dep.change_log where application_name like 'piecework-db upgrade%'#13
 the hours' mend logged with both values#select old_values->>'time' || ' ' || (new_values->>'time') from accounts_dep.change_log where table_name = 'accounts_dep.smena' and row_id = 900001 and application_name like 'piecework-db upgrade --mend%'#30 24
 the version row#select version from accounts_dep.schema_version#1
 CASES
 grep -q 'исправлено: accounts_dep.smena id=900001' "$work/mend.out" || fail "the mend of record 900001 was not shown"
 echo "upgrade_floor: mended, the floor has the current schema and its pay"
 
-# 3. A row only the floor can mend: even --mend stops, and nothing changes.
-database=${prefix}by_hand
-floor_database "$database"
-sql "$database" -c "insert into accounts_dep.smena (id, data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time, ok, vvod, prize)
-                    select 900020, data, smena, w_id, i_id, o_id, cena + 1, 1, 0, color, 1, ok, vvod, prize
-                      from accounts_dep.smena where id = 900005"
-contents_of "$database" >"$work/before.sql"
-if "$tool" upgrade --mend "$database" >"$work/hand.out" 2>"$work/hand.err"; then
-    fail "a record twice at two prices was upgraded"
-fi
-grep -q 'accounts_dep.smena id=900020: .*\[record_twice_other_price\]' "$work/hand.err" ||
-    { cat "$work/hand.err" >&2; fail "the stop does not name record 900020 and its rule"; }
-contents_of "$database" >"$work/after.sql"
-cmp -s "$work/before.sql" "$work/after.sql" || fail "the stopped upgrade changed the database"
+# 3. Rows only the floor can mend: even --mend stops, names the row and its rule, and
+# nothing changes. Each case: what is added to the floor, the row and the rule named.
+while IFS='#' read -r what arrange named; do
+    database=${prefix}by_hand
+    floor_database "$database"
+    sql "$database" -c "$arrange"
+    contents_of "$database" >"$work/before.sql"
+    if "$tool" upgrade --mend "$database" >"$work/hand.out" 2>"$work/hand.err"; then
+        fail "$what: upgraded"
+    fi
+    grep -q "$named" "$work/hand.err" || { cat "$work/hand.err" >&2; fail "$what: the stop does not name $named"; }
+    contents_of "$database" >"$work/after.sql"
+    cmp -s "$work/before.sql" "$work/after.sql" || fail "$what: the stopped upgrade changed the database"
+    dropdb --force "$database"
+done <<'CASES'
+the same record twice at two prices#insert into accounts_dep.smena (id, data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time) select 900020, data, smena, w_id, i_id, o_id, cena + 1, 1, 0, color, 1 from accounts_dep.smena where id = 900005#accounts_dep.smena id=900020: .*\[record_twice_other_price\]
+a price that is no number#insert into accounts_dep.smena (id, data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time) values (900021, date '2021-12-09', 1, 1, 1, 1, 'NaN', 5, 0, 0, 8)#accounts_dep.smena id=900021: .*\[record_price_a_number\]
+empty defects#insert into accounts_dep.smena (id, data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time) values (900022, date '2021-12-09', 1, 1, 1, 1, 6.25, 5, null, 0, 8)#accounts_dep.smena id=900022: .*\[record_pieces_present\]
+a record of no date#insert into accounts_dep.smena (id, data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time) values (900023, null, 1, 1, 1, 1, 6.25, 5, 0, 0, 8)#accounts_dep.smena id=900023: .*\[record_keys_present\]
+CASES
 echo "upgrade_floor: passed"
