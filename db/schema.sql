@@ -755,6 +755,20 @@ $$;
 revoke all on function accounts_dep.register_build(integer, integer) from public;
 
 ------------------------------------------------------------------------------
+-- Schema version: which of the numbered upgrade steps (db/upgrades/NNNN_*.sql)
+-- this database has taken. The client reads it at start and refuses a schema
+-- older or newer than the one it was built for; `piecework-db upgrade` applies
+-- the missing steps and writes the number of the last. One row, always.
+
+create table accounts_dep.schema_version (
+    single  boolean primary key default true constraint schema_version_one_row check (single),
+    version integer not null,
+    upgraded_at timestamptz not null default now()
+);
+
+insert into accounts_dep.schema_version (version) values (1);
+
+------------------------------------------------------------------------------
 -- Change log: who changed what decides a worker's pay, and when. The database
 -- writes it itself, so every client and every other tool is recorded and none
 -- can skip it: one row for each record, time sheet row, operation, norm,

@@ -26,7 +26,8 @@ enum HeadlessExit {
     AccessRefused = 3,       // no role for the code, or the role (or the database user) may not
                              // run the report
     ConnectionFailed = 4,    // the database cannot be reached
-    ProgramOutdated = 5,     // a newer build of the program is registered in the database
+    ProgramOutdated = 5,     // a newer build of the program is registered in the database, or
+                             // the database's schema is of another version than the program's
 };
 
 // Whether the program's arguments ask for a headless report.
