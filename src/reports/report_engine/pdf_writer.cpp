@@ -237,7 +237,8 @@ private:
                 continue;
             const QRawFont raw = run.rawFont();
             const pdf::Face& face = faceOf(raw);
-            noteGlyphs(face, run, item.text, shape->runs.size() == 1);
+            // The glyphs stand for the text as shaped, direction controls shown as marks.
+            noteGlyphs(face, run, shape->shown, shape->runs.size() == 1);
             pageFaces_.insert(face.id);
             const double size = raw.pixelSize();
             out_ += "BT /F" + QByteArray::number(face.id) + ' ';

@@ -48,13 +48,14 @@ std::shared_ptr<const ShapedText> ShapedTexts::shaped(const QFont& font, const Q
         texts_.clear();
 
     // One line, never wrapped; a direction control stored in a name is shown, not obeyed.
-    QTextLayout layout(visible_text::neutralised(text), fonts_[id], const_cast<QPaintDevice*>(device_));
+    auto shapedText = std::make_shared<ShapedText>();
+    shapedText->shown = visible_text::neutralised(text);
+    QTextLayout layout(shapedText->shown, fonts_[id], const_cast<QPaintDevice*>(device_));
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     QTextLine line = layout.createLine();
-    auto shapedText = std::make_shared<ShapedText>();
     if (line.isValid()) {
         line.setPosition(QPointF(0, 0));
         layout.endLayout();

@@ -14,6 +14,7 @@ namespace report {
 
 // A text shaped once for one resolution: its glyphs and the measures of its line.
 struct ShapedText {
+    QString shown;           // the text as shaped: direction controls shown as marks
     QList<QGlyphRun> runs;   // positions relative to the line's top-left corner
     double width = 0;        // device dots
     double ascent = 0;
