@@ -45,6 +45,11 @@ begin
 end
 $$;
 
+-- The grants need the client's schemas; a database that has none yet (one that a
+-- backup is about to be restored into) gets only the roles.
+select to_regnamespace('accounts_dep') is not null as has_client_schema \gset
+\if :has_client_schema
+
 -- A clean slate on everything in the client's schemas, present and future.
 revoke all on all tables in schema accounts_dep, cmn_contractor, cmn_gds_and_srv,
                                    hrms_staffpos, cmn_department, adm_role
@@ -105,3 +110,5 @@ begin
     end if;
 end
 $$;
+
+\endif

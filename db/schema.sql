@@ -755,13 +755,32 @@ $$;
 revoke all on function accounts_dep.register_build(integer, integer) from public;
 
 ------------------------------------------------------------------------------
+-- Schema version: which of the numbered upgrade steps (db/upgrades/NNNN_*.sql)
+-- this database has taken. The client reads it at start and refuses a schema
+-- older or newer than the one it was built for; `piecework-db upgrade` applies
+-- the missing steps and writes the number of the last. One row, always.
+
+create table accounts_dep.schema_version (
+    single  boolean primary key default true constraint schema_version_one_row check (single),
+    version integer not null,
+    upgraded_at timestamptz not null default now()
+);
+
+insert into accounts_dep.schema_version (version) values (1);
+
+------------------------------------------------------------------------------
 -- Change log: who changed what decides a worker's pay, and when. The database
 -- writes it itself, so every client and every other tool is recorded and none
--- can skip it: one row for each record, operation, norm and person inserted,
--- changed or deleted. A change keeps the
--- old and new values of only the columns that changed; an insert keeps the new
--- row, a delete the old one; emptying a table logs each of its rows as
--- deleted.
+-- can skip it: one row for each record, time sheet row, operation, norm,
+-- operation type, product and person inserted, changed or deleted. A change
+-- keeps the old and new values of only the columns that changed; an insert
+-- keeps the new row, a delete the old one; emptying a table logs each of its
+-- rows as deleted.
+--
+-- A log row also keeps the names as they were when the change was made (whom
+-- or what the row is about, and the workers, products, operation types and
+-- operations its values name), so that renaming a product or a worker later
+-- does not rewrite the history of a dispute.
 --
 -- Nobody but the owner writes or deletes log rows: the log function runs as
 -- the owner, and no other role is granted anything here but reading, which a
@@ -773,7 +792,8 @@ create table accounts_dep.change_log (
     -- The login user; a SET ROLE does not hide who logged in.
     db_user          text not null default session_user,
     -- The client's own words: the program sends its role, build and
-    -- workstation; another tool is recorded as it names itself.
+    -- workstation; another tool is recorded as it names itself. Any login may
+    -- send any words here, so they only say what the client claimed.
     application_name text not null default current_setting('application_name'),
     client_addr      inet default inet_client_addr(),
     table_name       text not null,
@@ -781,36 +801,127 @@ create table accounts_dep.change_log (
     -- The worker the row belongs to (a record's w_id, a person's id), so that
     -- a worker's history is found whatever column changed.
     worker_id        integer,
+    -- The worker the row belonged to before a change moved it to another one:
+    -- the change is found under both workers.
+    former_worker_id integer,
     operation        text not null constraint change_log_operation_known
                      check (operation in ('INSERT', 'UPDATE', 'DELETE')),
     old_values       jsonb,
-    new_values       jsonb
+    new_values       jsonb,
+    -- Whom or what the row is about, by its name at the change: a record's or a
+    -- time sheet row's worker, a person, a product's mark, an operation type,
+    -- an operation ("mark; type; kind") or a norm's operation.
+    subject          text,
+    -- The names of the rows the changed values refer to, at the change, per
+    -- column and id: {"w_id": {"9": "Петров П.П.", "7": "Иванов И.И."}}.
+    names            jsonb
 );
 
 create index change_log_time on accounts_dep.change_log (logged_at);
 create index change_log_row on accounts_dep.change_log (table_name, row_id);
 create index change_log_worker on accounts_dep.change_log (worker_id);
+create index change_log_former_worker on accounts_dep.change_log (former_worker_id)
+    where former_worker_id is not null;
 
--- The argument names the worker column of the table (none for operations and
--- norms). A row trigger: for the one-row writes the windows make it costs a
--- third of what a statement trigger over transition tables does.
+-- What the floor calls a row the logged values refer to, as the client shows it:
+-- a worker by id first, then by number (records name a worker by either), a
+-- product by its mark, an operation type by its name, an operation as
+-- "mark; type; kind". Null when there is no such row. Called by the log
+-- function alone, as the owner.
+create function accounts_dep.operation_name(product numeric, type integer, kind integer) returns text
+language sql stable set search_path = pg_catalog, pg_temp as $$
+    select coalesce((select btrim(g.s_caption) from cmn_gds_and_srv.gds_and_srv g where g.id = product), '')
+           || '; ' || coalesce((select btrim(v.vid) from accounts_dep.vid_oper v where v.id = type), '')
+           || '; ' || case when kind = 0 then 'Готовая продукция' else 'Заготовки' end
+$$;
+
+create function accounts_dep.floor_name(kind text, ref text) returns text
+language plpgsql stable set search_path = pg_catalog, pg_temp as $$
+begin
+    if ref is null or ref !~ '^-?[0-9]{1,18}$' then
+        return null;
+    end if;
+    if kind = 'worker' then
+        return (select btrim(p.s_caption) from cmn_contractor.person p
+                 where p.id = ref::bigint or p.s_code::public.t_id = ref::bigint
+                 order by p.id = ref::bigint desc limit 1);
+    elsif kind = 'product' then
+        return (select btrim(g.s_caption) from cmn_gds_and_srv.gds_and_srv g where g.id = ref::numeric);
+    elsif kind = 'type' then
+        return (select btrim(v.vid) from accounts_dep.vid_oper v where v.id = ref::bigint);
+    elsif kind = 'operation' then
+        return (select accounts_dep.operation_name(o.i_id, o.vid, o.naimen)
+                  from accounts_dep.oper o where o.id = ref::bigint);
+    end if;
+    return null;
+end
+$$;
+
+-- Whom a log row is about, from the whole row, and the names its logged values
+-- refer to. `refs` maps the table's referring columns to the kind of row they
+-- name; `subject` says how the row itself is named: "worker:COLUMN" (the worker
+-- that column names), "text:COLUMN" (the row's own value), "this-operation"
+-- (an operation row, by its own product, type and kind) or "KIND:COLUMN" for
+-- another kind of floor_name.
+create function accounts_dep.change_log_names(refs jsonb, subject text, whole_row jsonb,
+                                              before_row jsonb, after_row jsonb,
+                                              out subject_name text, out names jsonb)
+language plpgsql stable set search_path = pg_catalog, pg_temp as $$
+declare
+    rule constant text := split_part(subject, ':', 1);
+    ref_column constant text := split_part(subject, ':', 2);
+begin
+    if rule = 'text' then
+        subject_name := btrim(whole_row->>ref_column);
+    elsif rule = 'this-operation' then
+        subject_name := accounts_dep.operation_name((whole_row->>'i_id')::numeric, (whole_row->>'vid')::integer,
+                                                    (whole_row->>'naimen')::integer);
+    elsif rule <> '' then
+        subject_name := accounts_dep.floor_name(rule, whole_row->>ref_column);
+    end if;
+    -- A change of other columns (the usual change of a record) names nothing more.
+    if refs is not null and (coalesce(before_row, '{}') || coalesce(after_row, '{}')) ?| array(select jsonb_object_keys(refs)) then
+        select jsonb_object_agg(r.key, n.by_id) into names
+          from jsonb_each_text(refs) r
+          cross join lateral (
+              select jsonb_object_agg(v.ref, accounts_dep.floor_name(r.value, v.ref)) as by_id
+                from (select before_row->>r.key union select after_row->>r.key) v(ref)
+               where v.ref is not null) n
+         where n.by_id is not null;
+    end if;
+end
+$$;
+
+revoke all on function accounts_dep.operation_name(numeric, integer, integer) from public;
+revoke all on function accounts_dep.floor_name(text, text) from public;
+revoke all on function accounts_dep.change_log_names(jsonb, text, jsonb, jsonb, jsonb) from public;
+
+-- The arguments: the worker column of the table (empty when none), the
+-- subject rule and the referring columns of change_log_names. A row trigger:
+-- for the one-row writes the windows make it costs a third of what a statement
+-- trigger over transition tables does.
 create function accounts_dep.log_changes() returns trigger
 language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
 declare
     relation constant text := tg_table_schema || '.' || tg_table_name;
-    worker constant text := tg_argv[0];
+    worker constant text := nullif(tg_argv[0], '');
+    subject constant text := coalesce(tg_argv[1], '');
+    refs constant jsonb := tg_argv[2]::jsonb;
     before_row jsonb;
     after_row jsonb;
     changed_before jsonb;
     changed_after jsonb;
+    named record;
 begin
     if tg_op = 'TRUNCATE' then
         -- Emptying the table deletes every row: each is logged as deleted.
         execute format(
-            'insert into accounts_dep.change_log (table_name, row_id, worker_id, operation, old_values)'
-            ' select $1, (r->>''id'')::bigint, (r->>$2)::integer, ''DELETE'', r'
-            ' from (select to_jsonb(t) as r from %I.%I t) as removed', tg_table_schema, tg_table_name)
-        using relation, worker;
+            'insert into accounts_dep.change_log'
+            ' (table_name, row_id, worker_id, operation, old_values, subject, names)'
+            ' select $1, (r->>''id'')::bigint, (r->>$2)::integer, ''DELETE'', r, n.subject_name, n.names'
+            ' from (select to_jsonb(t) as r from %I.%I t) as removed,'
+            ' accounts_dep.change_log_names($3, $4, r, r, null) n', tg_table_schema, tg_table_name)
+        using relation, worker, refs, subject;
         return null;
     end if;
     if tg_op = 'INSERT' then
@@ -830,37 +941,64 @@ begin
         end if;
     end if;
     after_row := coalesce(after_row, changed_after, changed_before);
-    insert into accounts_dep.change_log (table_name, row_id, worker_id, operation, old_values, new_values)
-    values (relation, (after_row->>'id')::bigint, (after_row->>worker)::integer, tg_op,
-            changed_before, changed_after);
+    named := accounts_dep.change_log_names(refs, subject, after_row, changed_before, changed_after);
+    insert into accounts_dep.change_log
+        (table_name, row_id, worker_id, former_worker_id, operation, old_values, new_values, subject, names)
+    values (relation, (after_row->>'id')::bigint, (after_row->>worker)::integer,
+            case when tg_op = 'UPDATE' then (changed_before->>worker)::integer end,
+            tg_op, changed_before, changed_after, named.subject_name, named.names);
     return null;
 end
 $$;
 
 revoke all on function accounts_dep.log_changes() from public;
 
+-- Each table names its worker column, how its rows are named and the columns
+-- that refer to other rows.
 create trigger smena_log after insert or update or delete on accounts_dep.smena
-    for each row execute function accounts_dep.log_changes('w_id');
+    for each row execute function accounts_dep.log_changes(
+        'w_id', 'worker:w_id', '{"w_id": "worker", "i_id": "product", "o_id": "operation"}');
 create trigger smena_log_truncate before truncate on accounts_dep.smena
-    for each statement execute function accounts_dep.log_changes('w_id');
+    for each statement execute function accounts_dep.log_changes(
+        'w_id', 'worker:w_id', '{"w_id": "worker", "i_id": "product", "o_id": "operation"}');
+
+-- The hours time sheet: the hours paid beside the pieces.
+create trigger h_tabel_log after insert or update or delete on accounts_dep.h_tabel
+    for each row execute function accounts_dep.log_changes('w_id', 'worker:w_id', '{"w_id": "worker"}');
+create trigger h_tabel_log_truncate before truncate on accounts_dep.h_tabel
+    for each statement execute function accounts_dep.log_changes('w_id', 'worker:w_id', '{"w_id": "worker"}');
 
 create trigger oper_log after insert or update or delete on accounts_dep.oper
-    for each row execute function accounts_dep.log_changes();
+    for each row execute function accounts_dep.log_changes(
+        '', 'this-operation', '{"vid": "type", "i_id": "product"}');
 create trigger oper_log_truncate before truncate on accounts_dep.oper
-    for each statement execute function accounts_dep.log_changes();
+    for each statement execute function accounts_dep.log_changes(
+        '', 'this-operation', '{"vid": "type", "i_id": "product"}');
 
 create trigger norm_log after insert or update or delete on accounts_dep.norm
-    for each row execute function accounts_dep.log_changes();
+    for each row execute function accounts_dep.log_changes('', 'operation:o_id', '{"o_id": "operation"}');
 create trigger norm_log_truncate before truncate on accounts_dep.norm
-    for each statement execute function accounts_dep.log_changes();
+    for each statement execute function accounts_dep.log_changes('', 'operation:o_id', '{"o_id": "operation"}');
+
+create trigger vid_oper_log after insert or update or delete on accounts_dep.vid_oper
+    for each row execute function accounts_dep.log_changes('', 'text:vid');
+create trigger vid_oper_log_truncate before truncate on accounts_dep.vid_oper
+    for each statement execute function accounts_dep.log_changes('', 'text:vid');
+
+-- Products are goods: the product windows write them through the view
+-- accounts_dep.izdel or the table itself, so the table is where both are seen.
+create trigger gds_and_srv_log after insert or update or delete on cmn_gds_and_srv.gds_and_srv
+    for each row execute function accounts_dep.log_changes('', 'text:s_caption');
+create trigger gds_and_srv_log_truncate before truncate on cmn_gds_and_srv.gds_and_srv
+    for each statement execute function accounts_dep.log_changes('', 'text:s_caption');
 
 -- Workers are persons: the worker windows write them through the view
 -- accounts_dep.person, other tools straight into the table, so the table is
 -- where both are seen. Taking a worker off the list is a change of d_end.
 create trigger person_log after insert or update or delete on cmn_contractor.person
-    for each row execute function accounts_dep.log_changes('id');
+    for each row execute function accounts_dep.log_changes('id', 'text:s_caption');
 create trigger person_log_truncate before truncate on cmn_contractor.person
-    for each statement execute function accounts_dep.log_changes('id');
+    for each statement execute function accounts_dep.log_changes('id', 'text:s_caption');
 
 -- Append-only: no role but the owner may write, change or delete log rows.
 -- Reading is granted by the role file to the roles that read the history.

@@ -20,6 +20,7 @@
 #include "rules/number_value.h"
 #include "rules/session_name.h"
 #include "app/startup.h"
+#include "app/schema_version.h"
 #include "app/version_gate.h"
 #include "history/change_report.h"
 #include "reports/excel_workbook.h"
@@ -210,6 +211,11 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
                                .arg(2 * limits.statementSeconds)
                                .toLocal8Bit()
                                .toStdString());
+        const QString schemaRefusal = app::schemaVersionRefusal(app::databaseSchemaVersion(db));
+        if (!schemaRefusal.isEmpty()) {
+            errors << schemaRefusal << Qt::endl;
+            return ProgramOutdated;
+        }
         const app::BuildStamp own = app::programBuildStamp();
         // A report may be drawn from a hot standby, which takes no write: there the
         // build is only compared with the registered one.
@@ -221,6 +227,17 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
         db.setSessionName(app::sessionName(*role, own, QSysInfo::machineHostName()));
         const PeriodReportEntry& report = periodReport(request.report);
         if (report.output == PeriodReportEntry::Output::ChangeLog) {
+            // An empty file would read as "nobody changed anything".
+            switch (history::logAccess(db)) {
+            case history::LogAccess::Refused:
+                errors << QStringLiteral("Нет права читать историю изменений: отчет не записан.") << Qt::endl;
+                return AccessRefused;
+            case history::LogAccess::Missing:
+                errors << QStringLiteral("В базе данных нет истории изменений: отчет не записан.") << Qt::endl;
+                return ReportFailed;
+            case history::LogAccess::Readable:
+                break;
+            }
             history::ChangeFilter period;
             period.from = request.from;
             period.to = request.to;

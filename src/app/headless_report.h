@@ -23,9 +23,11 @@ enum HeadlessExit {
     ReportWritten = 0,
     ReportFailed = 1,        // the database refused a statement, or the file could not be written
     RequestRefused = 2,      // the options are wrong
-    AccessRefused = 3,       // no role for the code, or the role may not run the report
+    AccessRefused = 3,       // no role for the code, or the role (or the database user) may not
+                             // run the report
     ConnectionFailed = 4,    // the database cannot be reached
-    ProgramOutdated = 5,     // a newer build of the program is registered in the database
+    ProgramOutdated = 5,     // a newer build of the program is registered in the database, or
+                             // the database's schema is of another version than the program's
 };
 
 // Whether the program's arguments ask for a headless report.

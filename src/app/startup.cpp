@@ -7,6 +7,7 @@
 #include "app/desktop_identity.h"
 #include "app/forms.h"
 #include "app/login_window.h"
+#include "app/schema_version.h"
 #include "app/version_gate.h"
 #include "core/message_box.h"
 #include "core/session_limits.h"
@@ -41,7 +42,6 @@ bool openDataModule(const QStringList& positional) {
             msg::error(readOnlyServerText(), QStringLiteral("Ошибка!"));
             return false;
         }
-        return true;
     } catch (const ConnectionRefused& refused) {
         msg::show({QStringLiteral("Ошибка!"), refused.text(), QMessageBox::Critical, QMessageBox::Ok});
         return false;
@@ -52,6 +52,19 @@ bool openDataModule(const QStringList& positional) {
                    QMessageBox::Critical, QMessageBox::Ok, connectionFailureReason(failure)});
         return false;
     }
+    // The statements are this build's: a schema of another version would fail them
+    // one by one, with the driver's words.
+    QString refusal;
+    try {
+        refusal = schemaVersionRefusal(databaseSchemaVersion(DataModule6->ADO_DB));
+    } catch (const DbError& e) {
+        refusal = e.text();
+    }
+    if (refusal.isEmpty())
+        return true;
+    DataModule6->ADO_DB.close();
+    msg::show({QStringLiteral("Ошибка!"), refusal, QMessageBox::Critical, QMessageBox::Ok});
+    return false;
 }
 
 int run(QApplication& application, const CommandLine& commandLine) {

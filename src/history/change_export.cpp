@@ -4,6 +4,7 @@
 #include "history/change_lines.h"
 #include "reports/excel_export.h"
 #include "reports/export_progress.h"
+#include "rules/csv_cells.h"
 
 #include <QFile>
 
@@ -20,12 +21,12 @@ QStringList titles() {
     return list;
 }
 
-QString csvField(const QString& text) {
-    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+// The row number is the one number column; every other cell is text.
+QList<csv::Cell> cellKinds() {
+    QList<csv::Cell> kinds;
+    for (const LineColumn& column : lineColumns())
+        kinds.append(column.number ? csv::Cell::Number : csv::Cell::Text);
+    return kinds;
 }
 
 }  // namespace
@@ -52,15 +53,10 @@ void exportToExcel(const QList<QStringList>& lines, QAbstractButton* button) {
 
 QByteArray csvText(const QList<QStringList>& lines) {
     QByteArray text("\xEF\xBB\xBF");
-    auto append = [&text](const QStringList& fields) {
-        QStringList quoted;
-        for (const QString& field : fields)
-            quoted.append(csvField(field));
-        text += quoted.join(u';').toUtf8() + "\r\n";
-    };
-    append(titles());
+    text += csv::line(titles()).toUtf8();
+    const QList<csv::Cell> kinds = cellKinds();
     for (const QStringList& line : lines)
-        append(line);
+        text += csv::line(line, kinds).toUtf8();
     return text;
 }
 

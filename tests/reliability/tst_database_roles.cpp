@@ -13,16 +13,14 @@
 #include "reference/worker_editor.h"
 #include "reference/worker_list.h"
 #include "timesheet/timesheet_window.h"
+#include "workstation_user.h"
 #include "../reference/list_openers.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace testing;

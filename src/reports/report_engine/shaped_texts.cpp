@@ -7,10 +7,6 @@
 
 namespace report {
 
-namespace {
-constexpr int kMostTexts = 20000;
-}
-
 const QPaintDevice* layoutDevice() {
     static const QImage device = [] {
         QImage image(1, 1, QImage::Format_RGB32);
@@ -21,7 +17,7 @@ const QPaintDevice* layoutDevice() {
     return &device;
 }
 
-ShapedTexts::ShapedTexts(const QPaintDevice* device) : device_(device) {}
+ShapedTexts::ShapedTexts(const QPaintDevice* device, int mostTexts) : device_(device), mostTexts_(mostTexts) {}
 
 int ShapedTexts::fontId(const QFont& font) {
     for (std::size_t i = 0; i < fonts_.size(); ++i)
@@ -32,19 +28,27 @@ int ShapedTexts::fontId(const QFont& font) {
         fonts_.clear();
         texts_.clear();
     }
-    fonts_.push_back(font);
+    // A font of its own, not shared with the caller's copies: shaping keeps font
+    // data in the font, and the pages of one report are laid out on several threads
+    // at once, each with its own ShapedTexts. (Setting a value it does not have
+    // gives the copy its own data; the second call puts the value back.)
+    QFont own = font;
+    own.setKerning(!font.kerning());
+    own.setKerning(font.kerning());
+    fonts_.push_back(own);
     return static_cast<int>(fonts_.size()) - 1;
 }
 
 std::shared_ptr<const ShapedText> ShapedTexts::shaped(const QFont& font, const QString& text) {
-    Key key{fontId(font), text};
+    const int id = fontId(font);
+    Key key{id, text};
     if (auto found = texts_.constFind(key); found != texts_.constEnd())
         return *found;
-    if (texts_.size() >= kMostTexts)
+    if (texts_.size() >= mostTexts_)
         texts_.clear();
 
     // One line, never wrapped; a direction control stored in a name is shown, not obeyed.
-    QTextLayout layout(visible_text::neutralised(text), font, const_cast<QPaintDevice*>(device_));
+    QTextLayout layout(visible_text::neutralised(text), fonts_[id], const_cast<QPaintDevice*>(device_));
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);

@@ -26,7 +26,8 @@ struct ShapedText {
 // report of many distinct numbers does not grow it without end.
 class ShapedTexts {
 public:
-    explicit ShapedTexts(const QPaintDevice* device);
+    // At most `mostTexts` texts are kept; past them the cache starts afresh.
+    explicit ShapedTexts(const QPaintDevice* device, int mostTexts = 20000);
     const QPaintDevice* device() const { return device_; }
     std::shared_ptr<const ShapedText> shaped(const QFont& font, const QString& text);
 
@@ -40,6 +41,7 @@ private:
     int fontId(const QFont& font);
 
     const QPaintDevice* device_;
+    int mostTexts_;
     std::vector<QFont> fonts_;   // few: compared as they are, without building their keys
     QHash<Key, std::shared_ptr<const ShapedText>> texts_;
 };
