@@ -2,8 +2,9 @@
 # Debian (with all of them on: fortified functions, the stack protector, full RELRO
 # and immediate binding), for every build on a Debian system, so that the program the
 # tests run is the one the package ships. The optimisation and debug flags stay the
-# build type's, and -Wdate-time is left out: the build stamp is the compiler's
-# __DATE__ and __TIME__ on purpose. Included by the top-level CMakeLists.txt.
+# build type's, and -Wdate-time is left out: the benchmark program falls back to its
+# own __DATE__ and __TIME__ where it measures no client. Included by the top-level
+# CMakeLists.txt.
 option(PIECEWORK_HARDENING "Build with the hardening flags of dpkg-buildflags" ON)
 find_program(DPKG_BUILDFLAGS dpkg-buildflags)
 if(PIECEWORK_HARDENING AND DPKG_BUILDFLAGS AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)

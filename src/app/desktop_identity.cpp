@@ -1,11 +1,25 @@
 #include "app/desktop_identity.h"
 
 #include <QApplication>
+
+#ifndef _WIN32
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
+#endif
 
 namespace app {
+
+#ifdef _WIN32
+
+// Windows gives every window of the program the program's own icon resource
+// (IDI_ICON1, drawn from the same SVG when the program is built), which Qt's window
+// class takes where no window icon is set.
+QIcon programIcon() { return {}; }
+
+void applyDesktopIdentity() { QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopEntry)); }
+
+#else
 
 QIcon programIcon() {
     // Drawn here rather than left to Qt's SVG icon plugin, which a desktop may lack.
@@ -29,5 +43,7 @@ void applyDesktopIdentity() {
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopEntry));
     QApplication::setWindowIcon(programIcon());
 }
+
+#endif
 
 }  // namespace app

@@ -12,7 +12,8 @@ namespace app {
 
 inline constexpr const char* kDesktopEntry = "ru.piecework.Piecework";
 
-// The program's icon at the sizes a desktop asks for.
+// The program's icon at the sizes a desktop asks for (none on Windows, where the
+// program's icon resource serves).
 QIcon programIcon();
 
 // Gives the application its desktop entry name and every window the icon.

@@ -4,12 +4,21 @@
 #include <QDir>
 #include <QFile>
 
+#ifndef _WIN32
 #include <cerrno>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace app {
+
+#ifdef _WIN32
+
+// Windows has no runtime folder to look for.
+void provideRuntimeFolder() {}
+
+#else
 
 namespace {
 
@@ -33,5 +42,7 @@ void provideRuntimeFolder() {
         return;
     qputenv("XDG_RUNTIME_DIR", folder);
 }
+
+#endif
 
 }  // namespace app

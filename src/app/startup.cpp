@@ -21,7 +21,7 @@ namespace app {
 
 QString connectionStringFor(const QStringList& positional) {
     return driverConnectionString(connectionTarget(positional, settings::serverAddress()), settings::databaseUser(),
-                                  settings::sslMode(), settings::serverPort());
+                                  settings::sslMode(), settings::serverPort(), settings::odbcDriver());
 }
 
 bool openDataModule(const QStringList& positional) {

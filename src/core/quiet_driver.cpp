@@ -68,6 +68,11 @@ QString withoutDriverLogs(const QString& text) {
 }
 
 QString quietDriverLogs() {
+#ifdef _WIN32
+    // Windows keeps the drivers' registration in the registry, where psqlODBC's
+    // installer leaves its logs off; there is no file to give the driver manager.
+    return {};
+#endif
     static std::once_flag once;
     static QString outcome;
     std::call_once(once, [] {

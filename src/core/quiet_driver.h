@@ -26,6 +26,7 @@ QString withoutDriverLogs(const QString& text);
 // Makes the copy and points this process at it, once, before the first connection;
 // later calls do nothing. When the copy cannot be written (no home folder), the
 // machine's registration stays in use and the reason is returned; empty when done.
+// Nothing on Windows, whose driver registration is the registry's.
 QString quietDriverLogs();
 
 }  // namespace app::odbc

@@ -56,6 +56,7 @@ QString serverAddress() { return store().value(QStringLiteral("server/address"))
 QString databaseUser() { return store().value(QStringLiteral("server/user")).toString(); }
 QString sslMode() { return store().value(QStringLiteral("server/sslmode")).toString(); }
 QString serverPort() { return store().value(QStringLiteral("server/port")).toString(); }
+QString odbcDriver() { return store().value(QStringLiteral("server/driver")).toString(); }
 QString exportFolder() { return store().value(QStringLiteral("export/folder")).toString(); }
 bool openExports() { return store().value(QStringLiteral("export/open"), false).toBool(); }
 

@@ -68,15 +68,24 @@ QString serverPort(const QString& portSetting) {
     return QString::number(port);
 }
 
+QString defaultDriverName() {
+#ifdef _WIN32
+    return QStringLiteral("PostgreSQL Unicode(x64)");
+#else
+    return QStringLiteral("PostgreSQL UNICODE");
+#endif
+}
+
 QString driverConnectionString(const ConnectionTarget& target, const QString& user, const QString& sslMode,
-                               const QString& port) {
+                               const QString& port, const QString& driver) {
     refuseBreakingOut(target.database, QStringLiteral("Имя базы данных"));
     refuseBreakingOut(target.server, target.serverFromSettings
                                          ? QStringLiteral("Адрес сервера (настройка server/address)")
                                          : QStringLiteral("Адрес сервера"));
     refuseBreakingOut(user, QStringLiteral("Пользователь БД (настройка server/user)"));
+    refuseBreakingOut(driver, QStringLiteral("Драйвер ODBC (настройка server/driver)"));
     const std::vector<std::pair<const char*, QString>> options = {
-        {"DRIVER", QStringLiteral("{PostgreSQL UNICODE}")},
+        {"DRIVER", u'{' + (driver.isEmpty() ? defaultDriverName() : driver) + u'}'},
         {"DATABASE", target.database},
         {"SERVER", target.server},
         {"PORT", serverPort(port)},

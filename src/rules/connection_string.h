@@ -57,8 +57,15 @@ QString serverPort(const QString& portSetting);
 // setting server/sslmode, one of sslModes(), empty for the default "allow") applies
 // to a server reached over the network; over a Unix socket, which carries no SSL, the
 // mode stays "allow".
-// `port` is the setting server/port (see serverPort()).
+// `port` is the setting server/port (see serverPort()). `driver` is the setting
+// server/driver, the name the ODBC driver is registered under; empty for this
+// platform's usual name (defaultDriverName()). It is refused like the other values.
 QString driverConnectionString(const ConnectionTarget& target, const QString& user, const QString& sslMode = {},
-                               const QString& port = {});
+                               const QString& port = {}, const QString& driver = {});
+
+// The name PostgreSQL's ODBC driver is registered under where none is set:
+// "PostgreSQL UNICODE" on Linux (unixODBC matches "PostgreSQL Unicode" regardless of
+// case), "PostgreSQL Unicode(x64)" on Windows, where the 64-bit psqlODBC registers so.
+QString defaultDriverName();
 
 }  // namespace app

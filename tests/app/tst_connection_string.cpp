@@ -33,7 +33,7 @@ private slots:
     void driverString() {
         const QString s = app::driverConnectionString({"orv_erp", "db.local"}, "buh");
         QCOMPARE(s,
-                 QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=orv_erp;SERVER=db.local;PORT=5432;UID=buh;"
+                 "DRIVER={" + app::defaultDriverName() + QStringLiteral("};DATABASE=orv_erp;SERVER=db.local;PORT=5432;UID=buh;"
                                 "PWD=;SSLmode=allow;ReadOnly=0;Protocol=7.4-0;FakeOidIndex=0;ShowOidColumn=0;"
                                 "RowVersioning=0;ShowSystemTables=0;Fetch=100;UnknownSizes=0;MaxVarcharSize=255;"
                                 "MaxLongVarcharSize=8190;Debug=0;CommLog=0;UseDeclareFetch=0;TextAsLongVarchar=1;"
@@ -41,6 +41,46 @@ private slots:
                                 "LFConversion=1;UpdatableCursors=1;TrueIsMinus1=0;BI=0;ByteaAsLongVarBinary=1;"
                                 "UseServerSidePrepare=0;LowerCaseIdentifier=0;D6=-101;OptionalErrors=0;XaOpt=1;"
                                 "ConnSettings={set work_mem = '64MB'}"));
+    }
+
+    // Each desktop's own registration of PostgreSQL's ODBC driver, unless the setting
+    // server/driver names another.
+    void driverName_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("driver");
+#ifdef _WIN32
+        QTest::newRow("not set: the 64-bit psqlODBC") << "" << "PostgreSQL Unicode(x64)";
+#else
+        QTest::newRow("not set: Debian's driver") << "" << "PostgreSQL UNICODE";
+#endif
+        QTest::newRow("the 32-bit name") << "PostgreSQL Unicode" << "PostgreSQL Unicode";
+        QTest::newRow("the ANSI driver") << "PostgreSQL ANSI(x64)" << "PostgreSQL ANSI(x64)";
+    }
+    void driverName() {
+        QFETCH(QString, setting);
+        QFETCH(QString, driver);
+        const QString s = app::driverConnectionString({"orv_erp", "db.local"}, "buh", "", "", setting);
+        QVERIFY2(s.startsWith("DRIVER={" + driver + "};DATABASE=orv_erp;"), qPrintable(s));
+    }
+
+    // A driver name that would end its option is refused like any other value: the
+    // driver manager would otherwise load a library the setting names.
+    void refusedDriverName_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("closing brace") << "PostgreSQL}";
+        QTest::newRow("another driver's library") << "x};DRIVER=/tmp/evil.so;{";
+        QTest::newRow("equals sign") << "a=b";
+        QTest::newRow("line feed") << "PostgreSQL\nUnicode";
+    }
+    void refusedDriverName() {
+        QFETCH(QString, setting);
+        try {
+            app::driverConnectionString({"orv_erp", "db.local"}, "buh", "", "", setting);
+            QFAIL("the driver name was taken");
+        } catch (const app::ConnectionRefused& refused) {
+            QVERIFY2(refused.text().startsWith(QStringLiteral("Драйвер ODBC (настройка server/driver)")),
+                     qPrintable(refused.text()));
+        }
     }
 
     // The SSL mode asked for applies over the network; a Unix socket carries no SSL and
