@@ -8,8 +8,10 @@
 # of branches merged into it are none. Besides them, the schemas of the commits in
 # `release_points` below, which floors ran although they never stood on the main
 # line by themselves. The schema of the checkout is the upgrade's target, not a
-# start. Run it in a full clone after a change of db/schema.sql has landed; the
-# files it wrote before are replaced.
+# start. Run it in a full clone of the main branch after a change of db/schema.sql
+# has landed there by a merge commit of its own (a fast-forward would put the
+# merged branch's first parents, its unreleased schemas, on the line); the files it
+# wrote before are replaced.
 set -euo pipefail
 cd "$(dirname "$0")"
 tip=${1:-HEAD}
