@@ -68,8 +68,15 @@ grant select on all tables in schema accounts_dep, cmn_contractor, cmn_gds_and_s
 
 -- The version gate of every client: a newer build registers its stamp through the
 -- owner's function, which alone writes and locks the version row; the roles read it.
-grant execute on function accounts_dep.register_build(integer, integer)
-    to piecework_economist, piecework_foreman, piecework_warehouse, piecework_administrator;
+-- (A schema from before the function, which the upgrade gives it, is left as it is.)
+do $$
+begin
+    if to_regprocedure('accounts_dep.register_build(integer, integer)') is not null then
+        grant execute on function accounts_dep.register_build(integer, integer)
+            to piecework_economist, piecework_foreman, piecework_warehouse, piecework_administrator;
+    end if;
+end
+$$;
 
 -- The foreman adds records; saving a record writes its day cell of the time sheet.
 grant insert on accounts_dep.smena to piecework_foreman;

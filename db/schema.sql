@@ -766,7 +766,7 @@ create table accounts_dep.schema_version (
     upgraded_at timestamptz not null default now()
 );
 
-insert into accounts_dep.schema_version (version) values (1);
+insert into accounts_dep.schema_version (version) values (4);
 
 ------------------------------------------------------------------------------
 -- Change log: who changed what decides a worker's pay, and when. The database
@@ -801,13 +801,14 @@ create table accounts_dep.change_log (
     -- The worker the row belongs to (a record's w_id, a person's id), so that
     -- a worker's history is found whatever column changed.
     worker_id        integer,
-    -- The worker the row belonged to before a change moved it to another one:
-    -- the change is found under both workers.
-    former_worker_id integer,
     operation        text not null constraint change_log_operation_known
                      check (operation in ('INSERT', 'UPDATE', 'DELETE')),
     old_values       jsonb,
     new_values       jsonb,
+    -- The worker the row belonged to before a change moved it to another one:
+    -- the change is found under both workers. (After the values, where the
+    -- upgrade of an earlier log adds it.)
+    former_worker_id integer,
     -- Whom or what the row is about, by its name at the change: a record's or a
     -- time sheet row's worker, a person, a product's mark, an operation type,
     -- an operation ("mark; type; kind") or a norm's operation.

@@ -140,6 +140,23 @@ returning 'accounts_dep.smena', s.id::bigint, 'UPDATE',
           jsonb_build_object('time', o.time), jsonb_build_object('time', s.time)
 $q$);
 
+-- The hours of a worker's records of one date and shift go into one day cell of
+-- the time sheet, which holds at most 32 767; the server refuses a write that
+-- leaves more. Which records are wrong, only the floor knows. Counted as the
+-- record's hours stand once the mend above has cut each to a day, so only the
+-- days that still break the bound are named, by their first record.
+insert into upgrade_rule (name, relation, rule, offenders, mend) values (
+'record_hours_of_a_worker_day', 'accounts_dep.smena',
+'часы работника за дату и смену не помещаются в ячейку табеля (больше 32767)',
+$q$
+select min(id)::bigint, format('работник %s, %s, смена %s: часов %s', w_id, to_char(data, 'DD.MM.YYYY'),
+                               smena, sum(greatest(0, least(24, coalesce(time, 0)))))
+  from accounts_dep.smena
+ group by w_id, data, smena
+having sum(greatest(0, least(24, coalesce(time, 0)))) > 32767
+$q$,
+null);
+
 -- Defects are part of the quantity: more defects than pieces become as many
 -- as the pieces (the record then pays nothing, never less than nothing).
 insert into upgrade_rule (name, relation, rule, offenders, mend) values (
@@ -165,6 +182,30 @@ insert into upgrade_rule (name, relation, rule, offenders, mend) values (
 $q$
 select id::bigint, format('цена %s', cena) from accounts_dep.smena
  where cena is null or cena in ('NaN'::float8, 'Infinity'::float8, '-Infinity'::float8)
+$q$,
+null);
+
+-- A norm's price that is no number gives every record of its operation a price
+-- that is none; the norm's paper says the right one.
+insert into upgrade_rule (name, relation, rule, offenders, mend) values (
+'norm_price_a_number', 'accounts_dep.norm',
+'цена нормы не число',
+$q$
+select id::bigint, format('операция %s, цена %s', o_id, price) from accounts_dep.norm
+ where price in ('NaN'::float8, 'Infinity'::float8, '-Infinity'::float8)
+$q$,
+null);
+
+-- A build stamp in the version row later than tomorrow shuts every client out
+-- (none is newer), and only the owner's function writes the row now, which
+-- never moves it back. The stamp of the newest real build, which the floor
+-- knows, is to be put back by hand. Named by the stamp's date.
+insert into upgrade_rule (name, relation, rule, offenders, mend) values (
+'version_row_not_future', 'accounts_dep.ver',
+'отметка сборки в строке версии позже завтрашнего дня',
+$q$
+select d::bigint, format('отметка %s.%s', d, t) from accounts_dep.ver
+ where d > to_char(current_date + 1, 'YYYYMMDD')::integer
 $q$,
 null);
 

@@ -12,7 +12,7 @@ namespace app {
 
 // The schema version this build needs: the last step in db/upgrades/ and the
 // version row of db/schema.sql.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 4;
 
 // The version of the schema `db` holds: 0 for a schema from before the version row.
 // Throws DbError.

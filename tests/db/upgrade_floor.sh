@@ -124,9 +124,11 @@ a new worker gets a new id#insert into accounts_dep.person (fio) values ('Нов
 the server now refuses a day of 25 hours#select count(*) from pg_constraint where conname = 'smena_hours_of_a_day' and convalidated#1
 every mend in the change log#select count(*) from accounts_dep.change_log where application_name like 'piecework-db upgrade%'#13
 the hours' mend logged with both values#select old_values->>'time' || ' ' || (new_values->>'time') from accounts_dep.change_log where table_name = 'accounts_dep.smena' and row_id = 900001 and application_name like 'piecework-db upgrade --mend%'#30 24
-the version row#select version from accounts_dep.schema_version#1
 CASES
 grep -q 'исправлено: accounts_dep.smena id=900001' "$work/mend.out" || fail "the mend of record 900001 was not shown"
+last_step=$(ls "$source_dir"/db/upgrades/[0-9][0-9][0-9][0-9]_*.sql | tail -n 1)
+[ "$(sql "$database" -c "select version from accounts_dep.schema_version")" = $((10#$(basename "$last_step" | cut -c1-4))) ] ||
+    fail "the version row is not that of the last step, $(basename "$last_step")"
 echo "upgrade_floor: mended, the floor has the current schema and its pay"
 
 # 3. Rows only the floor can mend: even --mend stops, names the row and its rule, and
@@ -148,5 +150,8 @@ the same record twice at two prices#insert into accounts_dep.smena (id, data, sm
 a price that is no number#insert into accounts_dep.smena (id, data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time) values (900021, date '2021-12-09', 1, 1, 1, 1, 'NaN', 5, 0, 0, 8)#accounts_dep.smena id=900021: .*\[record_price_a_number\]
 empty defects#insert into accounts_dep.smena (id, data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time) values (900022, date '2021-12-09', 1, 1, 1, 1, 6.25, 5, null, 0, 8)#accounts_dep.smena id=900022: .*\[record_pieces_present\]
 a record of no date#insert into accounts_dep.smena (id, data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time) values (900023, null, 1, 1, 1, 1, 6.25, 5, 0, 0, 8)#accounts_dep.smena id=900023: .*\[record_keys_present\]
+a norm's price that is no number#insert into accounts_dep.norm (id, o_id, norma, prize, price) values (900030, 1, 100, 0, 'Infinity')#accounts_dep.norm id=900030: .*\[norm_price_a_number\]
+a worker's day of more hours than a time sheet cell holds#insert into accounts_dep.smena (id, data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time) select 900100 + c, date '2015-06-07', 3, 1, 1, 1, 6.25, 1, 0, c, 24 from generate_series(1, 1366) c#accounts_dep.smena id=900101: .*\[record_hours_of_a_worker_day\]
+a build stamp from the future in the version row#update accounts_dep.ver set d = 20991231#accounts_dep.ver id=20991231: .*\[version_row_not_future\]
 CASES
 echo "upgrade_floor: passed"

@@ -1,17 +1,12 @@
--- The rules of pay on the server, the version row written only through its
--- function, and reference rows that records name kept from deletion: takes a
--- database made from the previous db/schema.sql (and db/roles.sql) to this one.
--- Re-runnable. Run it as the owner of the schema, then db/roles.sql again:
+-- Step 2: the rules of pay on the server (prices from the norms, defects within
+-- the quantity, finite prices, the hours of a worker's day within a time sheet
+-- cell, new records not accepted), the version row written only through its
+-- function, and reference rows that records name kept from deletion.
 --
---   psql -v ON_ERROR_STOP=1 -d NAME -f db/upgrades/next-pay-rules.sql
---   psql -v ON_ERROR_STOP=1 -d NAME -f db/roles.sql
---
--- The constraints come in NOT VALID: every new or changed row is checked at once,
--- and rows stored before are validated here only when none breaks them. Otherwise
--- the script says which records to mend (db/README.md, "An existing database") and
--- validates nothing; run it again once they are mended.
-
-begin;
+-- Every statement can run again. piecework-db runs the step after the rules
+-- (rules.sql) hold: no record breaks the constraints, so they are validated here;
+-- roles.sql, run after the steps, gives the workstations the function in place
+-- of their rights to write the version row.
 
 create or replace function accounts_dep.price_round(price double precision) returns double precision
 language sql immutable strict parallel safe
@@ -213,34 +208,8 @@ begin
 end
 $$;
 
-commit;
-
--- Rows stored before the rules: validated when they all keep them, else listed.
-do $$
-declare
-    bad record;
-    found boolean := false;
-begin
-    for bad in
-        select 'record ' || id || ' of ' || to_char(data, 'DD.MM.YYYY') || ': price ' || cena as what
-          from accounts_dep.smena where not (cena > '-Infinity' and cena < 'Infinity')
-        union all
-        select 'record ' || id || ' of ' || to_char(data, 'DD.MM.YYYY') || ': ' || brak
-               || ' defects of ' || kol_vo
-          from accounts_dep.smena where not (brak between 0 and kol_vo)
-        union all
-        select 'norm ' || id || ' of operation ' || o_id || ': price ' || price
-          from accounts_dep.norm where not (price > '-Infinity' and price < 'Infinity')
-    loop
-        raise warning 'to mend: %', bad.what;
-        found := true;
-    end loop;
-    if found then
-        raise warning 'the constraints stay NOT VALID until these rows are mended';
-    else
-        alter table accounts_dep.smena validate constraint smena_price_finite;
-        alter table accounts_dep.smena validate constraint smena_defects_within_quantity;
-        alter table accounts_dep.norm validate constraint norm_price_finite;
-    end if;
-end
-$$;
+-- Validated at once: the rules have found no row that breaks them. A constraint
+-- left NOT VALID by an earlier run of this change by hand is validated too.
+alter table accounts_dep.smena validate constraint smena_price_finite;
+alter table accounts_dep.smena validate constraint smena_defects_within_quantity;
+alter table accounts_dep.norm validate constraint norm_price_finite;

@@ -241,7 +241,12 @@ create table accounts_dep.smena (
     kol_vo        integer not null default 0,
     brak          smallint not null default 0,
     color         integer not null default 0,
-    time          integer not null default 0,
+    -- The hours one record gives its worker on its date and shift: the records of
+    -- one worker, date and shift add up into one smallint day cell of the time
+    -- sheet, and a day has 24 hours, so no record can overflow that cell (it
+    -- takes more than 1,300 records of a full day in one shift to do so).
+    time          integer not null default 0
+                  constraint smena_hours_of_a_day check (time between 0 and 24),
     ok            varchar(255) default 'no',
     vvod          timestamp(0) without time zone default current_date,
     prize         double precision default 0,
@@ -255,7 +260,11 @@ create table accounts_dep.smena (
     -- worker's records of one day and shift for the day hours, and reads a
     -- report period as one range. Carrying the hours, it alone answers the
     -- day hours and the time sheet rebuild's sums, without reading the table.
-    constraint smena_record_key unique (data, smena, w_id, o_id, i_id, color) include (time)
+    -- Carrying also the quantities, defects, prices and bonuses, it alone answers
+    -- the period reports: a month's report reads the month's stretch of the index,
+    -- not the table pages that the month's records are strewn over.
+    constraint smena_record_key unique (data, smena, w_id, o_id, i_id, color)
+        include (time, kol_vo, brak, cena, prize)
 );
 
 ------------------------------------------------------------------------------
@@ -299,14 +308,27 @@ create table accounts_dep.ver (
 );
 
 ------------------------------------------------------------------------------
+-- Schema version: which of the numbered upgrade steps (db/upgrades/NNNN_*.sql)
+-- this database has taken. The client reads it at start and refuses a schema
+-- older or newer than the one it was built for; `piecework-db upgrade` applies
+-- the missing steps and writes the number of the last. One row, always.
+
+create table accounts_dep.schema_version (
+    single  boolean primary key default true constraint schema_version_one_row check (single),
+    version integer not null,
+    upgraded_at timestamptz not null default now()
+);
+
+insert into accounts_dep.schema_version (version) values (1);
+
+------------------------------------------------------------------------------
 -- Change log: who changed what decides a worker's pay, and when. The database
 -- writes it itself, so every client and every other tool is recorded and none
--- can skip it: after each statement on the records, operations, norms and
--- persons, one row per row inserted, deleted or changed. A change keeps the
+-- can skip it: one row for each record, operation, norm and person inserted,
+-- changed or deleted. A change keeps the
 -- old and new values of only the columns that changed; an insert keeps the new
 -- row, a delete the old one; emptying a table logs each of its rows as
--- deleted. Statement triggers over the transition tables cost one insert per
--- statement however many rows it touches.
+-- deleted.
 --
 -- Nobody but the owner writes or deletes log rows: the log function runs as
 -- the owner, and no other role is granted anything here but reading, which a
@@ -337,13 +359,17 @@ create index change_log_row on accounts_dep.change_log (table_name, row_id);
 create index change_log_worker on accounts_dep.change_log (worker_id);
 
 -- The argument names the worker column of the table (none for operations and
--- norms). Rows are matched before and after a change by their id, which no
--- writer changes.
+-- norms). A row trigger: for the one-row writes the windows make it costs a
+-- third of what a statement trigger over transition tables does.
 create function accounts_dep.log_changes() returns trigger
 language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
 declare
     relation constant text := tg_table_schema || '.' || tg_table_name;
     worker constant text := tg_argv[0];
+    before_row jsonb;
+    after_row jsonb;
+    changed_before jsonb;
+    changed_after jsonb;
 begin
     if tg_op = 'TRUNCATE' then
         -- Emptying the table deletes every row: each is logged as deleted.
@@ -352,82 +378,54 @@ begin
             ' select $1, (r->>''id'')::bigint, (r->>$2)::integer, ''DELETE'', r'
             ' from (select to_jsonb(t) as r from %I.%I t) as removed', tg_table_schema, tg_table_name)
         using relation, worker;
-    elsif tg_op = 'INSERT' then
-        insert into accounts_dep.change_log (table_name, row_id, worker_id, operation, new_values)
-        select relation, (r->>'id')::bigint, (r->>worker)::integer, tg_op, r
-        from (select to_jsonb(n) as r from new_rows n) as added;
-    elsif tg_op = 'DELETE' then
-        insert into accounts_dep.change_log (table_name, row_id, worker_id, operation, old_values)
-        select relation, (r->>'id')::bigint, (r->>worker)::integer, tg_op, r
-        from (select to_jsonb(o) as r from old_rows o) as removed;
-    else
-        insert into accounts_dep.change_log
-            (table_name, row_id, worker_id, operation, old_values, new_values)
-        select relation, (a->>'id')::bigint, (a->>worker)::integer, tg_op, d.before, d.after
-        from (select to_jsonb(o) as b from old_rows o) as before_rows
-        join (select to_jsonb(n) as a from new_rows n) as after_rows on b->'id' = a->'id'
-        cross join lateral (
-            select jsonb_object_agg(key, b->key) as before, jsonb_object_agg(key, value) as after
-            from jsonb_each(a)
-            where value is distinct from b->key
-        ) as d
-        -- A statement that wrote a row's own values back changed nothing.
-        where d.after is not null;
+        return null;
     end if;
+    if tg_op = 'INSERT' then
+        changed_after := to_jsonb(new);
+    elsif tg_op = 'DELETE' then
+        changed_before := to_jsonb(old);
+    else
+        before_row := to_jsonb(old);
+        after_row := to_jsonb(new);
+        select jsonb_object_agg(key, before_row->key), jsonb_object_agg(key, value)
+          into changed_before, changed_after
+          from jsonb_each(after_row)
+         where value is distinct from before_row->key;
+        -- A statement that wrote a row's own values back changed nothing.
+        if changed_after is null then
+            return null;
+        end if;
+    end if;
+    after_row := coalesce(after_row, changed_after, changed_before);
+    insert into accounts_dep.change_log (table_name, row_id, worker_id, operation, old_values, new_values)
+    values (relation, (after_row->>'id')::bigint, (after_row->>worker)::integer, tg_op,
+            changed_before, changed_after);
     return null;
 end
 $$;
 
 revoke all on function accounts_dep.log_changes() from public;
 
-create trigger smena_log_insert after insert on accounts_dep.smena
-    referencing new table as new_rows
-    for each statement execute function accounts_dep.log_changes('w_id');
-create trigger smena_log_update after update on accounts_dep.smena
-    referencing old table as old_rows new table as new_rows
-    for each statement execute function accounts_dep.log_changes('w_id');
-create trigger smena_log_delete after delete on accounts_dep.smena
-    referencing old table as old_rows
-    for each statement execute function accounts_dep.log_changes('w_id');
+create trigger smena_log after insert or update or delete on accounts_dep.smena
+    for each row execute function accounts_dep.log_changes('w_id');
 create trigger smena_log_truncate before truncate on accounts_dep.smena
     for each statement execute function accounts_dep.log_changes('w_id');
 
-create trigger oper_log_insert after insert on accounts_dep.oper
-    referencing new table as new_rows
-    for each statement execute function accounts_dep.log_changes();
-create trigger oper_log_update after update on accounts_dep.oper
-    referencing old table as old_rows new table as new_rows
-    for each statement execute function accounts_dep.log_changes();
-create trigger oper_log_delete after delete on accounts_dep.oper
-    referencing old table as old_rows
-    for each statement execute function accounts_dep.log_changes();
+create trigger oper_log after insert or update or delete on accounts_dep.oper
+    for each row execute function accounts_dep.log_changes();
 create trigger oper_log_truncate before truncate on accounts_dep.oper
     for each statement execute function accounts_dep.log_changes();
 
-create trigger norm_log_insert after insert on accounts_dep.norm
-    referencing new table as new_rows
-    for each statement execute function accounts_dep.log_changes();
-create trigger norm_log_update after update on accounts_dep.norm
-    referencing old table as old_rows new table as new_rows
-    for each statement execute function accounts_dep.log_changes();
-create trigger norm_log_delete after delete on accounts_dep.norm
-    referencing old table as old_rows
-    for each statement execute function accounts_dep.log_changes();
+create trigger norm_log after insert or update or delete on accounts_dep.norm
+    for each row execute function accounts_dep.log_changes();
 create trigger norm_log_truncate before truncate on accounts_dep.norm
     for each statement execute function accounts_dep.log_changes();
 
 -- Workers are persons: the worker windows write them through the view
 -- accounts_dep.person, other tools straight into the table, so the table is
 -- where both are seen. Taking a worker off the list is a change of d_end.
-create trigger person_log_insert after insert on cmn_contractor.person
-    referencing new table as new_rows
-    for each statement execute function accounts_dep.log_changes('id');
-create trigger person_log_update after update on cmn_contractor.person
-    referencing old table as old_rows new table as new_rows
-    for each statement execute function accounts_dep.log_changes('id');
-create trigger person_log_delete after delete on cmn_contractor.person
-    referencing old table as old_rows
-    for each statement execute function accounts_dep.log_changes('id');
+create trigger person_log after insert or update or delete on cmn_contractor.person
+    for each row execute function accounts_dep.log_changes('id');
 create trigger person_log_truncate before truncate on cmn_contractor.person
     for each statement execute function accounts_dep.log_changes('id');
 

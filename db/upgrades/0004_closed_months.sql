@@ -1,11 +1,8 @@
--- Closed months: the closing date kept by the database, the triggers that refuse writes
--- on closed days, and the two functions that move the date, with their grants.
--- Takes a database made from the schema and roles before closed months to one with
--- them; running it again changes nothing. Run it as the owner of the schema:
+-- Step 4: closed months: the closing date kept by the database, the triggers that
+-- refuse writes on closed days, and the two functions that move the date. The
+-- grants are roles.sql's, which piecework-db runs after the steps.
 --
---   psql -v ON_ERROR_STOP=1 -d NAME -f db/upgrades/next-closed-months.sql
-
-begin;
+-- Every statement can run again; piecework-db runs it in its one transaction.
 
 ------------------------------------------------------------------------------
 -- Closed months: once a month's pay has been paid from its records, nobody
@@ -238,19 +235,3 @@ $$;
 
 -- Closing and reopening are the administrator's (db/roles.sql grants them).
 revoke all on function accounts_dep.close_period(date), accounts_dep.reopen_period(date, text) from public;
-
--- What db/roles.sql grants, where its group roles exist.
-do $$
-begin
-    if exists (select 1 from pg_roles where rolname = 'piecework_administrator') then
-        grant select on accounts_dep.period_close
-            to piecework_economist, piecework_foreman, piecework_warehouse, piecework_administrator;
-        revoke all on function accounts_dep.close_period(date), accounts_dep.reopen_period(date, text)
-            from piecework_economist, piecework_foreman, piecework_warehouse;
-        grant execute on function accounts_dep.close_period(date), accounts_dep.reopen_period(date, text)
-            to piecework_administrator;
-    end if;
-end
-$$;
-
-commit;

@@ -1,12 +1,10 @@
--- The change log as it now is, for a database made from the earlier schema:
--- every table that decides pay is logged (also the hours time sheet, the
--- products and the operation types), a log row keeps the names as they were
--- at the change, and a record moved to another worker is found under both.
--- Run as the owner, in one transaction; running it again changes nothing.
--- Log rows written before it keep no names: the client shows them with the
--- names of today, as before.
-
-begin;
+-- Step 3: the change log as it now is: every table that decides pay is logged
+-- (also the hours time sheet, the products and the operation types), a log row
+-- keeps the names as they were at the change, and a record moved to another
+-- worker is found under both. Log rows written before it keep no names: the
+-- client shows them with the names of today.
+--
+-- Every statement can run again; piecework-db runs it in its one transaction.
 
 alter table accounts_dep.change_log add column if not exists former_worker_id integer;
 alter table accounts_dep.change_log add column if not exists subject text;
@@ -205,5 +203,3 @@ create trigger person_log after insert or update or delete on cmn_contractor.per
 drop trigger if exists person_log_truncate on cmn_contractor.person;
 create trigger person_log_truncate before truncate on cmn_contractor.person
     for each statement execute function accounts_dep.log_changes('id', 'text:s_caption');
-
-commit;
