@@ -95,3 +95,125 @@ win_install_test_tools() {
         "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y "${missing[@]}"
     fi
 }
+
+# A throwaway cluster on 127.0.0.1 with a demo floor, and settings for the Linux and
+# the Windows client that reach it there, with an economist's code set by the
+# Linux client. Sets WIN_TEST_DIR, WIN_TEST_DATABASE, WIN_TEST_CODE.
+win_start_floor() {
+    WIN_TEST_DIR=$(mktemp -d /tmp/pwwin.XXXXXX)
+    WIN_TEST_DATABASE=piecework_windows
+    WIN_TEST_CODE=abcdef
+    # shellcheck source=pgcluster.sh
+    . scripts/pgcluster.sh
+    PGC_TCP_PORT=free pgc_start "$WIN_TEST_DIR/pg" throwaway || return 1
+    createdb -E UTF8 --lc-ctype=C.UTF-8 --lc-collate=C.UTF-8 -T template0 "$WIN_TEST_DATABASE"
+    local sql
+    for sql in db/schema.sql db/roles.sql; do
+        psql -X -q -v ON_ERROR_STOP=1 -d "$WIN_TEST_DATABASE" -f "$sql" >/dev/null
+    done
+    psql -X -q -v ON_ERROR_STOP=1 -d "$WIN_TEST_DATABASE" -v workers=12 -v records=900 -v months=3 \
+        -f db/demo_data.sql >/dev/null
+    printf '[server]\nuser=%s\nport=%s\n' "$PIECEWORK_PGUSER" "$PIECEWORK_PGTCP_PORT" >"$WIN_TEST_DIR/linux.conf"
+    chmod 600 "$WIN_TEST_DIR/linux.conf"
+    printf '%s\n' "$WIN_TEST_CODE" | "$WIN_LINUX_PROGRAM" --settings="$WIN_TEST_DIR/linux.conf" --set-code=economist
+    # The Windows client goes through Wine's odbc32 to the host's driver manager,
+    # where the driver is registered under its Linux name.
+    { cat "$WIN_TEST_DIR/linux.conf"; printf '\n[server]\ndriver=PostgreSQL Unicode\n'; } >"$WIN_TEST_DIR/windows.conf"
+    # QSettings reads one [server] group from either half.
+    sed -i '0,/^\[server\]$/!{/^\[server\]$/d}' "$WIN_TEST_DIR/windows.conf"
+}
+
+# The folder stays for a look when a test failed.
+win_stop_floor() {
+    pgc_stop || true
+    if [ "$win_test_failures" -eq 0 ]; then
+        rm -rf "$WIN_TEST_DIR"
+    else
+        win_log "the tests' files are kept in $WIN_TEST_DIR"
+    fi
+}
+
+# Wine's Windows sees the host's fonts; the layouts' Windows fonts are given the
+# stand-ins the Linux client uses, so both lay the reports out alike.
+win_font_stand_ins() {
+    local pair
+    for pair in "Arial=Liberation Sans" "Tahoma=DejaVu Sans" "Microsoft Sans Serif=Liberation Sans"; do
+        wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${pair%%=*}" /d "${pair#*=}" /f >/dev/null 2>&1
+    done
+    wineserver -w
+}
+
+# The words of each page of a PDF, sorted, a line each, with a line per page's end.
+win_words_by_page() {
+    local pages page
+    pages=$(pdfinfo "$1" | sed -n 's/^Pages: *//p')
+    for page in $(seq 1 "$pages"); do
+        pdftotext -f "$page" -l "$page" "$1" - | tr -s ' \n\f' '\n\n\n' | sed '/^$/d' | sort
+        echo "-- $page"
+    done
+}
+
+# Every printed period report of last month, by the Linux client and by the Windows
+# client of the same commit, on one database: the same words on the same pages. Both
+# pass the version gate, since both carry the stamp of the commit they are built from.
+win_test_reports() {
+    local build=$1 month report status
+    month=$(date -d "$(date +%Y-%m-01) -1 day" +%Y-%m)
+    win_font_stand_ins
+    for report in workers products detailed-workers detailed-products; do
+        local linux=$WIN_TEST_DIR/linux-$report.pdf windows=$WIN_TEST_DIR/windows-$report.pdf
+        status=0
+        LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 PIECEWORK_ACCESS_CODE=$WIN_TEST_CODE "$WIN_LINUX_PROGRAM" \
+            --settings="$WIN_TEST_DIR/linux.conf" --report=$report --month="$month" --out="$linux" \
+            "$WIN_TEST_DATABASE" 127.0.0.1 || status=$?
+        if [ $status -ne 0 ]; then
+            win_test_fail "the Linux client's report $report (exit $status)"
+            continue
+        fi
+        LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 PIECEWORK_ACCESS_CODE=$WIN_TEST_CODE \
+            wine "$build/stage/piecework.exe" "--settings=Z:${WIN_TEST_DIR//\//\\}\\windows.conf" \
+            --report=$report --month="$month" "--out=Z:${windows//\//\\}" "$WIN_TEST_DATABASE" 127.0.0.1 \
+            2>"$WIN_TEST_DIR/windows-$report.err" || status=$?
+        if [ $status -ne 0 ]; then
+            win_test_fail "the Windows client's report $report (exit $status: $(tr -d '\r' <"$WIN_TEST_DIR/windows-$report.err"))"
+            continue
+        fi
+        # Word for word, page by page: the two desktops' font engines may place a word
+        # a point apart, which can change the order a text extractor reads them in.
+        if [ "$(pdfinfo "$linux" | grep '^Pages:')" = "$(pdfinfo "$windows" | grep '^Pages:')" ] \
+            && cmp -s <(win_words_by_page "$linux") <(win_words_by_page "$windows"); then
+            win_test_pass "the report $report reads the same from both clients"
+        else
+            win_test_fail "the report $report differs between the clients ($linux, $windows)"
+        fi
+    done
+}
+
+# The client opens its login window under Windows' own platform, on a private X
+# display for Wine, and is closed again.
+win_test_login_window() {
+    local build=$1 display=:$((90 + RANDOM % 400)) xvfb shown=
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    sleep 1
+    DISPLAY=$display LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 \
+        wine "$build/stage/piecework.exe" "--settings=Z:${WIN_TEST_DIR//\//\\}\\windows.conf" \
+        "$WIN_TEST_DATABASE" 127.0.0.1 >/dev/null 2>&1 &
+    local client=$! tries
+    for tries in $(seq 1 60); do
+        if DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -q 'Авторизация (build: '; then
+            shown=1
+            break
+        fi
+        sleep 0.5
+    done
+    wineserver -k >/dev/null 2>&1 || true
+    wait "$client" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    if [ -n "$shown" ]; then
+        win_test_pass "the login window opens under the Windows platform"
+    else
+        win_test_fail "no login window appeared under Wine"
+    fi
+}
