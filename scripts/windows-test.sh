@@ -31,7 +31,8 @@ win_wine_setup() {
 # pass a Windows program's console output through a Unix pipe.
 win_run_qtest() {
     local exe=$1 log=$2
-    wine "$exe" -o "Z:${log//\//\\},txt" >/dev/null 2>&1 || true
+    # shellcheck disable=SC2086 # the program and its own arguments
+    wine $exe -o "Z:${log//\//\\},txt" >/dev/null 2>&1 || true
     grep -q '^Totals: [0-9]* passed, 0 failed' "$log"
 }
 
@@ -216,4 +217,43 @@ win_test_login_window() {
     else
         win_test_fail "no login window appeared under Wine"
     fi
+}
+
+# The client's tests that need a server and run under Wine today, against the same
+# cluster on 127.0.0.1: the datasets and their block fetch, the journal and the
+# record editor with their saves, the reference lists and editors, the norms, the
+# period reports, two clients at once. The others are not yet run there: some use
+# what only Linux has (Unix sockets, signals, file modes, /proc), and some read
+# produced files with Linux tools.
+WIN_SERVER_TESTS=(
+    app_tst_data_module app_tst_dataset_fetch app_tst_login_window app_tst_schema_version
+    journal_tst_day_hours journal_tst_record_editor journal_tst_record_save journal_tst_shift_journal
+    reference_tst_list_openers reference_tst_list_search_keys reference_tst_norms_window
+    reference_tst_operation_editor reference_tst_operation_types reference_tst_products reference_tst_workers
+    reliability_tst_day_cell_bounds reliability_tst_norms_two_clients reliability_tst_racing_clients
+    reliability_tst_two_writers reports_tst_period_reports
+)
+
+win_test_server_suite() {
+    local build=$1 name
+    PGOPTIONS='-c client_min_messages=warning' psql -X -q -v ON_ERROR_STOP=1 -c \
+        "CREATE DATABASE piecework_template ENCODING 'UTF8' LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8' TEMPLATE template0"
+    for sql in db/schema.sql db/roles.sql; do
+        PGOPTIONS='-c client_min_messages=warning' psql -X -q -v ON_ERROR_STOP=1 -d piecework_template -f "$sql" >/dev/null
+    done
+    cmake --build "$build" --parallel "$jobs" --target "${WIN_SERVER_TESTS[@]}" >&2
+    # The plugins the tests load, beside them as Qt looks for them.
+    mkdir -p "$build/tests/platforms" "$build/tests/sqldrivers"
+    cp "$WIN_QT/plugins/platforms/qoffscreen.dll" "$build/tests/platforms/"
+    cp "$WIN_QT/plugins/sqldrivers/qsqlodbc.dll" "$build/tests/sqldrivers/"
+    for name in "${WIN_SERVER_TESTS[@]}"; do
+        if LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 PIECEWORK_PGHOST=127.0.0.1 PIECEWORK_PGPORT=$PIECEWORK_PGTCP_PORT \
+            PIECEWORK_PGUSER=$PIECEWORK_PGUSER PIECEWORK_ODBC_DRIVER="PostgreSQL Unicode" \
+            PIECEWORK_TEST_TEMPLATE=piecework_template \
+            win_run_qtest "$build/tests/$name.exe -platform offscreen" "$build/test-logs/$name.txt"; then
+            win_test_pass "$name"
+        else
+            win_test_fail "$name (log: $build/test-logs/$name.txt)"
+        fi
+    done
 }
