@@ -40,7 +40,7 @@ const QDate kDay(2026, 3, 10);
 // A connection of another tool (psql, a script) logged in as the workstation's user.
 std::unique_ptr<Connection> toolConnection(const WorkstationUser& user, const TestDatabase& db, const QString& name) {
     auto connection = std::make_unique<Connection>(name);
-    connection->setConnectionString(app::driverConnectionString({db.name(), serverHost()}, user.name()));
+    connection->setConnectionString(connectionString(db.name(), user.name()));
     connection->open();
     return connection;
 }

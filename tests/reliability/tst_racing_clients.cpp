@@ -115,7 +115,7 @@ std::optional<Listed> listedRecord(TDataModule6& dm, const QDate& date, int shif
 // transaction), and the day hours recomputation alone.
 void threadClient(const TestDatabase& db, const Floor& floor, int number, std::barrier<>& start, Tally& tally) {
     TDataModule6 dm(QStringLiteral("racer%1").arg(number));
-    dm.ADO_DB.setConnectionString(app::driverConnectionString({db.name(), serverHost()}, serverUser()));
+    dm.ADO_DB.setConnectionString(connectionString(db.name(), serverUser()));
     try {
         dm.ADO_DB.open();
     } catch (const DbError& e) {
@@ -275,7 +275,7 @@ public:
     ThreadClient(const TestDatabase& db, const QString& name, std::function<void(TDataModule6&)> action)
         : thread_([this, &db, name, action = std::move(action)] {
               TDataModule6 dm(name);
-              dm.ADO_DB.setConnectionString(app::driverConnectionString({db.name(), serverHost()}, serverUser()));
+              dm.ADO_DB.setConnectionString(connectionString(db.name(), serverUser()));
               try {
                   dm.ADO_DB.open();
                   pid_.set_value(backendPid(dm.ADO_DB));
@@ -636,7 +636,7 @@ private slots:
         QCOMPARE(DataModule6->Smena1.recordCount(), 1);
 
         TDataModule6 other(QStringLiteral("other"));
-        other.ADO_DB.setConnectionString(app::driverConnectionString({program.db.name(), serverHost()}, serverUser()));
+        other.ADO_DB.setConnectionString(connectionString(program.db.name(), serverUser()));
         QVERIFY_SQL(other.ADO_DB.open());
         record.workerId = floor.workers.at(1);
         Command smenaIU(other.ADO_DB, QStringLiteral("SmenaIU"));

@@ -47,6 +47,10 @@ ProgramFixture::ProgramFixture() {
     auto& s = app::settings::store();
     s.setValue(QStringLiteral("server/address"), serverHost());
     s.setValue(QStringLiteral("server/user"), serverUser());
+    if (!serverPort().isEmpty())
+        s.setValue(QStringLiteral("server/port"), serverPort());
+    if (!odbcDriver().isEmpty())
+        s.setValue(QStringLiteral("server/driver"), odbcDriver());
     s.setValue(QStringLiteral("export/folder"), dir.filePath(QStringLiteral("exports")));
     s.setValue(QStringLiteral("export/open"), false);
     s.sync();

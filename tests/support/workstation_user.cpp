@@ -42,7 +42,7 @@ WorkstationUser::~WorkstationUser() {
 void connectAs(const WorkstationUser& user, TestDatabase& db) {
     Connection& connection = DataModule6->ADO_DB;
     connection.close();
-    connection.setConnectionString(app::driverConnectionString({db.name(), serverHost()}, user.name()));
+    connection.setConnectionString(connectionString(db.name(), user.name()));
     QVERIFY_SQL(connection.open());
 }
 
