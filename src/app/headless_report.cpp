@@ -69,6 +69,7 @@ int writePdf(const PeriodReportEntry& which, const HeadlessRequest& request, Dat
 
 int writeWorkbook(const HeadlessRequest& request, Dataset& query, QTextStream& errors) {
     excel::Workbook book;
+    book.setTitle(productSheetTitle(request.from, request.to));
     excel::Sheet& sheet = *book.sheet(1);
     fillProductSheet(
         query,

@@ -105,6 +105,11 @@ QString exportFolder() {
     return folder;
 }
 
+void setActiveTitle(const QString& title) {
+    if (application() && application()->workbook)
+        application()->workbook->setTitle(title);
+}
+
 const Workbook* activeWorkbook() {
     const Application* app = application().get();
     return app ? app->workbook.get() : nullptr;

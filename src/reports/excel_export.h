@@ -62,6 +62,10 @@ int ExcelWriteCellFormatted(int sheet, int column, int row, const QString& text,
 
 namespace excel {
 
+// Titles the active workbook (its document properties), e.g. with a report's period;
+// does nothing before the first ExcelOpen.
+void setActiveTitle(const QString& title);
+
 // The workbook the operations write into; nullptr before the first ExcelOpen or after
 // one that failed.
 const Workbook* activeWorkbook();

@@ -198,6 +198,8 @@ void TForm18::Button6Click() {
     XLS_Rep.open();
     if (ExcelOpen(QString(), QStringLiteral("Отчет по продукции")) == -1)
         return;
+    // The workbook's title carries the period, as a printed report's does.
+    excel::setActiveTitle(reports::productSheetTitle(DTPicker1->date(), DTPicker2->date()));
     Button6->setText(ExportProgress::caption(0, XLS_Rep.recordCount()));
     // The spreadsheet is filled without serving the event loop; the caption is
     // repainted at once so that the progress shows.

@@ -3,6 +3,7 @@
 #include "program_fixture.h"
 #include "report_floor.h"
 #include "app/headless_report.h"
+#include "reports/report_texts.h"
 #include "xlsx_reader.h"
 
 #include <QFile>
@@ -105,6 +106,8 @@ void TestHeadlessReport::productWorkbook() {
     const testing::XlsxBook book(out);
     QVERIFY2(book.ok(), qPrintable(book.error()));
     QCOMPARE(book.row(1, 1, 5), (QStringList{"Наименование", "Операция", "Вид продукции", "Коробки", "Кол-во"}));
+    // The workbook's title carries its period, as a printed report's does.
+    QCOMPARE(book.title(), reports::reportTitle("Отчет по продукции за период с ", kMarch, kApril).trimmed());
     // Петров's 20 pieces of М-2 blanks less 3 defects, a quarter box each.
     QCOMPARE(book.row(1, 2, 5), (QStringList{"Кронштейны", "Гибка", "Заготовки", "4.25", "17"}));
     QVERIFY(book.cell(1, 2, 4).number);
