@@ -1,5 +1,6 @@
 #include "reference/operation_list.h"
 
+#include "core/message_box.h"
 #include "core/data_module.h"
 #include "reference/named_by_records.h"
 #include "windows/forms.h"
@@ -179,8 +180,8 @@ void TForm4::Button5Click() {
     ExportProgress progress(Button5);
     XLS_Rep.open();
     const CloseAtScopeEnd closes(XLS_Rep);
-    if (ExcelOpen(QString(), QStringLiteral("Прайс-лист")) != 1)
-        return;
+    if (const Refusable<int> opened = ExcelOpen(QString(), QStringLiteral("Прайс-лист")); opened.value != 1)
+        return msg::errors(opened.refusals);
     const QStringList headings{QStringLiteral("Марка"), QStringLiteral("Операция"), QStringLiteral("Цена"),
                                QStringLiteral("Вид")};
     for (int column = 1; column <= headings.size(); ++column)

@@ -3,6 +3,7 @@
 #include "core/data_module.h"
 #include "core/date_picker.h"
 #include "core/guard.h"
+#include "core/message_box.h"
 #include "core/period_close.h"
 #include "core/wait_cursor.h"
 #include "rules/closed_period.h"
@@ -196,8 +197,8 @@ void TForm18::Button6Click() {
     reports::setReportPeriod(XLS_Rep, DTPicker1->date(), DTPicker2->date());
     reports::applyProductKind(XLS_Rep, productKind());
     XLS_Rep.open();
-    if (ExcelOpen(QString(), QStringLiteral("Отчет по продукции")) == -1)
-        return;
+    if (const Refusable<int> opened = ExcelOpen(QString(), QStringLiteral("Отчет по продукции")); opened.value == -1)
+        return msg::errors(opened.refusals);
     Button6->setText(ExportProgress::caption(0, XLS_Rep.recordCount()));
     // The spreadsheet is filled without serving the event loop; the caption is
     // repainted at once so that the progress shows.

@@ -26,15 +26,12 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, result);
         ProgramFixture program;
-        const int r = DataModule6->CheckDuplicate(
+        const Refusable<int> r = DataModule6->CheckDuplicate(
             QStringLiteral("select count(*) as cnt from generate_series(1, :n)"), {{"n", rows}}, message);
-        QCOMPARE(r, result);
-        QCOMPARE(program.messages.shown().size(), result);
-        if (result) {
-            QCOMPARE(program.messages.last().caption, QStringLiteral("Ошибка"));
-            QCOMPARE(program.messages.last().text, message);
-            QCOMPARE(program.messages.last().icon, QMessageBox::Critical);
-        }
+        QCOMPARE(r.value, result);
+        // The check says nothing itself: the refusal is the window's to show.
+        QVERIFY(program.messages.shown().isEmpty());
+        QCOMPARE(r.refusals, result ? QStringList{message} : QStringList{});
         QVERIFY(!DataModule6->Control.isOpen());
     }
 
@@ -42,10 +39,11 @@ private slots:
     void boundValuesAreNotStatementText() {
         ProgramFixture program;
         const QString hostile = QStringLiteral("x'; drop table accounts_dep.smena; --");
-        const int r = DataModule6->CheckDuplicate(
+        const Refusable<int> r = DataModule6->CheckDuplicate(
             QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where upper(vid) = upper(:v)"),
             {{"v", hostile}}, QStringLiteral("Такой вид уже есть"));
-        QCOMPARE(r, 0);
+        QCOMPARE(r.value, 0);
+        QVERIFY(!r.refused());
         QCOMPARE(program.db.scalar("select count(*) from accounts_dep.smena").toInt(), 0);
     }
 

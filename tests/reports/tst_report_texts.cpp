@@ -194,11 +194,12 @@ void TestReportTexts::kindOfRole() {
     QFETCH(int, role);
     QFETCH(std::optional<ProductKind>, asked);
     QFETCH(std::optional<ProductKind>, kind);
-    QString error;
-    QVERIFY(reports::effectiveKind(app::Role(role), asked, &error) == kind);
-    QCOMPARE(error.isEmpty(), kind.has_value());
+    const Refusable<std::optional<ProductKind>> effective = reports::effectiveKind(app::Role(role), asked);
+    QVERIFY(effective.value == kind);
+    QCOMPARE(effective.refused(), !kind.has_value());
     if (!kind)
-        QCOMPARE(error, QStringLiteral("Вид продукции по этому коду доступа только \"Готовая продукция\"."));
+        QCOMPARE(effective.refusals,
+                 QStringList{QStringLiteral("Вид продукции по этому коду доступа только \"Готовая продукция\".")});
 }
 
 QTEST_GUILESS_MAIN(TestReportTexts)
