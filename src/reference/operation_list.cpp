@@ -151,6 +151,27 @@ void TForm4::pickRow() {
     picked_ = picked;
 }
 
+OperationPick TForm4::pickFrom(std::optional<int> startAt) {
+    Dataset& operations = dataset();
+    if (startAt)
+        operations.close();
+    operations.open();
+    if (startAt)
+        operations.locate(QStringLiteral("id"), *startAt);
+    else
+        operations.first();
+    OperationPick answer{pick(), std::nullopt};
+    // Switching the search filter off would move to the first operation; the row the
+    // list ended on stays current.
+    const QVariant current = operations.value(QStringLiteral("id"));
+    operations.setFiltered(false);
+    if (current.isValid())
+        operations.locate(QStringLiteral("id"), current);
+    if (const QVariant base = operations.value(QStringLiteral("cena")); base.isValid())
+        answer.currentBasePrice = numbers::requireDouble(base, QStringLiteral("Цена база"));
+    return answer;
+}
+
 void TForm4::deleteRow() {
     const QVariant id = dataset().value(QStringLiteral("id"));
     if (!named_by_records::deleteUnlessNamed(DataModule6->ADO_DB, named_by_records::Reference::Operation, id.toInt(),
