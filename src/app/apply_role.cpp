@@ -15,11 +15,11 @@ namespace app {
 
 namespace {
 
-QWidget* windowOf(RoleWindow window) {
+QWidget* windowOf(roles::RoleWindow window) {
     switch (window) {
-    case RoleWindow::Journal:
+    case roles::RoleWindow::Journal:
         return Form1;
-    case RoleWindow::Reports:
+    case roles::RoleWindow::Reports:
         return Form18;
     }
     return nullptr;
@@ -64,8 +64,8 @@ void disable(QObject* control) {
 
 }  // namespace
 
-void applyRole(Role role) {
-    for (const RoleRestriction& r : restrictionsOf(role)) {
+void applyRole(roles::Role role) {
+    for (const roles::RoleRestriction& r : roles::restrictionsOf(role)) {
         QWidget* window = windowOf(r.window);
         if (!window)
             continue;

@@ -8,6 +8,6 @@ namespace app {
 // reports window (Form18) that the role may not use; for the warehouse the reports'
 // product kind is first fixed to finished goods. Controls are found by their
 // objectName, so the table holds whether or not a window has a control yet.
-void applyRole(Role role);
+void applyRole(roles::Role role);
 
 }  // namespace app

@@ -39,7 +39,9 @@
 #include <chrono>
 #include <optional>
 
-namespace reports {
+namespace app {
+
+using namespace reports;
 
 namespace {
 
@@ -155,7 +157,7 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
         errors << why << Qt::endl;
         return AccessRefused;
     }
-    const std::optional<app::Role> role = app::codes::roleOf(app::codes::trimmed(accessCode));
+    const std::optional<roles::Role> role = app::codes::roleOf(app::codes::trimmed(accessCode));
     if (!role) {
         errors << QStringLiteral("Введены неверные данные.") << Qt::endl;
         return AccessRefused;
@@ -252,4 +254,4 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
     }
 }
 
-}  // namespace reports
+}  // namespace app

@@ -84,7 +84,7 @@ void TForm23::Button1Click() {
         msg::error(why);
         return;
     }
-    const std::optional<app::Role> role = app::codes::roleOf(app::codes::trimmed(Edit1->text()));
+    const std::optional<roles::Role> role = app::codes::roleOf(app::codes::trimmed(Edit1->text()));
     if (!role) {
         msg::error(QStringLiteral("Введены неверные данные."));
         return;
@@ -92,7 +92,7 @@ void TForm23::Button1Click() {
     // The journal lists every record whose mark is not "ta": all of them, for every role.
     for (int shift = 1; shift <= 4; ++shift)
         DataModule6->shiftDataset(shift).setParam(QStringLiteral("ok"), QStringLiteral("ta"));
-    Form1->setForemanRole(*role == app::Role::Foreman);
+    Form1->setForemanRole(*role == roles::Role::Foreman);
     app::applyRole(*role);
     DataModule6->ADO_DB.setSessionName(
         app::sessionName(*role, app::programBuildStamp(), QSysInfo::machineHostName()));

@@ -2,7 +2,7 @@
 
 #include "rules/connection_string.h"
 #include "core/data_module.h"
-#include "windows/datasets.h"
+#include "app/datasets.h"
 #include "core/db_error.h"
 #include "app/desktop_identity.h"
 #include "app/forms.h"

@@ -142,7 +142,7 @@ QString operationCaption(const QString& operation) {
 }
 
 QString sessionCaption(const QString& applicationName) {
-    const std::optional<app::Role> role = app::roleOfSessionName(applicationName);
+    const std::optional<roles::Role> role = app::roleOfSessionName(applicationName);
     if (!role)
         return applicationName.isEmpty() ? kNothing : applicationName;
     const QStringList words = applicationName.split(u' ');

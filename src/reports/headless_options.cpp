@@ -179,7 +179,7 @@ ParsedRequest parseHeadlessRequest(const QStringList& options, const QDate& toda
     return {request, QString()};
 }
 
-Refusable<std::optional<ProductKind>> effectiveKind(app::Role role, const std::optional<ProductKind>& asked) {
+Refusable<std::optional<ProductKind>> effectiveKind(roles::Role role, const std::optional<ProductKind>& asked) {
     const std::optional<ProductKind> fixed = fixedKindOf(role);
     if (!fixed)
         return {asked.value_or(ProductKind::All)};

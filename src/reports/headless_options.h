@@ -40,6 +40,6 @@ ParsedRequest parseHeadlessRequest(const QStringList& options, const QDate& toda
 // The product kind a role gets for a request: the role's fixed kind when it has one
 // (a request for another kind is refused: no kind, and the refusal), else the kind
 // asked for, else all.
-Refusable<std::optional<ProductKind>> effectiveKind(app::Role role, const std::optional<ProductKind>& asked);
+Refusable<std::optional<ProductKind>> effectiveKind(roles::Role role, const std::optional<ProductKind>& asked);
 
 }  // namespace reports

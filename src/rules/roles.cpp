@@ -1,7 +1,6 @@
 #include "rules/roles.h"
 
-
-namespace app {
+namespace roles {
 
 namespace {
 
@@ -79,4 +78,4 @@ QList<RoleRestriction> restrictionsOf(Role role) {
     return off;
 }
 
-}  // namespace app
+}  // namespace roles

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-namespace app {
+namespace roles {
 
 // What the accepted access code allows for the rest of the run. The role lives only
 // in the running client; nothing stores it.
@@ -27,4 +27,4 @@ struct RoleRestriction {
 // The table's controls that the role may not use, in the table's order.
 QList<RoleRestriction> restrictionsOf(Role role);
 
-}  // namespace app
+}  // namespace roles

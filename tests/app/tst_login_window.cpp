@@ -95,20 +95,20 @@ private slots:
                            "Form1.RadioButton1", "Form1.RadioButton2", "Form1.RadioButton3",
                            "Form1.RadioButton4", "Form1.CBox1", "Form1.DateT", "Form1.DBGrid2",
                            "Form1.N2", "Form1.N11"}
-            << false << 0 << int(app::Role::Economist);
+            << false << 0 << int(roles::Role::Economist);
         QTest::newRow("foreman") << "foreman"
             << QStringList{"Form1.Button2", "Form1.Button3", "Form1.N2", "Form1.N11", "Form18.Button1",
                            "Form18.Button2", "Form18.Button4", "Form18.Button6"}
-            << true << 0 << int(app::Role::Foreman);
+            << true << 0 << int(roles::Role::Foreman);
         QTest::newRow("warehouse") << "sklad"
             << QStringList{"Form1.Button1", "Form1.Button2", "Form1.Button3", "Form1.N2", "Form1.N11",
                            "Form18.Button1", "Form18.Button2", "Form18.Button4", "Form18.Button6",
                            "Form18.RadioGroup1"}
-            << false << 1 << int(app::Role::Warehouse);
+            << false << 1 << int(roles::Role::Warehouse);
         QTest::newRow("first administrator, blanks around") << "  12345678 " << QStringList{} << false << 0
-                                                    << int(app::Role::Administrator);
+                                                    << int(roles::Role::Administrator);
         QTest::newRow("second administrator") << "2468" << QStringList{} << false << 0
-                                         << int(app::Role::Administrator);
+                                         << int(roles::Role::Administrator);
     }
     void roleRestrictsWindows() {
         QFETCH(QString, code);
@@ -142,11 +142,11 @@ private slots:
             QVERIFY2(isUsable == !disabled.contains(control),
                      qPrintable(control + (isUsable ? " is usable" : " is disabled")));
             // Code acting for the role without the windows is told the same.
-            const auto roleWindow = window == Form1 ? app::RoleWindow::Journal : app::RoleWindow::Reports;
-            QCOMPARE(app::roleMayUse(app::Role(role), roleWindow, control.section('.', 1)), isUsable);
+            const auto roleWindow = window == Form1 ? roles::RoleWindow::Journal : roles::RoleWindow::Reports;
+            QCOMPARE(roles::roleMayUse(roles::Role(role), roleWindow, control.section('.', 1)), isUsable);
         }
         QCOMPARE(selectedEntry(Form18->findChild<QWidget*>("RadioGroup1")), productKind);
-        QCOMPARE(app::fixedEntry(app::Role(role), app::RoleWindow::Reports, "RadioGroup1"),
+        QCOMPARE(roles::fixedEntry(roles::Role(role), roles::RoleWindow::Reports, "RadioGroup1"),
                  productKind ? productKind : -1);
         // The journal closed: so does the login window, which ends the program.
         QVERIFY(!Form23->isVisible());
