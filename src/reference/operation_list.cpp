@@ -1,5 +1,6 @@
 #include "reference/operation_list.h"
 
+#include "core/controls.h"
 #include "core/message_box.h"
 #include "core/data_module.h"
 #include "reference/named_by_records.h"
@@ -76,9 +77,7 @@ TForm4::TForm4(QWidget* parent)
     setBlankSearchShowsAll(true);
     setDeleteQuestion(QStringLiteral("Удалить операцию?"));
 
-    Button5 = new QPushButton(QStringLiteral("Excel"), this);
-    Button5->setObjectName(QStringLiteral("Button5"));
-    Button5->setAutoDefault(false);
+    Button5 = controls::button(this, QStringLiteral("Button5"), QStringLiteral("Excel"), controls::Enter::NotPressed);
     CheckBox1 = new QCheckBox(QStringLiteral("Цены"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     QFont bold = CheckBox1->font();

@@ -78,4 +78,11 @@ QList<RoleRestriction> restrictionsOf(Role role) {
     return off;
 }
 
+QList<RoleRestriction> tableControls() {
+    QList<RoleRestriction> all;
+    for (const Restriction& r : kRoleMatrix)
+        all.append({r.window, r.control, r.entryBeforeOff});
+    return all;
+}
+
 }  // namespace roles

@@ -26,5 +26,7 @@ struct RoleRestriction {
 };
 // The table's controls that the role may not use, in the table's order.
 QList<RoleRestriction> restrictionsOf(Role role);
+// Every control the table names, whichever roles it is off for, in the table's order.
+QList<RoleRestriction> tableControls();
 
 }  // namespace roles

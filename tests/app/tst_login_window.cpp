@@ -1,4 +1,5 @@
 #include "app/access_codes.h"
+#include "app/apply_role.h"
 #include "core/data_module.h"
 #include "windows/forms.h"
 #include "app/login_window.h"
@@ -154,6 +155,31 @@ private slots:
     }
 
     // A wrong code is refused with a message and may be corrected any number of times.
+    // Every control the roles' table names is in its window; one renamed is named by the
+    // check the login runs before it applies a role.
+    void roleTableControlsExist_data() {
+        QTest::addColumn<bool>("journal");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("journal button") << true << "Button8";
+        QTest::newRow("journal menu entry") << true << "N14";
+        QTest::newRow("journal grid") << true << "DBGrid2";
+        QTest::newRow("reports button") << false << "Button6";
+        QTest::newRow("reports product kind") << false << "RadioGroup1";
+    }
+    void roleTableControlsExist() {
+        QFETCH(bool, journal);
+        QFETCH(QString, control);
+        ProgramFixture program;
+        QVERIFY2(app::missingRoleControls().isEmpty(), qPrintable(app::missingRoleControls().join(", ")));
+        QWidget* window = journal ? static_cast<QWidget*>(Form1) : static_cast<QWidget*>(Form18);
+        QObject* found = window->findChild<QObject*>(control);
+        QVERIFY(found);
+        found->setObjectName(control + "Renamed");
+        QCOMPARE(app::missingRoleControls(), QStringList{window->objectName() + u'.' + control});
+        found->setObjectName(control);
+        QVERIFY(app::missingRoleControls().isEmpty());
+    }
+
     void wrongCodeRefused() {
         ProgramFixture program;
         storeDemoCodes();

@@ -2,6 +2,7 @@
 
 #include "reports/report_engine/report_painter.h"
 
+#include "core/controls.h"
 #include "core/file_in_place.h"
 #include "core/guard.h"
 
@@ -47,10 +48,7 @@ namespace {
 constexpr int kPageAir = 16;   // pixels of grey around the page
 
 QPushButton* toolButton(const QString& objectName, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(objectName);
-    button->setAutoDefault(false);
-    return button;
+    return controls::button(parent, objectName, caption, controls::Enter::NotPressed);
 }
 
 }  // namespace
