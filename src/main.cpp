@@ -56,8 +56,8 @@ int main(int argc, char* argv[]) {
         return app::setCodeCommand(commandLine.setCodeRole);
     }
 
-    if (reports::isHeadlessReport(argc, argv))
-        return reports::runHeadlessReport(argc, argv, pieceworkCompileDate(), pieceworkCompileTime());
+    if (app::isHeadlessReport(argc, argv))
+        return app::runHeadlessReport(argc, argv, pieceworkCompileDate(), pieceworkCompileTime());
 
     QApplication application(argc, argv);
     app::nameTheProgram();

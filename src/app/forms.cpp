@@ -54,11 +54,11 @@ void giveTheJournalItsOpeners() {
     };
     // The record editor wants neither "Выбрать" as the default nor the search field
     // left behind.
-    open.pickOperation = [] {
+    open.pickOperation = [](std::optional<int> startAt) {
         Form4->enterPickMode(false);
-        const std::optional<PickedOperation> picked = Form4->pick();
+        const OperationPick answer = Form4->pickFrom(startAt);
         Form4->leavePickMode();
-        return picked;
+        return answer;
     };
 }
 

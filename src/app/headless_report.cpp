@@ -40,7 +40,9 @@
 #include <chrono>
 #include <optional>
 
-namespace reports {
+namespace app {
+
+using namespace reports;
 
 namespace {
 
@@ -157,7 +159,7 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
         errors << why << Qt::endl;
         return AccessRefused;
     }
-    const std::optional<app::Role> role = app::codes::roleOf(app::codes::trimmed(accessCode));
+    const std::optional<roles::Role> role = app::codes::roleOf(app::codes::trimmed(accessCode));
     if (!role) {
         errors << QStringLiteral("Введены неверные данные.") << Qt::endl;
         return AccessRefused;
@@ -167,17 +169,17 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
                << Qt::endl;
         return AccessRefused;
     }
-    QString kindRefusal;
-    const std::optional<ProductKind> kind = effectiveKind(*role, request.kind, &kindRefusal);
-    if (!kind) {
-        errors << kindRefusal << Qt::endl;
+    const Refusable<std::optional<ProductKind>> effective = effectiveKind(*role, request.kind);
+    if (!effective.value) {
+        errors << effective.refusals.join(u'\n') << Qt::endl;
         return AccessRefused;
     }
+    const std::optional<ProductKind> kind = effective.value;
 
-    QString limitsRefusal;
-    const app::SessionLimits limits = app::sessionLimits(&limitsRefusal);
-    if (!limitsRefusal.isEmpty())
-        errors << limitsRefusal.trimmed() << Qt::endl;
+    const Refusable<app::SessionLimits> readLimits = app::sessionLimits();
+    if (readLimits.refused())
+        errors << readLimits.refusals.join(u'\n') << Qt::endl;
+    const app::SessionLimits& limits = readLimits.value;
     Connection db(kConnectionName);
     try {
         db.setConnectionString(app::connectionStringFor(commandLine.positional));
@@ -270,4 +272,4 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
     }
 }
 
-}  // namespace reports
+}  // namespace app

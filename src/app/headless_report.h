@@ -17,7 +17,7 @@
 // or, without it, from the first line of standard input, never from the command line;
 // its role allows what the reports window allows that role. Messages go to standard error; the exit status says how
 // it ended (HeadlessExit).
-namespace reports {
+namespace app {
 
 enum HeadlessExit {
     ReportWritten = 0,
@@ -39,6 +39,6 @@ int runHeadlessReport(int argc, char* argv[], const char* compileDate, const cha
 
 // The command itself, for a program whose (GUI) application object already exists
 // and whose settings file and build stamp are set.
-int headlessReport(const app::CommandLine& commandLine, const QString& accessCode, QTextStream& errors);
+int headlessReport(const CommandLine& commandLine, const QString& accessCode, QTextStream& errors);
 
-}  // namespace reports
+}  // namespace app

@@ -2,7 +2,7 @@
 
 #include "rules/connection_string.h"
 #include "core/data_module.h"
-#include "windows/datasets.h"
+#include "app/datasets.h"
 #include "core/db_error.h"
 #include "app/desktop_identity.h"
 #include "app/forms.h"
@@ -32,7 +32,7 @@ bool openDataModule(const QStringList& positional) {
     try {
         DataModule6->ADO_DB.close();
         DataModule6->ADO_DB.setConnectionString(connectionStringFor(positional));
-        const SessionLimits limits = sessionLimits();
+        const SessionLimits limits = sessionLimits().value;
         DataModule6->ADO_DB.setSessionLimits(limits.statementSeconds * 1000, limits.lockSeconds * 1000);
         DataModule6->ADO_DB.open();
         // The windows write; a hot standby takes no write, so the window would fail at

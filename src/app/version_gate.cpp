@@ -142,7 +142,7 @@ void versionGate(std::function<void()> passed) {
     if (gGateRunning || !DataModule6 || DataModule6->ADO_DB.inTransaction())
         return;
     gGateRunning = true;
-    tryGate(QDeadlineTimer(std::chrono::seconds(sessionLimits().lockSeconds)), passed);
+    tryGate(QDeadlineTimer(std::chrono::seconds(sessionLimits().value.lockSeconds)), passed);
 }
 
 void terminateApplication() {

@@ -29,6 +29,11 @@ void error(const QString& text, const QString& caption) {
     show({caption, text, QMessageBox::Critical, QMessageBox::Ok});
 }
 
+void errors(const QStringList& texts) {
+    for (const QString& text : texts)
+        error(text);
+}
+
 bool askDelete(const QString& question) {
     return show({QStringLiteral("Удаление"), question, QMessageBox::Question,
                  QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes;

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Every message box of the program goes through here, so that captions, icons and
@@ -26,6 +27,10 @@ QMessageBox::StandardButton show(const Shown& box);
 
 // "Ошибка" (or another caption), stop icon, OK.
 void error(const QString& text, const QString& caption = QStringLiteral("Ошибка"));
+
+// One error box ("Ошибка") for each text, in turn: the refusals a check beneath the
+// windows returned or threw.
+void errors(const QStringList& texts);
 
 // A delete question: caption "Удаление", Yes and No, question icon. True on Yes.
 bool askDelete(const QString& question);

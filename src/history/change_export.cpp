@@ -1,5 +1,6 @@
 #include "history/change_export.h"
 
+#include "core/message_box.h"
 #include "core/file_in_place.h"
 #include "history/change_lines.h"
 #include "reports/excel_export.h"
@@ -33,8 +34,8 @@ QList<csv::Cell> cellKinds() {
 
 void exportToExcel(const QList<QStringList>& lines, QAbstractButton* button) {
     ExportProgress progress(button);
-    if (ExcelOpen(QString(), kTitle) == -1)
-        return;
+    if (const Refusable<int> opened = ExcelOpen(QString(), kTitle); opened.value == -1)
+        return msg::errors(opened.refusals);
     progress.start(static_cast<int>(lines.size()));
     ExcelSetVisible(false);
     const QStringList header = titles();

@@ -180,7 +180,7 @@ QString sessionCaption(const QString& applicationName) {
     // Any login may send any words as its application name: they are shown as what
     // the client said, never as who worked (the login user of its own column is that).
     QString said = applicationName;
-    if (const std::optional<app::Role> role = app::roleOfSessionName(applicationName)) {
+    if (const std::optional<roles::Role> role = app::roleOfSessionName(applicationName)) {
         const QStringList words = applicationName.split(u' ');
         const QString caption = app::roleCaption(*role);
         said = words.size() > 3 ? caption + QStringLiteral(", ") + words[3] : caption;

@@ -236,15 +236,7 @@ void TForm11::prepareToChange(const Journal& journal) {
     ProductId = records.value(QStringLiteral("i_id")).toInt();
     OperationId = records.value(QStringLiteral("o_id")).toInt();
     FinalPrice = price;
-
-    // The operations list opens here on a closed and unfiltered dataset.
-    Dataset& operations = DataModule6->Oper;
-    const int operationId = OperationId;
-    operations.setFilter([operationId](const RowRef& r) { return r[QStringLiteral("id")].toInt() == operationId; });
-    operations.setFiltered(true);
-    operations.open();
-    operations.setFiltered(false);
-    operations.close();
+    BasePrice.reset();
 }
 
 void TForm11::Button3Click() {
@@ -258,26 +250,18 @@ void TForm11::Button3Click() {
 }
 
 void TForm11::Button4Click() {
-    Dataset& operations = DataModule6->Oper;
-    operations.open();
-    if (Tag == 1)
-        operations.first();
-    else
-        operations.locate(QStringLiteral("id"), recordDataset().value(QStringLiteral("o_id")));
+    const std::optional<int> startAt =
+        Tag == 1 ? std::nullopt : std::optional<int>(recordDataset().value(QStringLiteral("o_id")).toInt());
+    const OperationPick answer = journalOpeners().pickOperation(startAt);
+    BasePrice = answer.currentBasePrice;
     // What follows the pick runs whether an operation was chosen or not.
-    if (const auto operation = journalOpeners().pickOperation()) {
+    if (const auto& operation = answer.picked) {
         ProductId = operation->productId;
         OperationId = operation->operationId;
         ProductKind = operation->kind;
         FinalPrice = prices::finalPrice(operation->basePrice, journal_.dayOff, journal_.shift);
         Edit2->setText(operation->text);
     }
-    // Switching the search filter off would move to the first operation; the base price
-    // shown must stay the one of the operation the list ended on.
-    const QVariant current = operations.value(QStringLiteral("id"));
-    operations.setFiltered(false);
-    if (current.isValid())
-        operations.locate(QStringLiteral("id"), current);
 
     const bool paint = operation_text::isPaintOperation(Edit2->text());
     if (!paint)
@@ -294,11 +278,7 @@ void TForm11::Edit6Exit() {
     if (Edit3->text().isEmpty())
         Edit3->setText(QStringLiteral("0"));
     Edit7->setText(prices::priceText(FinalPrice));
-    // The base price is the current operation of the operations list; before any pick
-    // in a change (the list closed) there is none to show.
-    const QVariant base = DataModule6->Oper.value(QStringLiteral("cena"));
-    Edit8->setText(base.isValid() ? prices::priceText(numbers::requireDouble(base, QStringLiteral("Цена база")))
-                                  : QString());
+    Edit8->setText(BasePrice ? prices::priceText(*BasePrice) : QString());
     // Defects are not subtracted here; the journal's sum does that.
     Edit9->setText(prices::priceText(Edit3->text().trimmed().toDouble() * FinalPrice));
 }

@@ -72,6 +72,9 @@ public:
     int ProductId = 0;         // written to i_id
     int ProductKind = 0;       // naimen of the picked operation; not read here
     double FinalPrice = 0.0;   // price of one piece after the multipliers; becomes cena
+    // The base price shown: the one of the row the operations list ended on; none in a
+    // change until the list is opened.
+    std::optional<double> BasePrice;
 
     // A new record of the date `date`: the fields emptied, quantities 0.
     void prepareToAdd(const Journal& journal, QDate date);

@@ -1,5 +1,6 @@
 #include "journal/shift_journal.h"
 
+#include "core/controls.h"
 #include "core/data_grid.h"
 #include "core/date_picker.h"
 #include "core/data_module.h"
@@ -112,14 +113,6 @@ Widget* makeControl(QWidget* parent, const char* name, const QRect& geometry) {
     return widget;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
-    auto* button = makeControl<QPushButton>(parent, name, geometry);
-    button->setText(caption);
-    // The journal has no default button: Enter belongs to the date picker.
-    button->setAutoDefault(false);
-    return button;
-}
-
 QAction* makeItem(QObject* parent, const char* name, const QString& caption) {
     auto* item = new QAction(caption, parent);
     item->setObjectName(QLatin1String(name));
@@ -174,11 +167,17 @@ void TForm1::buildControls() {
     RadioButton4->setText(QStringLiteral("Переработка"));
     RadioButton1->setChecked(true);
 
-    Button1 = makeButton(client, "Button1", QStringLiteral("Добавить"), QRect(4, 552, 100, 25));
-    Button2 = makeButton(client, "Button2", QStringLiteral("Изменить"), QRect(112, 552, 100, 25));
-    Button3 = makeButton(client, "Button3", QStringLiteral("Удалить"), QRect(220, 552, 100, 25));
-    Button8 = makeButton(client, "Button8", QStringLiteral("Обновить"), QRect(328, 552, 100, 25));
-    Button4 = makeButton(client, "Button4", QStringLiteral("Выход"), QRect(1177, 552, 100, 25));
+    // The journal has no default button: Enter belongs to the date picker.
+    Button1 = controls::button(client, "Button1", QStringLiteral("Добавить"), QRect(4, 552, 100, 25),
+                               controls::Enter::NotPressed);
+    Button2 = controls::button(client, "Button2", QStringLiteral("Изменить"), QRect(112, 552, 100, 25),
+                               controls::Enter::NotPressed);
+    Button3 = controls::button(client, "Button3", QStringLiteral("Удалить"), QRect(220, 552, 100, 25),
+                               controls::Enter::NotPressed);
+    Button8 = controls::button(client, "Button8", QStringLiteral("Обновить"), QRect(328, 552, 100, 25),
+                               controls::Enter::NotPressed);
+    Button4 = controls::button(client, "Button4", QStringLiteral("Выход"), QRect(1177, 552, 100, 25),
+                               controls::Enter::NotPressed);
 
     // Beside the date it belongs to, empty while the date is open.
     LabelClosed = makeControl<QLabel>(client, "LabelClosed", QRect(632, 8, 400, 22));

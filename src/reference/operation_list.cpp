@@ -1,5 +1,7 @@
 #include "reference/operation_list.h"
 
+#include "core/controls.h"
+#include "core/message_box.h"
 #include "core/data_module.h"
 #include "reference/named_by_records.h"
 #include "windows/forms.h"
@@ -75,9 +77,7 @@ TForm4::TForm4(QWidget* parent)
     setBlankSearchShowsAll(true);
     setDeleteQuestion(QStringLiteral("Удалить операцию?"));
 
-    Button5 = new QPushButton(QStringLiteral("Excel"), this);
-    Button5->setObjectName(QStringLiteral("Button5"));
-    Button5->setAutoDefault(false);
+    Button5 = controls::button(this, QStringLiteral("Button5"), QStringLiteral("Excel"), controls::Enter::NotPressed);
     CheckBox1 = new QCheckBox(QStringLiteral("Цены"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     QFont bold = CheckBox1->font();
@@ -150,6 +150,27 @@ void TForm4::pickRow() {
     picked_ = picked;
 }
 
+OperationPick TForm4::pickFrom(std::optional<int> startAt) {
+    Dataset& operations = dataset();
+    if (startAt)
+        operations.close();
+    operations.open();
+    if (startAt)
+        operations.locate(QStringLiteral("id"), *startAt);
+    else
+        operations.first();
+    OperationPick answer{pick(), std::nullopt};
+    // Switching the search filter off would move to the first operation; the row the
+    // list ended on stays current.
+    const QVariant current = operations.value(QStringLiteral("id"));
+    operations.setFiltered(false);
+    if (current.isValid())
+        operations.locate(QStringLiteral("id"), current);
+    if (const QVariant base = operations.value(QStringLiteral("cena")); base.isValid())
+        answer.currentBasePrice = numbers::requireDouble(base, QStringLiteral("Цена база"));
+    return answer;
+}
+
 void TForm4::deleteRow() {
     const QVariant id = dataset().value(QStringLiteral("id"));
     if (!named_by_records::deleteUnlessNamed(DataModule6->ADO_DB, named_by_records::Reference::Operation, id.toInt(),
@@ -179,8 +200,8 @@ void TForm4::Button5Click() {
     ExportProgress progress(Button5);
     XLS_Rep.open();
     const CloseAtScopeEnd closes(XLS_Rep);
-    if (ExcelOpen(QString(), QStringLiteral("Прайс-лист")) != 1)
-        return;
+    if (const Refusable<int> opened = ExcelOpen(QString(), QStringLiteral("Прайс-лист")); opened.value != 1)
+        return msg::errors(opened.refusals);
     const QStringList headings{QStringLiteral("Марка"), QStringLiteral("Операция"), QStringLiteral("Цена"),
                                QStringLiteral("Вид")};
     for (int column = 1; column <= headings.size(); ++column)

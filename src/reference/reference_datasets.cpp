@@ -1,5 +1,5 @@
 #include "core/data_module.h"
-#include "windows/datasets.h"
+#include "reference/reference_datasets.h"
 
 // Statements of the reference lists' datasets and the operation commands.
 

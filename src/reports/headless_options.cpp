@@ -179,16 +179,14 @@ ParsedRequest parseHeadlessRequest(const QStringList& options, const QDate& toda
     return {request, QString()};
 }
 
-std::optional<ProductKind> effectiveKind(app::Role role, const std::optional<ProductKind>& asked, QString* error) {
+Refusable<std::optional<ProductKind>> effectiveKind(roles::Role role, const std::optional<ProductKind>& asked) {
     const std::optional<ProductKind> fixed = fixedKindOf(role);
     if (!fixed)
-        return asked.value_or(ProductKind::All);
-    if (asked && *asked != *fixed) {
-        if (error)
-            *error = QStringLiteral("Вид продукции по этому коду доступа только \"%1\".").arg(kindCaption(*fixed));
-        return std::nullopt;
-    }
-    return fixed;
+        return {asked.value_or(ProductKind::All)};
+    if (asked && *asked != *fixed)
+        return {std::nullopt,
+                {QStringLiteral("Вид продукции по этому коду доступа только \"%1\".").arg(kindCaption(*fixed))}};
+    return {fixed};
 }
 
 }  // namespace reports

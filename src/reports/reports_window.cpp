@@ -1,8 +1,10 @@
 #include "reports/reports_window.h"
 
+#include "core/controls.h"
 #include "core/data_module.h"
 #include "core/date_picker.h"
 #include "core/guard.h"
+#include "core/message_box.h"
 #include "core/period_close.h"
 #include "core/wait_cursor.h"
 #include "rules/closed_period.h"
@@ -39,17 +41,10 @@ QGroupBox* boldGroup(const QString& title, const QString& name, QWidget* parent)
     return box;
 }
 
-QPushButton* button(const QString& caption, const QString& name, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // The button of a report of the period reports' table: its name and objectName.
 QPushButton* reportButton(reports::ReportAction action, QWidget* parent) {
     const reports::PeriodReportEntry& entry = reports::periodReport(action);
-    return button(entry.name, entry.button, parent);
+    return controls::button(parent, entry.button, entry.name, controls::Enter::NotPressed);
 }
 
 QDateEdit* datePicker(const QString& name, QWidget* parent) {
@@ -106,7 +101,7 @@ TForm18::TForm18(QWidget* parent) : Window(parent), XLS_Rep(DataModule6->ADO_DB,
     Button3 = reportButton(reports::ReportAction::DetailedProducts, this);
     Button6 = reportButton(reports::ReportAction::ExcelProducts, this);
     Button6->setText(ExportProgress::caption(0, 0));
-    Button5 = button(QStringLiteral("Выход"), QStringLiteral("Button5"), this);
+    Button5 = controls::button(this, QStringLiteral("Button5"), QStringLiteral("Выход"), controls::Enter::NotPressed);
 
     // The stand-in for Tahoma (DejaVu Sans) is wider than Tahoma: at the window's 180
     // pixels "Детальный отчет по продукции" would be cut. The report buttons take the
@@ -196,8 +191,8 @@ void TForm18::Button6Click() {
     reports::setReportPeriod(XLS_Rep, DTPicker1->date(), DTPicker2->date());
     reports::applyProductKind(XLS_Rep, productKind());
     XLS_Rep.open();
-    if (ExcelOpen(QString(), QStringLiteral("Отчет по продукции")) == -1)
-        return;
+    if (const Refusable<int> opened = ExcelOpen(QString(), QStringLiteral("Отчет по продукции")); opened.value == -1)
+        return msg::errors(opened.refusals);
     // The workbook's title carries the period, as a printed report's does.
     excel::setActiveTitle(reports::productSheetTitle(DTPicker1->date(), DTPicker2->date()));
     Button6->setText(ExportProgress::caption(0, XLS_Rep.recordCount()));

@@ -1,7 +1,6 @@
 #include "rules/roles.h"
 
-
-namespace app {
+namespace roles {
 
 namespace {
 
@@ -79,4 +78,11 @@ QList<RoleRestriction> restrictionsOf(Role role) {
     return off;
 }
 
-}  // namespace app
+QList<RoleRestriction> tableControls() {
+    QList<RoleRestriction> all;
+    for (const Restriction& r : kRoleMatrix)
+        all.append({r.window, r.control, r.entryBeforeOff});
+    return all;
+}
+
+}  // namespace roles

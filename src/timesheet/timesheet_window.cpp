@@ -1,5 +1,6 @@
 #include "timesheet/timesheet_window.h"
 
+#include "core/controls.h"
 #include "core/data_grid.h"
 #include "core/data_module.h"
 #include "core/dataset.h"
@@ -33,14 +34,6 @@ const QColor kTotalBackground(225, 228, 255);
 const QColor kMoneyGreen(192, 220, 192);
 const QColor kSilver(192, 192, 192);
 const QColor kWeekendRed(Qt::red);
-
-
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QList<GridColumn> sheetColumns() {
     QList<GridColumn> columns{{QStringLiteral("fio"), QStringLiteral("Фамилия И. О."), 208}};
@@ -79,9 +72,10 @@ TForm19::TForm19(QWidget* parent) : Window(parent) {
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->addItems(timesheet::yearList(QDate::currentDate().year()));
     ComboBox2->setCurrentIndex(-1);
-    Button5 = button(QStringLiteral("Button5"), QStringLiteral("Обновить"), this);
-    Button6 = button(QStringLiteral("Button6"), QStringLiteral("Печать"), this);
-    Button4 = button(QStringLiteral("Button4"), QStringLiteral("Выход"), this);
+    Button5 = controls::button(this, QStringLiteral("Button5"), QStringLiteral("Обновить"),
+                               controls::Enter::NotPressed);
+    Button6 = controls::button(this, QStringLiteral("Button6"), QStringLiteral("Печать"), controls::Enter::NotPressed);
+    Button4 = controls::button(this, QStringLiteral("Button4"), QStringLiteral("Выход"), controls::Enter::NotPressed);
     LabelClosed = new QLabel(this);
     LabelClosed->setObjectName(QStringLiteral("LabelClosed"));
     LabelClosed->setStyleSheet(QStringLiteral("color: #FF0000; font-weight: bold;"));
@@ -104,8 +98,10 @@ TForm19::TForm19(QWidget* parent) : Window(parent) {
     DBGrid2 = grids[1];
     DBGrid3 = grids[2];
 
-    Button1 = button(QStringLiteral("Button1"), QStringLiteral("Перестроить"), TabSheet1);
-    Button2 = button(QStringLiteral("Button2"), QStringLiteral("Excel"), TabSheet1);
+    Button1 = controls::button(TabSheet1, QStringLiteral("Button1"), QStringLiteral("Перестроить"),
+                               controls::Enter::NotPressed);
+    Button2 = controls::button(TabSheet1, QStringLiteral("Button2"), QStringLiteral("Excel"),
+                               controls::Enter::NotPressed);
     PB = new QProgressBar(TabSheet1);
     PB->setObjectName(QStringLiteral("PB"));
     PB->setMinimum(1);

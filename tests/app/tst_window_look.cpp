@@ -1,5 +1,5 @@
 #include "../reference/list_openers.h"
-#include "../reference/operation_rows.h"
+#include "test_floor.h"
 #include "app/login_window.h"
 #include "app/program_info.h"
 #include "core/data_grid.h"
@@ -218,7 +218,7 @@ private slots:
         ProgramFixture program;
         addWorkers(program.db, 40);
         addProducts(program.db, 60);
-        const int operation = operation_rows::addPricedOperation(
+        const int operation = test_floor::addPricedOperation(
             program.db, u"КР-000 кронштейн опорный усиленный оцинкованный"_s, u"Сборка"_s, {4.8, 5.2});
         Q_UNUSED(operation);
         openJournal();
@@ -369,7 +369,7 @@ private slots:
         ProgramFixture program;
         addWorkers(program.db, 3);
         addProducts(program.db, 3);
-        operation_rows::addPricedOperation(program.db, u"КР-000 кронштейн опорный усиленный оцинкованный"_s,
+        test_floor::addPricedOperation(program.db, u"КР-000 кронштейн опорный усиленный оцинкованный"_s,
                                            u"Сборка"_s);
         openJournal();
         bool checked = false;
@@ -438,7 +438,7 @@ private slots:
     // The norms grid alone moves between its cells on Tab and shows a row indicator.
     void normsGridTabsBetweenCells() {
         ProgramFixture program;
-        operation_rows::addPricedOperation(program.db, u"КР-1"_s, u"Сборка"_s, {4.8, 5.2});
+        test_floor::addPricedOperation(program.db, u"КР-1"_s, u"Сборка"_s, {4.8, 5.2});
         openJournal();
         bool checked = false;
         whenModalOpens([&](QWidget* opened) {
@@ -482,7 +482,7 @@ private slots:
         addWorkers(program.db, 60);
         addProducts(program.db, 60);
         for (int i = 0; i < 40; ++i)
-            operation_rows::addPricedOperation(
+            test_floor::addPricedOperation(
                 program.db, u"КР-%1 кронштейн опорный усиленный оцинкованный"_s.arg(i, 3, 10, QChar(u'0')),
                 u"Сборка узлов"_s);
         for (int i = 0; i < 40; ++i)

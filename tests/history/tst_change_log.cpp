@@ -33,7 +33,7 @@ using namespace history_floor;
 namespace {
 
 QString ownSessionName() {
-    return app::sessionName(app::Role::Administrator, app::programBuildStamp(), QSysInfo::machineHostName());
+    return app::sessionName(roles::Role::Administrator, app::programBuildStamp(), QSysInfo::machineHostName());
 }
 
 void showJournal() {
@@ -229,7 +229,7 @@ private slots:
             QCOMPARE(windowColumn(5), (QStringList{QString::number(id), QString::number(id), QString::number(id)}));
             QCOMPARE(windowColumn(6), (QStringList{"Иванов И.И.", "Иванов И.И.", "Иванов И.И."}));
             QCOMPARE(windowColumn(3).first(), QStringLiteral("Записи"));
-            QCOMPARE(windowColumn(2).first(), "со слов клиента: " + app::roleCaption(app::Role::Administrator) + ", "
+            QCOMPARE(windowColumn(2).first(), "со слов клиента: " + app::roleCaption(roles::Role::Administrator) + ", "
                                                   + ownSessionName().section(u' ', 3));
             const QStringList changes = windowColumn(7);
             QVERIFY2(changes[0].contains("Рабочий: Иванов И.И.; Изделие: СТ-100; Операция: СТ-100; Сборка; "

@@ -126,7 +126,7 @@ private slots:
         const QString out = program.dir.filePath("changes.csv");
         const testing::HeadlessOutcome outcome = testing::runHeadless(program, kEconomist, kMarch + QStringList{"--out=" + out});
         QCOMPARE(outcome.errors, QString());
-        QCOMPARE(outcome.status, int(reports::ReportWritten));
+        QCOMPARE(outcome.status, int(app::ReportWritten));
         QFile file(out);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -162,7 +162,7 @@ private slots:
         const QString out = program.dir.filePath("changes.pdf");
         const testing::HeadlessOutcome outcome = testing::runHeadless(program, kEconomist, kMarch + QStringList{"--out=" + out});
         QCOMPARE(outcome.errors, QString());
-        QCOMPARE(outcome.status, int(reports::ReportWritten));
+        QCOMPARE(outcome.status, int(app::ReportWritten));
         const QString text = testing::pdfText(out);
         QVERIFY2(text.contains("История изменений за период с 01.03.2023 по 01.04.2023"), qPrintable(text));
         QVERIFY(text.contains("Сидоров С.С."));
@@ -348,7 +348,7 @@ private slots:
         storeCodes();
         const QString out = program.dir.filePath("changes.csv");
         const testing::HeadlessOutcome outcome = testing::runHeadless(program, kForeman, kMarch + QStringList{"--out=" + out});
-        QCOMPARE(outcome.status, int(reports::AccessRefused));
+        QCOMPARE(outcome.status, int(app::AccessRefused));
         QCOMPARE(outcome.errors, QStringLiteral("Отчет \"История изменений\" недоступен по этому коду доступа."));
         QVERIFY(!QFile::exists(out));
     }

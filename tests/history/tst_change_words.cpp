@@ -35,15 +35,15 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("foreman") << int(app::Role::Foreman) << "WS-12" << "piecework foreman 20261220.36000 WS-12"
+        QTest::newRow("foreman") << int(roles::Role::Foreman) << "WS-12" << "piecework foreman 20261220.36000 WS-12"
                                  << "Мастер, WS-12";
-        QTest::newRow("no host") << int(app::Role::Economist) << "" << "piecework economist 20261220.36000"
+        QTest::newRow("no host") << int(roles::Role::Economist) << "" << "piecework economist 20261220.36000"
                                  << "Экономист";
         // The server keeps printable ASCII only: a Cyrillic host name is left out, not garbled.
-        QTest::newRow("cyrillic host") << int(app::Role::Warehouse) << "Склад" << "piecework warehouse 20261220.36000"
+        QTest::newRow("cyrillic host") << int(roles::Role::Warehouse) << "Склад" << "piecework warehouse 20261220.36000"
                                        << "Кладовщик";
         QTest::newRow("long host cut to 63")
-            << int(app::Role::Administrator) << QString(80, u'h')
+            << int(roles::Role::Administrator) << QString(80, u'h')
             << ("piecework administrator 20261220.36000 " + QString(80, u'h')).left(63) << "Администратор, "
                    + QString(63 - 39, u'h');
     }
@@ -52,10 +52,10 @@ private slots:
         QFETCH(QString, host);
         QFETCH(QString, name);
         QFETCH(QString, caption);
-        const QString made = app::sessionName(app::Role(role), {20261220, 36000}, host);
+        const QString made = app::sessionName(roles::Role(role), {20261220, 36000}, host);
         QCOMPARE(made, name);
         QVERIFY(made.toUtf8().size() <= 63);
-        QCOMPARE(app::roleOfSessionName(made), std::optional<app::Role>(app::Role(role)));
+        QCOMPARE(app::roleOfSessionName(made), std::optional<roles::Role>(roles::Role(role)));
         // The client's own words, marked as such: any login may send this name.
         QCOMPARE(sessionCaption(made), "со слов клиента: " + caption);
     }

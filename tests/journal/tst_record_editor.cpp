@@ -814,6 +814,30 @@ private slots:
         });
     }
 
+    // The base price shown is the one the operations list handed back: another window
+    // moving or closing the operations' dataset afterwards does not change it.
+    void basePriceIsTheOnePickedNotTheListsCursor() {
+        ProgramFixture program;
+        Floor floor(program.db);
+        showJournal(1);
+        addInEditor([&](TForm11& e) {
+            inList(Form4, e.Button4, [&] {
+                QVERIFY(DataModule6->Oper.locate("id", floor.assembly));
+                QTest::keyClick(Form4, Qt::Key_Return);
+            });
+            QCOMPARE(e.OperationId, floor.assembly);
+            QCOMPARE(e.Edit8->text(), QStringLiteral("7"));
+            QVERIFY(DataModule6->Oper.locate("id", floor.painting));
+            typeInto(e.Edit3, "2");
+            e.Edit6Exit();
+            QCOMPARE(e.Edit8->text(), QStringLiteral("7"));
+            DataModule6->Oper.close();
+            e.Edit6Exit();
+            QCOMPARE(e.Edit8->text(), QStringLiteral("7"));
+            QCOMPARE(e.Edit9->text(), QStringLiteral("14"));
+        });
+    }
+
     // In a change the operations list opens on the record's own operation; a click on the
     // operation field opens it as "..." does.
     void changeOpensListOnRecordsOperation() {

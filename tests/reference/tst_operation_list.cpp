@@ -5,7 +5,7 @@
 #include "journal/record_editor.h"
 #include "journal/shift_journal.h"
 #include "list_openers.h"
-#include "operation_rows.h"
+#include "test_floor.h"
 #include "program_fixture.h"
 #include "reference/norm_grid.h"
 #include "reference/norms_window.h"
@@ -26,7 +26,7 @@
 
 using namespace testing;
 using namespace list_openers;
-using namespace operation_rows;
+using namespace test_floor;
 
 namespace {
 

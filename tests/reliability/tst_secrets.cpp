@@ -401,8 +401,8 @@ private slots:
         if (exitCode == 0) {
             QVERIFY(run.printed.isEmpty());
             app::settings::useFile(setup.settings);
-            QCOMPARE(app::codes::roleOf(QStringLiteral("abcdefg")), std::optional(app::Role::Foreman));
-            QCOMPARE(app::codes::roleOf(QStringLiteral("plmoknb")), std::optional<app::Role>());
+            QCOMPARE(app::codes::roleOf(QStringLiteral("abcdefg")), std::optional(roles::Role::Foreman));
+            QCOMPARE(app::codes::roleOf(QStringLiteral("plmoknb")), std::optional<roles::Role>());
             return;
         }
         QCOMPARE(run.printed, exitCode == 3 ? QStringLiteral("Неверный код администратора; ничего не сохранено.")

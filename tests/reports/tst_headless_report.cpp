@@ -78,7 +78,7 @@ void TestHeadlessReport::printedReports() {
     }
     const testing::HeadlessOutcome outcome = testing::runHeadless(program, kEconomist, QStringList{"--report=" + report, "--out=" + out} + kMarchOptions);
     QCOMPARE(outcome.errors, QString());
-    QCOMPARE(outcome.status, int(reports::ReportWritten));
+    QCOMPARE(outcome.status, int(app::ReportWritten));
     const QString text = testing::pdfText(out);
     QVERIFY2(text.contains(title), qPrintable(text));
     // The file's title carries the period too.
@@ -102,7 +102,7 @@ void TestHeadlessReport::productWorkbook() {
         testing::runHeadless(program, " " + kEconomist + " ", QStringList{"--report=excel-products", "--kind=blanks", "--out=" + out}
                                                  + kMarchOptions);
     QCOMPARE(outcome.errors, QString());
-    QCOMPARE(outcome.status, int(reports::ReportWritten));
+    QCOMPARE(outcome.status, int(app::ReportWritten));
     const testing::XlsxBook book(out);
     QVERIFY2(book.ok(), qPrintable(book.error()));
     QCOMPARE(book.row(1, 1, 5), (QStringList{"Наименование", "Операция", "Вид продукции", "Коробки", "Кол-во"}));
@@ -121,7 +121,7 @@ void TestHeadlessReport::warehouseGetsFinishedGoods() {
     const QString out = program.dir.filePath("warehouse.pdf");
     const testing::HeadlessOutcome outcome =
         testing::runHeadless(program, kWarehouse, QStringList{"--report=detailed-products", "--out=" + out} + kMarchOptions);
-    QCOMPARE(outcome.status, int(reports::ReportWritten));
+    QCOMPARE(outcome.status, int(app::ReportWritten));
     const QString text = testing::pdfText(out);
     QVERIFY(text.contains("Готовая продукция"));
     QVERIFY(!text.contains("Заготовки"));
@@ -161,7 +161,7 @@ void TestHeadlessReport::closedPeriodIsSaid() {
     const testing::HeadlessOutcome outcome =
         testing::runHeadless(program, kEconomist, QStringList{"--report=workers", "--out=" + out} + kMarchOptions);
     QCOMPARE(outcome.errors, status);
-    QCOMPARE(outcome.status, int(reports::ReportWritten));
+    QCOMPARE(outcome.status, int(app::ReportWritten));
     const QString text = testing::pdfText(out);
     const QString title = "Отчет по рабочим за период с 01.03.2023 по 01.04.2023";
     QVERIFY2(text.contains(title + titleNote + '\n') || text.contains(title + titleNote + ' '), qPrintable(text));
@@ -174,28 +174,28 @@ void TestHeadlessReport::refusals_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
     QTest::newRow("wrong code") << "abcdeg" << QStringList{"--report=detailed-products"}
-                                << int(reports::AccessRefused) << "Введены неверные данные.";
-    QTest::newRow("no code") << "" << QStringList{"--report=detailed-products"} << int(reports::AccessRefused)
+                                << int(app::AccessRefused) << "Введены неверные данные.";
+    QTest::newRow("no code") << "" << QStringList{"--report=detailed-products"} << int(app::AccessRefused)
                              << "Введены неверные данные.";
     QTest::newRow("foreman, report by workers") << kForeman << QStringList{"--report=workers"}
-                                                << int(reports::AccessRefused)
+                                                << int(app::AccessRefused)
                                                 << "Отчет \"Отчет по рабочим\" недоступен по этому коду доступа.";
     QTest::newRow("warehouse, spreadsheet") << kWarehouse << QStringList{"--report=excel-products"}
-                                            << int(reports::AccessRefused)
+                                            << int(app::AccessRefused)
                                             << "Отчет \"Excel\" недоступен по этому коду доступа.";
     QTest::newRow("warehouse, blanks") << kWarehouse << QStringList{"--report=detailed-products", "--kind=blanks"}
-                                       << int(reports::AccessRefused)
+                                       << int(app::AccessRefused)
                                        << "Вид продукции по этому коду доступа только \"Готовая продукция\".";
     QTest::newRow("unknown option") << kEconomist << QStringList{"--report=workers", "--verbose"}
-                                    << int(reports::RequestRefused) << "Неизвестный параметр --verbose.";
+                                    << int(app::RequestRefused) << "Неизвестный параметр --verbose.";
     QTest::newRow("settings file missing")
         << kEconomist << QStringList{"--settings=/nonexistent/piecework.conf", "--report=workers"}
-        << int(reports::RequestRefused) << "Файл настроек /nonexistent/piecework.conf не найден.";
+        << int(app::RequestRefused) << "Файл настроек /nonexistent/piecework.conf не найден.";
     QTest::newRow("printed report into a workbook's name")
-        << kEconomist << QStringList{"--report=workers", "--out=report.xlsx"} << int(reports::RequestRefused)
+        << kEconomist << QStringList{"--report=workers", "--out=report.xlsx"} << int(app::RequestRefused)
         << "Файл отчета \"report.xlsx\" должен оканчиваться на .pdf.";
     QTest::newRow("no such folder") << kEconomist << QStringList{"--report=workers", "--out=/nonexistent/dir/r.pdf"}
-                                    << int(reports::ReportFailed)
+                                    << int(app::ReportFailed)
                                     << "Не удалось записать отчет в файл /nonexistent/dir/r.pdf: нет папки /nonexistent/dir.";
 }
 
@@ -226,7 +226,7 @@ void TestHeadlessReport::outdatedProgram() {
     const QString out = program.dir.filePath("late.pdf");
     const testing::HeadlessOutcome outcome = testing::runHeadless(program, kEconomist, {"--report=workers", "--out=" + out});
     QCOMPARE(outcome.errors, QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."));
-    QCOMPARE(outcome.status, int(reports::ProgramOutdated));
+    QCOMPARE(outcome.status, int(app::ProgramOutdated));
     QVERIFY(!QFile::exists(out));
 }
 
@@ -257,7 +257,7 @@ void TestHeadlessReport::priceThatIsNoNumber() {
     const QString id = program.db.scalar("select id from accounts_dep.smena where data = '2023-03-05'").toString();
     const QString out = program.dir.filePath("refused.pdf");
     const testing::HeadlessOutcome outcome = testing::runHeadless(program, kEconomist, QStringList{"--report=" + report, "--out=" + out} + kMarchOptions);
-    QCOMPARE(outcome.status, int(reports::ReportFailed));
+    QCOMPARE(outcome.status, int(app::ReportFailed));
     QVERIFY2(outcome.errors.startsWith("Отчет не построен: Значение «") && outcome.errors.contains("не является числом"),
              qPrintable(outcome.errors));
     // The refusal names the record to mend.

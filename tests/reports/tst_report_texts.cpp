@@ -181,24 +181,25 @@ void TestReportTexts::kindOfRole_data() {
     const auto all = std::optional<ProductKind>(ProductKind::All);
     const auto finished = std::optional<ProductKind>(ProductKind::Finished);
     const auto blanks = std::optional<ProductKind>(ProductKind::Blanks);
-    QTest::newRow("economist, not asked") << int(app::Role::Economist) << none << all;
-    QTest::newRow("economist, blanks") << int(app::Role::Economist) << blanks << blanks;
-    QTest::newRow("foreman, finished") << int(app::Role::Foreman) << finished << finished;
-    QTest::newRow("warehouse, not asked") << int(app::Role::Warehouse) << none << finished;
-    QTest::newRow("warehouse, finished") << int(app::Role::Warehouse) << finished << finished;
-    QTest::newRow("warehouse, blanks refused") << int(app::Role::Warehouse) << blanks << none;
-    QTest::newRow("warehouse, all refused") << int(app::Role::Warehouse) << all << none;
+    QTest::newRow("economist, not asked") << int(roles::Role::Economist) << none << all;
+    QTest::newRow("economist, blanks") << int(roles::Role::Economist) << blanks << blanks;
+    QTest::newRow("foreman, finished") << int(roles::Role::Foreman) << finished << finished;
+    QTest::newRow("warehouse, not asked") << int(roles::Role::Warehouse) << none << finished;
+    QTest::newRow("warehouse, finished") << int(roles::Role::Warehouse) << finished << finished;
+    QTest::newRow("warehouse, blanks refused") << int(roles::Role::Warehouse) << blanks << none;
+    QTest::newRow("warehouse, all refused") << int(roles::Role::Warehouse) << all << none;
 }
 
 void TestReportTexts::kindOfRole() {
     QFETCH(int, role);
     QFETCH(std::optional<ProductKind>, asked);
     QFETCH(std::optional<ProductKind>, kind);
-    QString error;
-    QVERIFY(reports::effectiveKind(app::Role(role), asked, &error) == kind);
-    QCOMPARE(error.isEmpty(), kind.has_value());
+    const Refusable<std::optional<ProductKind>> effective = reports::effectiveKind(roles::Role(role), asked);
+    QVERIFY(effective.value == kind);
+    QCOMPARE(effective.refused(), !kind.has_value());
     if (!kind)
-        QCOMPARE(error, QStringLiteral("Вид продукции по этому коду доступа только \"Готовая продукция\"."));
+        QCOMPARE(effective.refusals,
+                 QStringList{QStringLiteral("Вид продукции по этому коду доступа только \"Готовая продукция\".")});
 }
 
 QTEST_GUILESS_MAIN(TestReportTexts)

@@ -179,11 +179,11 @@ void TestReportsWindow::roleRows_data() {
     QTest::addColumn<bool>("kindFree");
     QTest::addColumn<QStringList>("kinds");   // the kinds the detailed report by products shows
     const QStringList both{"Готовая продукция", "Заготовки"};
-    QTest::newRow("economist") << int(app::Role::Economist) << kAllButtons << true << both;
-    QTest::newRow("foreman") << int(app::Role::Foreman) << QStringList{"Button3", "Button5"} << true << both;
-    QTest::newRow("warehouse") << int(app::Role::Warehouse) << QStringList{"Button3", "Button5"} << false
+    QTest::newRow("economist") << int(roles::Role::Economist) << kAllButtons << true << both;
+    QTest::newRow("foreman") << int(roles::Role::Foreman) << QStringList{"Button3", "Button5"} << true << both;
+    QTest::newRow("warehouse") << int(roles::Role::Warehouse) << QStringList{"Button3", "Button5"} << false
                                << QStringList{"Готовая продукция"};
-    QTest::newRow("administrator") << int(app::Role::Administrator) << kAllButtons << true << both;
+    QTest::newRow("administrator") << int(roles::Role::Administrator) << kAllButtons << true << both;
 }
 
 // Each role has exactly its buttons, also once the window is shown; the warehouse's
@@ -195,7 +195,7 @@ void TestReportsWindow::roleRows() {
     QFETCH(QStringList, kinds);
     testing::ProgramFixture program;
     arrange(program.db);
-    app::applyRole(app::Role(role));
+    app::applyRole(roles::Role(role));
     choosePeriod(kMarch, kApril);
 
     for (const QString& name : kAllButtons)
@@ -204,9 +204,9 @@ void TestReportsWindow::roleRows() {
     QCOMPARE(Form18->productKind(), kindFree ? reports::ProductKind::All : reports::ProductKind::Finished);
     for (ReportAction action : {ReportAction::Workers, ReportAction::Products, ReportAction::DetailedWorkers,
                                 ReportAction::DetailedProducts, ReportAction::ExcelProducts})
-        QCOMPARE(reports::roleMayRun(app::Role(role), action),
+        QCOMPARE(reports::roleMayRun(roles::Role(role), action),
                  Form18->findChild<QPushButton*>(reports::buttonOf(action))->isEnabled());
-    QCOMPARE(reports::fixedKindOf(app::Role(role)).has_value(), !kindFree);
+    QCOMPARE(reports::fixedKindOf(roles::Role(role)).has_value(), !kindFree);
 
     report::Document shown;
     testing::whenModalOpens([&](QWidget* window) {

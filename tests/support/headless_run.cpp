@@ -26,7 +26,7 @@ HeadlessOutcome runHeadless(ProgramFixture& program, const QString& code, const 
     arguments << program.db.name() << serverHost();
     QString errors;
     QTextStream stream(&errors);
-    const int status = reports::headlessReport(app::parseCommandLine(arguments), code, stream);
+    const int status = app::headlessReport(app::parseCommandLine(arguments), code, stream);
     stream.flush();
     return {status, errors.trimmed()};
 }

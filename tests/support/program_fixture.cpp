@@ -1,7 +1,7 @@
 #include "program_fixture.h"
 
 #include "core/data_module.h"
-#include "windows/datasets.h"
+#include "app/datasets.h"
 #include "app/forms.h"
 #include "app/login_window.h"
 #include "core/settings.h"

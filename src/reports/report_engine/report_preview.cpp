@@ -2,8 +2,9 @@
 
 #include "reports/report_engine/report_painter.h"
 
+#include "core/controls.h"
 #include "core/file_in_place.h"
-#include "core/message_box.h"
+#include "core/guard.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -47,10 +48,7 @@ namespace {
 constexpr int kPageAir = 16;   // pixels of grey around the page
 
 QPushButton* toolButton(const QString& objectName, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(objectName);
-    button->setAutoDefault(false);
-    return button;
+    return controls::button(parent, objectName, caption, controls::Enter::NotPressed);
 }
 
 }  // namespace
@@ -106,7 +104,7 @@ PreviewDialog::PreviewDialog(const Document& document, QWidget* parent)
     connect(next_, &QPushButton::clicked, this, [this] { showPage(page_ + 1); });
     connect(last_, &QPushButton::clicked, this, [this] { showPage(document_.pageCount() - 1); });
     connect(printButton, &QPushButton::clicked, this, [this] { print(); });
-    connect(saveButton, &QPushButton::clicked, this, [this] { saveAs(); });
+    connect(saveButton, &QPushButton::clicked, this, app::slot([this] { saveAs(); }));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     resize(1000, 700);
@@ -162,7 +160,7 @@ void PreviewDialog::saveAs() {
         return savePdf(document_, temporaryPath, windowTitle()) ? QString() : QStringLiteral("файл не записан");
     });
     if (!why.isEmpty())
-        msg::error(QStringLiteral("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), why));
+        throw Refused(QStringLiteral("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), why));
 }
 
 void PreviewDialog::print() {
