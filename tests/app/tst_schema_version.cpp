@@ -61,7 +61,7 @@ void TestSchemaVersion::refusedAtStart() {
     storeCodes({{"economist", "abcdef"}});
     const QString out = program.dir.filePath("workers.pdf");
     const HeadlessOutcome outcome = runHeadless(program, "abcdef", {"--report=workers", "--out=" + out});
-    QCOMPARE(outcome.status, int(reports::ProgramOutdated));
+    QCOMPARE(outcome.status, int(app::ProgramOutdated));
     QCOMPARE(outcome.errors, message);
     QVERIFY(!QFile::exists(out));
     // Refused before the build is registered: the version row stays empty.

@@ -231,9 +231,9 @@ private slots:
         {
             const EnvironmentValue serverZone("PGTZ", QByteArray());
             QCOMPARE(testing::runHeadless(program, kEconomist, kMarch + QStringList{"--out=" + march1}).status,
-                     int(reports::ReportWritten));
+                     int(app::ReportWritten));
             QCOMPARE(testing::runHeadless(program, kEconomist, today + QStringList{"--out=" + today1}).status,
-                     int(reports::ReportWritten));
+                     int(app::ReportWritten));
         }
         const QString march2 = program.dir.filePath("march-far.csv");
         const QString today2 = program.dir.filePath("today-far.csv");
@@ -242,9 +242,9 @@ private slots:
             const EnvironmentValue desktopZone("TZ", "Europe/Berlin");
             tzset();
             QCOMPARE(testing::runHeadless(program, kEconomist, kMarch + QStringList{"--out=" + march2}).status,
-                     int(reports::ReportWritten));
+                     int(app::ReportWritten));
             QCOMPARE(testing::runHeadless(program, kEconomist, today + QStringList{"--out=" + today2}).status,
-                     int(reports::ReportWritten));
+                     int(app::ReportWritten));
         }
         tzset();
         const QList<QStringList> marchLines = csvCells(march1);
@@ -272,12 +272,12 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("errors");
         const QString refused = QStringLiteral("Нет права читать историю изменений: отчет не записан.");
-        QTest::newRow("foreman's login") << "piecework_foreman" << int(reports::AccessRefused) << refused;
-        QTest::newRow("warehouse's login") << "piecework_warehouse" << int(reports::AccessRefused) << refused;
-        QTest::newRow("economist's login") << "piecework_economist" << int(reports::ReportWritten) << QString();
-        QTest::newRow("administrator's login") << "piecework_administrator" << int(reports::ReportWritten)
+        QTest::newRow("foreman's login") << "piecework_foreman" << int(app::AccessRefused) << refused;
+        QTest::newRow("warehouse's login") << "piecework_warehouse" << int(app::AccessRefused) << refused;
+        QTest::newRow("economist's login") << "piecework_economist" << int(app::ReportWritten) << QString();
+        QTest::newRow("administrator's login") << "piecework_administrator" << int(app::ReportWritten)
                                                << QString();
-        QTest::newRow("no log") << "" << int(reports::ReportFailed)
+        QTest::newRow("no log") << "" << int(app::ReportFailed)
                                 << "В базе данных нет истории изменений: отчет не записан.";
     }
     void refusedWhereTheLogCannotBeRead() {
@@ -300,8 +300,8 @@ private slots:
             testing::runHeadless(program, kEconomist, kMarch + QStringList{"--out=" + out});
         QCOMPARE(outcome.errors, errors);
         QCOMPARE(outcome.status, status);
-        QCOMPARE(QFile::exists(out), status == int(reports::ReportWritten));
-        if (status == int(reports::ReportWritten))
+        QCOMPARE(QFile::exists(out), status == int(app::ReportWritten));
+        if (status == int(app::ReportWritten))
             QCOMPARE(csvCells(out).size(), 1 + 5);
     }
 
@@ -321,7 +321,7 @@ private slots:
         const testing::HeadlessOutcome outcome =
             testing::runHeadless(program, kEconomist, serversToday(program.db) + QStringList{"--out=" + out});
         QCOMPARE(outcome.errors, QString());
-        QCOMPARE(outcome.status, int(reports::ReportWritten));
+        QCOMPARE(outcome.status, int(app::ReportWritten));
         const QList<QStringList> lines = csvCells(out);
         QCOMPARE(lines.size(), 1 + names.size() + 1);
         QStringList subjects;
