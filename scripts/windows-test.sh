@@ -226,7 +226,7 @@ win_test_login_window() {
 # what only Linux has (Unix sockets, signals, file modes, /proc), and some read
 # produced files with Linux tools.
 WIN_SERVER_TESTS=(
-    app_tst_data_module app_tst_dataset_fetch app_tst_login_window app_tst_schema_version
+    core_tst_data_module core_tst_dataset_fetch app_tst_login_window app_tst_schema_version
     journal_tst_day_hours journal_tst_record_editor journal_tst_record_save journal_tst_shift_journal
     reference_tst_list_openers reference_tst_list_search_keys reference_tst_norms_window
     reference_tst_operation_editor reference_tst_operation_types reference_tst_products reference_tst_workers
