@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
     bench::startProgram(exports);
     if (std::strcmp(mode, "--memory") == 0)
         return bench::runMemoryClient();
+    if (std::strcmp(mode, "--report-memory") == 0 && argc > 2)
+        return bench::runReportMemoryClient(QString::fromLocal8Bit(argv[2]));
     for (const auto& [database, label] : options.scaleDatabases) {
         bench::useDatabase(database);
         bench::describeFloor(label, bench::busiestVolumes());

@@ -13,15 +13,48 @@
 #include "journal/shift_journal.h"
 
 #include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace bench {
 
 namespace {
 QString gDatabase;
+
+// The compiler's texts of the client under measurement (`PIECEWORK_PROGRAM`), from
+// its --version line ("piecework 1.2 (build 20261220.57600)"), so that the benchmark
+// registers the client's build on the floor and not its own: a benchmark program
+// built after the client would otherwise leave a newer stamp that keeps the client
+// out at its gate. Without the client, the benchmark's own texts.
+void takeClientBuildStamp() {
+    static std::string date = __DATE__, time = __TIME__;
+    const QString client = qEnvironmentVariable("PIECEWORK_PROGRAM");
+    if (!client.isEmpty()) {
+        QProcess process;
+        process.start(client, {QStringLiteral("--version")});
+        process.waitForFinished(10000);
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("build (\\d{8})\\.(\\d+)")).match(QString::fromUtf8(process.readAllStandardOutput()));
+        if (!m.hasMatch()) {
+            std::fprintf(stderr, "bench: no build stamp from %s --version\n", qPrintable(client));
+            std::exit(1);
+        }
+        static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+        const int ymd = m.captured(1).toInt(), seconds = m.captured(2).toInt();
+        char text[32];
+        std::snprintf(text, sizeof text, "%s %2d %04d", months[(ymd / 100 % 100 - 1) % 12], ymd % 100, ymd / 10000);
+        date = text;
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+        time = text;
+    }
+    app::setCompileTexts(date.c_str(), time.c_str());
 }
+}  // namespace
 
 void startProgram(const QString& exportFolder) {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -37,7 +70,7 @@ void startProgram(const QString& exportFolder) {
         std::fprintf(stderr, "bench: the client refused the operation: %s\n", qPrintable(box.text));
         std::exit(2);
     });
-    app::setCompileTexts(__DATE__, __TIME__);
+    takeClientBuildStamp();
     Form1 = new TForm1;
     useDatabase(options().database);
     Form23 = new TForm23;
@@ -53,8 +86,8 @@ void useDatabase(const QString& database) {
     }
     gDatabase = database;
     // A floor kept from an earlier run may hold the stamp of another build, which
-    // would stop this one at the version gate: the stored build is cleared and this
-    // one registered, so every client started on the floor afterwards is as new.
+    // would stop the client at the version gate: the stored build is cleared and the
+    // client's registered, so the client started on the floor afterwards passes.
     try {
         DataModule6->ADO_DB.exec(QStringLiteral("delete from accounts_dep.ver"), {}, QStringLiteral("bench"));
         app::registerBuild(DataModule6->ADO_DB, app::programBuildStamp());

@@ -46,8 +46,10 @@ namespace {
 const char kShown[] = "login window shown";
 const char kStartupFigure[] = "start-up to the login window";
 const char kMemoryFigure[] = "peak memory: journal, a year's detailed report, time sheet open";
+const char kReportMemoryFigure[] = "peak memory: report by workers, busiest month, PDF";
 
-// The largest resident set the process has had so far, in kilobytes.
+}  // namespace
+
 long peakResidentKb() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -57,6 +59,8 @@ long peakResidentKb() {
             return line.mid(6).trimmed().split(' ').value(0).toLong();
     return 0;
 }
+
+namespace {
 
 void printPeakAndQuit(const char* what) {
     std::printf("%s peak_rss_kb=%ld\n", what, peakResidentKb());
@@ -198,6 +202,29 @@ void measureMemory(int runs) {
               "baseline: bare Qt + ODBC, an empty dialog", text("%.0f MB", b / 1024), text("%.2f", c / b));
 }
 
+// The month's report on the largest floor measured (the main floor without scaling
+// floors), against the bare client on the same floor.
+void measureReportMemory(int runs) {
+    QString database = options().database, label;
+    for (const auto& [db, floorLabel] : options().scaleDatabases)
+        database = db, label = floorLabel;
+    const QString self = QCoreApplication::applicationFilePath();
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    std::vector<double> clientKb, bareKb;
+    for (int i = 0; i < runs; ++i) {
+        const auto c = runUntil(self, {QStringLiteral("--report-memory"), database}, environment, "report written");
+        const auto b = runUntil(self, bareClientArguments(), environment, kShown);
+        if (!c || !b || c->peakKb <= 0 || b->peakKb <= 0)
+            return;
+        clientKb.push_back(static_cast<double>(c->peakKb));
+        bareKb.push_back(static_cast<double>(b->peakKb));
+    }
+    const double c = median(clientKb), b = median(bareKb);
+    const std::string name = std::string(kReportMemoryFigure) + (label.isEmpty() ? "" : ", " + label.toStdString() + " floor");
+    addFigure(name, text("%.0f MB", c / 1024), "baseline: bare Qt + ODBC, an empty dialog", text("%.0f MB", b / 1024),
+              text("%.2f", c / b));
+}
+
 }  // namespace
 
 int runBareClient(int argc, char** argv) {
@@ -259,6 +286,8 @@ void registerProcessFigures() {
         measureStartup(runs);
     if (selected(kMemoryFigure))
         measureMemory(std::min(runs, 3));
+    if (selected(kReportMemoryFigure))
+        measureReportMemory(std::min(runs, 3));
 }
 
 }  // namespace bench

@@ -7,20 +7,28 @@
 #include "bench_registry.h"
 #include "bench_suites.h"
 #include "floor_periods.h"
+#include "pdf_cairo.h"
 #include "plain_client.h"
+#include "process_figures.h"
 
 #include "windows/forms.h"
 #include "reports/detailed_products_report.h"
 #include "reports/detailed_workers_report.h"
 #include "reports/period_reports.h"
 #include "reports/products_report.h"
+#include "reports/report_engine/pdf_writer.h"
 #include "reports/report_engine/report_painter.h"
+#include "reports/report_engine/shaped_texts.h"
 #include "reports/report_query.h"
 #include "reports/report_texts.h"
 #include "reports/workers_report.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QPdfWriter>
+#include <QProcess>
+#include <cstdio>
 #include <memory>
 
 namespace bench {
@@ -78,7 +86,104 @@ PlainScript plainQuery(const PrintedReport& r, const Period& period) {
     return PlainScript{currentDatabase(), {withLiterals(reports::queryOf(r.which), periodParams(period))}};
 }
 
+// The month's report by workers laid out once, for the PDF writers compared on it.
+struct PreparedMonth {
+    report::Document document;
+    QString title;
+};
+
+void prepareMonth(PreparedMonth& prepared) {
+    useDatabase(options().database);
+    const Month m = busiestMonth();
+    const PrintedReport& r = kReports[0];
+    Dataset& query = *r.query();
+    report::Report& layout = *r.layout();
+    query.close();
+    reports::setReportPeriod(query, m.first(), m.next());
+    prepared.title = reports::titleText(r.which).trimmed();
+    layout.item(QStringLiteral("QRLabel1"))->text = reports::reportTitle(prepared.title, m.first(), m.next());
+    layout.shareRows(reports::fetchReportRows(query, reports::ProductKind::All));
+    prepared.document = layout.prepare();
+    layout.setRows(nullptr);
+}
+
+// Qt's writer, as the program wrote its PDFs before: every page painted on a QPdfWriter.
+void writeWithQt(const PreparedMonth& prepared, const QString& path) {
+    QPdfWriter writer(path);
+    writer.setResolution(report::kLayoutDpi);
+    writer.setTitle(prepared.title);
+    report::printDocument(prepared.document, writer);
+}
+
+// Size, fonts and text of one file a writer made, as a figure of the table.
+void describePdf(const std::string& writer, const QString& path) {
+    QProcess fonts;
+    fonts.start(QStringLiteral("pdffonts"), {path});
+    fonts.waitForFinished();
+    const QStringList lines = QString::fromUtf8(fonts.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    int embedded = 0, subset = 0;
+    for (const QString& line : lines) {
+        const QStringList cells = line.split(u' ', Qt::SkipEmptyParts);
+        if (cells.size() >= 4 && cells[cells.size() - 5] == QLatin1String("yes"))
+            ++embedded;
+        if (cells.size() >= 4 && cells[cells.size() - 4] == QLatin1String("yes"))
+            ++subset;
+    }
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                             QStringLiteral("1"), path, QStringLiteral("-")});
+    text.waitForFinished();
+    const bool cyrillic = QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Отчет по рабочим"));
+    char value[160];
+    std::snprintf(value, sizeof value, "%.1f MB; fonts %lld, embedded %d, subset %d; Cyrillic text %s",
+                  static_cast<double>(QFileInfo(path).size()) / 1e6, static_cast<long long>(lines.size()), embedded,
+                  subset, cyrillic ? "extracted" : "NOT extracted");
+    addFigure("pdf file: report workers, a month, " + writer, value, "", "", "");
+}
+
+void registerPdfWriters() {
+    const std::string operation = "pdf: report workers, a month, laid-out pages written (own writer, all threads)";
+    auto prepared = std::make_shared<PreparedMonth>();
+    auto setup = [prepared] {
+        if (prepared->document.pageCount() == 0)
+            prepareMonth(*prepared);
+    };
+    const QString path = QDir::temp().filePath(QStringLiteral("piecework-bench-writer.pdf"));
+    addOperation(operation, setup, [prepared, path] { report::savePdf(prepared->document, path, prepared->title); }, 3);
+    addBaseline(operation, Client::Connection, "Qt's QPdfWriter, the same pages", setup,
+                [prepared, path] { writeWithQt(*prepared, path); });
+    addBaseline(
+        operation, Client::Connection, "own writer, one thread", setup,
+        [prepared, path] {
+            report::setPdfThreads(1);
+            report::savePdf(prepared->document, path, prepared->title);
+            report::setPdfThreads(0);
+        });
+    if (cairoAvailable())
+        addBaseline(operation, Client::Connection, "cairo's PDF surface, the same pages", setup,
+                    [prepared, path] { writeWithCairo(prepared->document, path, prepared->title); });
+    if (selected(operation)) {
+        setup();
+        report::savePdf(prepared->document, path, prepared->title);
+        describePdf("own writer", path);
+        writeWithQt(*prepared, path);
+        describePdf("Qt's QPdfWriter", path);
+        if (cairoAvailable()) {
+            writeWithCairo(prepared->document, path, prepared->title);
+            describePdf("cairo", path);
+        }
+    }
+}
+
 }  // namespace
+
+int runReportMemoryClient(const QString& database) {
+    useDatabase(database);
+    const Month m = busiestMonth();
+    printToPdf(kReports[0], {m.first(), m.next()});
+    std::printf("report written peak_rss_kb=%ld\n", peakResidentKb());
+    return 0;
+}
 
 void registerReportBenchmarks() {
     auto month = std::make_shared<Period>();
@@ -109,6 +214,7 @@ void registerReportBenchmarks() {
                         onMainFloor, [&r, period] { queryAlone(r, *period); });
         }
     }
+    registerPdfWriters();
     // The products report's month, whose rows grow with the floor's month.
     const PrintedReport& products = kReports[1];
     for (const auto& [database, label] : options().scaleDatabases) {

@@ -131,25 +131,38 @@ QString dayColumns() {
     return columns.join(QStringLiteral(", "));
 }
 
-// The whole month in one transaction of two statements: the delete, then every
-// worker-shift's row with all its days from one pass over the month's records
-// (summed per date, shift and worker first, in the order of the records' index,
-// then spread over the day columns).
+// The whole month in one transaction of two statements, as the window sends them: the
+// delete of the rows of workers and shifts without records in the month, then every
+// worker-shift's row with all its days from one pass over the month's records (summed
+// per date, shift and worker first, in the order of the records' index, then spread
+// over the day columns), a row already so left alone.
 std::vector<std::pair<QString, SqlParams>> setBasedStatements(const Month& m) {
+    QStringList assignments, kept, given;
+    for (int d = 1; d <= 31; ++d) {
+        assignments.append(QStringLiteral("d%1 = excluded.d%1").arg(d));
+        kept.append(QStringLiteral("h_tabel.d%1").arg(d));
+        given.append(QStringLiteral("excluded.d%1").arg(d));
+    }
+    const SqlParams month{{"mnth", m.month},
+                          {"yea", m.year},
+                          {"data1", QDateTime(m.first(), QTime(0, 0))},
+                          {"data2", QDateTime(m.next(), QTime(0, 0))}};
     return {
-        {QStringLiteral("delete from accounts_dep.h_tabel where month = :mnth and year = :yea"),
-         {{"mnth", m.month}, {"yea", m.year}}},
+        {QStringLiteral("delete from accounts_dep.h_tabel h where h.month = :mnth and h.year = :yea"
+                        " and not exists (select 1 from accounts_dep.smena s where s.data >= :data1"
+                        " and s.data < :data2 and s.w_id = h.w_id and s.smena = h.smena)"),
+         month},
         {QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, %1)"
                         " select w_id, smena, cast(:mnth as smallint), cast(:yea as smallint), %2"
                         " from (select w_id, smena, extract(day from data)::integer as day, sum(time) as tim"
                         "       from accounts_dep.smena where data >= :data1 and data < :data2"
                         "       group by data, smena, w_id) days"
-                        " group by w_id, smena")
-             .arg(dayColumns(), daySums()),
-         {{"mnth", m.month},
-          {"yea", m.year},
-          {"data1", QDateTime(m.first(), QTime(0, 0))},
-          {"data2", QDateTime(m.next(), QTime(0, 0))}}},
+                        " group by w_id, smena"
+                        " on conflict (year, month, smena, w_id) do update set %3"
+                        " where (%4) is distinct from (%5)")
+             .arg(dayColumns(), daySums(), assignments.join(QStringLiteral(", ")),
+                  kept.join(QStringLiteral(", ")), given.join(QStringLiteral(", "))),
+         month},
     };
 }
 

@@ -271,10 +271,12 @@ select p.w_id, p.data, p.dow, p.smena, p.hours,
 from placed p, demo_settings cfg
 where p.before < cfg.records;
 
--- The records stand for months that happened before the change log: they are
--- loaded past it (as only the owner may), or a million of them would first be
--- logged as inserted today. Workers, products, operations and norms are logged.
+-- The records and their time sheet stand for months that happened before the
+-- change log: they are loaded past it (as only the owner may), or a million of
+-- them would first be logged as inserted today. Workers, products, operation
+-- types, operations and norms are logged.
 alter table accounts_dep.smena disable trigger smena_log;
+alter table accounts_dep.h_tabel disable trigger h_tabel_log;
 
 insert into accounts_dep.smena
     (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time, ok, vvod,
@@ -304,7 +306,6 @@ from (select s.*, k,
 join demo_operation o
   on o.n = (r.first_operation + r.k - 1) % (select count(*) from demo_operation) + 1;
 
-alter table accounts_dep.smena enable trigger smena_log;
 
 ------------------------------------------------------------------------------
 -- The time sheet the records give: a row per worker, shift and month with
@@ -350,6 +351,9 @@ from (select w_id, smena, data, sum(time) as hours
       from accounts_dep.smena
       group by w_id, smena, data) as day_hours
 group by w_id, smena, extract(year from data), extract(month from data);
+
+alter table accounts_dep.smena enable trigger smena_log;
+alter table accounts_dep.h_tabel enable trigger h_tabel_log;
 
 commit;
 

@@ -5,16 +5,17 @@
 -- database user may do. These group roles give each kind of workstation the rights
 -- its role needs and no more, so the server itself refuses what the role may not:
 --
---   piecework_economist      reads everything; writes nothing but the version row
+--   piecework_economist      reads everything; writes nothing (the version row only
+--                            through its function)
 --   piecework_foreman        adds production records (and so their time sheet day
 --                            cells); changes no record, price, norm or worker
 --   piecework_warehouse      sets the acceptance mark of records, nothing else
 --   piecework_administrator  everything the client writes: workers, products,
 --                            operation types, operations and their norms, records,
---                            the time sheet
+--                            the time sheet; closes and reopens months
 --
 -- Every role reads all the client shows and registers its build in the version
--- row (accounts_dep.ver). The change history, where the schema has one, is read by
+-- row (accounts_dep.ver) through accounts_dep.register_build, never by writing it. The change history, where the schema has one, is read by
 -- the economist and the administrator only and written by nobody but its
 -- triggers.
 --
@@ -44,6 +45,11 @@ begin
 end
 $$;
 
+-- The grants need the client's schemas; a database that has none yet (one that a
+-- backup is about to be restored into) gets only the roles.
+select to_regnamespace('accounts_dep') is not null as has_client_schema \gset
+\if :has_client_schema
+
 -- A clean slate on everything in the client's schemas, present and future.
 revoke all on all tables in schema accounts_dep, cmn_contractor, cmn_gds_and_srv,
                                    hrms_staffpos, cmn_department, adm_role
@@ -60,10 +66,17 @@ grant select on all tables in schema accounts_dep, cmn_contractor, cmn_gds_and_s
                                      hrms_staffpos, cmn_department, adm_role
     to piecework_economist, piecework_foreman, piecework_warehouse, piecework_administrator;
 
--- The version gate of every client: a newer build writes its stamp (under a lock of
--- the table, which needs the right to update it).
-grant insert, update on accounts_dep.ver
-    to piecework_economist, piecework_foreman, piecework_warehouse, piecework_administrator;
+-- The version gate of every client: a newer build registers its stamp through the
+-- owner's function, which alone writes and locks the version row; the roles read it.
+-- (A schema from before the function, which the upgrade gives it, is left as it is.)
+do $$
+begin
+    if to_regprocedure('accounts_dep.register_build(integer, integer)') is not null then
+        grant execute on function accounts_dep.register_build(integer, integer)
+            to piecework_economist, piecework_foreman, piecework_warehouse, piecework_administrator;
+    end if;
+end
+$$;
 
 -- The foreman adds records; saving a record writes its day cell of the time sheet.
 grant insert on accounts_dep.smena to piecework_foreman;
@@ -92,3 +105,17 @@ begin
     end if;
 end
 $$;
+
+-- Closing and reopening months, where the schema has them: the administrator's alone.
+do $$
+begin
+    if to_regprocedure('accounts_dep.close_period(date)') is not null then
+        revoke all on function accounts_dep.close_period(date), accounts_dep.reopen_period(date, text)
+            from public, piecework_economist, piecework_foreman, piecework_warehouse;
+        grant execute on function accounts_dep.close_period(date), accounts_dep.reopen_period(date, text)
+            to piecework_administrator;
+    end if;
+end
+$$;
+
+\endif

@@ -151,9 +151,16 @@ begin
 end
 $$;
 
+-- A worker whom records name is neither deleted nor taken off the list: the same
+-- rule as for deleting the person itself (refuse_deleting_named below), so that a
+-- deletion through the list and one through the table answer alike.
 create function accounts_dep.person_delete() returns trigger
 language plpgsql as $$
 begin
+    if accounts_dep.worker_has_records(old.id, (select s_code from cmn_contractor.person where id = old.id)) then
+        raise exception 'Работник используется в записях, удаление невозможно!'
+            using errcode = '23503';
+    end if;
     update cmn_contractor.person set d_end = current_date where id = old.id;
     return old;
 end
@@ -221,9 +228,38 @@ create table accounts_dep.norm (
     norma  integer default 0,
     prize  integer default 0,
     price  double precision default 0
+           constraint norm_price_finite check (price > '-Infinity' and price < 'Infinity')
 );
 
 create index norm_operation on accounts_dep.norm (o_id);
+
+------------------------------------------------------------------------------
+-- The price of one piece, as the client computes it when an operation is picked:
+-- the base price (the lowest norm of the operation) × 2 on a day off, then × 1.2
+-- in shift 3 or × 1.5 in shift 4 (overtime), rounded to 4 decimals with halves to
+-- the even neighbour. The arithmetic is the client's own, step by step in double
+-- precision (round() of a double rounds halves to even), so both give the same
+-- double for the same base price; the records' rules below hold a record to it.
+
+create function accounts_dep.price_round(price double precision) returns double precision
+language sql immutable strict parallel safe
+return round(price * 10000::double precision) / 10000::double precision;
+
+create function accounts_dep.final_price(base double precision, day_off boolean, shift integer)
+returns double precision
+language sql immutable strict parallel safe
+return accounts_dep.price_round(
+    (base * case when day_off then 2::double precision else 1::double precision end)
+    * case shift when 3 then 1.2::double precision when 4 then 1.5::double precision
+                 else 1::double precision end);
+
+-- (Bodies that read tables are quoted, so that they hold no dependency on them.)
+-- The base price of an operation as the operations list reads it (the lowest norm
+-- price through numeric, 15 significant digits); null for an operation without norms.
+create function accounts_dep.base_price(operation integer) returns double precision
+language sql stable strict parallel safe as $$
+    select min(price)::numeric::double precision from accounts_dep.norm where o_id = operation
+$$;
 
 ------------------------------------------------------------------------------
 -- Production records. No foreign keys: records outlive the workers,
@@ -237,8 +273,11 @@ create table accounts_dep.smena (
     w_id          integer not null,
     i_id          integer not null,
     o_id          integer not null,
-    cena          double precision not null default 0,
+    -- A price that is no number would print yet drop out of every total.
+    cena          double precision not null default 0
+                  constraint smena_price_finite check (cena > '-Infinity' and cena < 'Infinity'),
     kol_vo        integer not null default 0,
+    -- The defective pieces are part of the quantity: the pay is (kol_vo - brak) x cena.
     brak          smallint not null default 0,
     color         integer not null default 0,
     -- The hours one record gives its worker on its date and shift: the records of
@@ -265,7 +304,158 @@ create table accounts_dep.smena (
     -- not the table pages that the month's records are strewn over.
     constraint smena_record_key unique (data, smena, w_id, o_id, i_id, color)
         include (time, kol_vo, brak, cena, prize)
+,
+    constraint smena_defects_within_quantity check (brak between 0 and kol_vo)
 );
+
+------------------------------------------------------------------------------
+-- The rules of pay, whoever writes a record. Defects within the quantity and a
+-- finite price are constraints (above) and hold for everybody. What needs other
+-- rows is a trigger, and holds for every role but the owner's (and its members'):
+-- the owner's own loads (the demo generator, an import of old months) may carry
+-- prices that today's norms no longer give. Workstations never log in as the owner.
+--
+--   * A new record is not accepted ('no'): the acceptance mark is set afterwards,
+--     by the roles that may change it (the warehouse's column grant, the
+--     administrator's table grant; the foreman may change no record).
+--   * The price is one the rules give for the operation and shift today: the
+--     final price of its base price with "Выходной" ticked or not (the box is the
+--     user's). A change that keeps the price, the operation and the shift keeps the
+--     price fixed at entry, also when the norms have changed since (written back as
+--     the client rounds it, or as it is).
+--   * The hours of a worker's records of one date and shift add up into one
+--     smallint day cell of the time sheet, so their sum must fit one. The trigger
+--     takes the time sheet row's lock that every writer of that row takes (the
+--     record save, the deletion, the rebuild; see the client's day hours), so two
+--     writers of the same day sum one after the other. That holds in read committed
+--     transactions, which see what the other committed meanwhile, and serializable
+--     ones, which fail rather than miss it; a repeatable read transaction would sum
+--     without the other's rows, so a workstation writes records in no such.
+--
+-- SQLSTATEs a client can tell apart: 42501 for the mark, PW001 for a price the
+-- norms do not give, 22003 for hours beyond the day cell (the state of a number too
+-- large for its column, which is what it is), 0A000 for repeatable read.
+
+create function accounts_dep.smena_pay_rules() returns trigger
+language plpgsql set search_path = pg_catalog, pg_temp as $$
+declare
+    base double precision;
+    hours bigint;
+begin
+    if pg_has_role(current_user, (select relowner from pg_class where oid = tg_relid), 'MEMBER') then
+        return new;
+    end if;
+
+    if tg_op = 'INSERT' and new.ok is distinct from 'no' then
+        raise exception 'Новая запись не может быть принята: отметку о приемке ставит склад'
+            using errcode = '42501';
+    end if;
+
+    if not (tg_op = 'UPDATE' and new.o_id = old.o_id and new.smena = old.smena
+            and (new.cena = old.cena or new.cena = accounts_dep.price_round(old.cena))) then
+        base := accounts_dep.base_price(new.o_id);
+        if base is null or new.cena not in (accounts_dep.final_price(base, false, new.smena),
+                                            accounts_dep.final_price(base, true, new.smena)) then
+            raise exception 'Цена записи % не соответствует нормам операции % (смена %)',
+                new.cena, new.o_id, new.smena
+                using errcode = 'PW001';
+        end if;
+    end if;
+
+    if tg_op = 'INSERT' or (new.w_id, new.data, new.smena, new.time)
+                           is distinct from (old.w_id, old.data, old.smena, old.time) then
+        if current_setting('transaction_isolation') = 'repeatable read' then
+            raise exception 'Записи пишутся в транзакциях read committed или serializable'
+                using errcode = '0A000';
+        end if;
+        -- The time sheet row's lock, as the client's day hours take it: the month's
+        -- shared, then the row's (worker; shift, year and month packed into one key).
+        perform pg_advisory_xact_lock_shared(-1, extract(year from new.data)::integer * 100
+                                                 + extract(month from new.data)::integer),
+                pg_advisory_xact_lock(new.w_id, new.smena * 1000000
+                                                + extract(year from new.data)::integer * 100
+                                                + extract(month from new.data)::integer);
+        select coalesce(sum(time), 0) + new.time into hours
+          from accounts_dep.smena
+         where w_id = new.w_id and data = new.data and smena = new.smena and id <> new.id;
+        if hours > 32767 then
+            raise exception 'Часы работника % за % в смене % (%) не помещаются в ячейку табеля',
+                new.w_id, to_char(new.data, 'DD.MM.YYYY'), new.smena, hours
+                using errcode = '22003';
+        end if;
+    end if;
+    return new;
+end
+$$;
+
+create trigger smena_pay_rules before insert or update on accounts_dep.smena
+    for each row execute function accounts_dep.smena_pay_rules();
+
+------------------------------------------------------------------------------
+-- Records keep what they name. There are no foreign keys (a record names its
+-- worker by the person's id or number), so triggers refuse deleting a worker,
+-- product, operation type or operation that a record names, or changing the key
+-- a record names it by: its records would otherwise leave the journal, the
+-- reports and the time sheet without a trace. They hold for everybody, the owner
+-- included. SQLSTATE 23503, as for a foreign key.
+
+create function accounts_dep.refuse_deleting_named() returns trigger
+language plpgsql set search_path = pg_catalog, pg_temp as $$
+declare
+    named boolean;
+    what text;
+begin
+    -- A change of other columns (the trigger fires on a key in the SET list) is none.
+    if tg_op = 'UPDATE' and tg_table_name <> 'person' then
+        if new.id = old.id then
+            return new;
+        end if;
+    end if;
+    case tg_table_schema || '.' || tg_table_name
+    when 'cmn_contractor.person' then
+        if tg_op = 'UPDATE' and (new.id, new.s_code) is not distinct from (old.id, old.s_code) then
+            return new;
+        end if;
+        named := accounts_dep.worker_has_records(old.id, old.s_code);
+        what := 'Работник';
+    when 'cmn_gds_and_srv.gds_and_srv' then
+        named := exists (select 1 from accounts_dep.smena where i_id = old.id);
+        what := 'Изделие';
+    when 'accounts_dep.vid_oper' then
+        named := exists (select 1 from accounts_dep.smena s join accounts_dep.oper o on o.id = s.o_id
+                          where o.vid = old.id);
+        what := 'Вид операции';
+    when 'accounts_dep.oper' then
+        named := exists (select 1 from accounts_dep.smena where o_id = old.id);
+        what := 'Операция';
+    end case;
+    if named then
+        if tg_op = 'UPDATE' then
+            raise exception '% используется в записях, изменение номера невозможно!', what
+                using errcode = '23503';
+        end if;
+        raise exception '% используется в записях, удаление невозможно!', what
+            using errcode = '23503';
+    end if;
+    return case when tg_op = 'UPDATE' then new else old end;
+end
+$$;
+
+-- Records name a worker by the person's id or by the person's number.
+create function accounts_dep.worker_has_records(person_id integer, person_code text) returns boolean
+language sql stable parallel safe as $$
+    select exists (select 1 from accounts_dep.smena
+                    where w_id = person_id or w_id = person_code::bigint)
+$$;
+
+create trigger person_named_by_records before delete or update of id, s_code on cmn_contractor.person
+    for each row execute function accounts_dep.refuse_deleting_named();
+create trigger gds_and_srv_named_by_records before delete or update of id on cmn_gds_and_srv.gds_and_srv
+    for each row execute function accounts_dep.refuse_deleting_named();
+create trigger vid_oper_named_by_records before delete or update of id on accounts_dep.vid_oper
+    for each row execute function accounts_dep.refuse_deleting_named();
+create trigger oper_named_by_records before delete or update of id on accounts_dep.oper
+    for each row execute function accounts_dep.refuse_deleting_named();
 
 ------------------------------------------------------------------------------
 -- Hours time sheet: one row per worker, shift, month and year.
@@ -299,6 +489,232 @@ create table accounts_dep.h_tabel (
 );
 
 ------------------------------------------------------------------------------
+-- Closed months: once a month's pay has been paid from its records, nobody
+-- changes them. Every day up to and including closed_until is closed, and the
+-- database refuses, whichever client or login writes, a production record
+-- inserted, changed or deleted on a closed day (a record moved into or out of
+-- one too) and a time sheet row written where it covers closed days. Only
+-- close_period and reopen_period move the date; both write a row of their own
+-- into the change log. The refusal has the SQLSTATE PWC01, the refusals of
+-- the two functions PWC02; the client shows their messages as they stand.
+--
+-- The owner's own maintenance of a closed month switches the guarding triggers
+-- off inside its transaction (alter table ... disable trigger ..., then enable
+-- again before the commit); nobody else may alter the tables.
+
+create table accounts_dep.period_close (
+    -- The database has one closing date: one row, which the schema makes.
+    only_row     boolean primary key default true constraint period_close_one_row check (only_row),
+    -- Empty while no day is closed.
+    closed_until date
+);
+insert into accounts_dep.period_close (only_row, closed_until) values (true, null);
+revoke all on accounts_dep.period_close from public;
+
+-- The refusal itself, the closing date written as the floor writes dates.
+create function accounts_dep.refuse_closed_period(until date) returns void
+language plpgsql as $$
+begin
+    raise exception using
+        errcode = 'PWC01',
+        message = format('Период по %s закрыт, изменение невозможно', to_char(until, 'DD.MM.YYYY'));
+end
+$$;
+
+-- Before each writing statement on a guarded table: the closing row is locked in
+-- share mode until the writer's transaction ends, so a closing waits for every
+-- writer that has begun and every later writer reads the date the closing left
+-- (a writer whose snapshot is older than the closing gets a serialization
+-- failure instead). The row triggers then read the date without a lock.
+create function accounts_dep.hold_period_close() returns trigger
+language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
+begin
+    perform 1 from accounts_dep.period_close for share;
+    return null;
+end
+$$;
+
+create function accounts_dep.closed_until() returns date
+language sql stable security definer set search_path = pg_catalog, pg_temp as $$
+    select closed_until from accounts_dep.period_close
+$$;
+
+-- A record is refused when it stands, or comes to stand, on a closed day.
+create function accounts_dep.smena_closed_period() returns trigger
+language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
+declare
+    until constant date := accounts_dep.closed_until();
+begin
+    if until is not null
+       and ((tg_op <> 'INSERT' and old.data <= until) or (tg_op <> 'DELETE' and new.data <= until)) then
+        perform accounts_dep.refuse_closed_period(until);
+    end if;
+    if tg_op = 'DELETE' then
+        return old;
+    end if;
+    return new;
+end
+$$;
+
+-- Emptying the records or the time sheet is refused while any of its rows
+-- stands on a closed day.
+create function accounts_dep.truncate_closed_period() returns trigger
+language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
+declare
+    until date;
+begin
+    perform 1 from accounts_dep.period_close for share;
+    until := accounts_dep.closed_until();
+    if until is not null
+       and (tg_table_name = 'smena' and exists (select 1 from accounts_dep.smena where data <= until)
+            or tg_table_name = 'h_tabel'
+               and exists (select 1 from accounts_dep.h_tabel where make_date(year, month, 1) <= until)) then
+        perform accounts_dep.refuse_closed_period(until);
+    end if;
+    return null;
+end
+$$;
+
+-- The hours of a time sheet row on its closed days (1 … the last closed day of
+-- its month); empty when none of its days is closed.
+create function accounts_dep.closed_day_hours(row_values jsonb, until date) returns jsonb
+language sql immutable as $$
+    select coalesce(jsonb_agg(row_values -> ('d' || day) order by day), '[]'::jsonb)
+      from generate_series(1, least(31, until - make_date((row_values->>'year')::integer,
+                                                           (row_values->>'month')::integer, 1) + 1)) day
+$$;
+
+-- A time sheet row of a wholly closed month is not written at all. In a month
+-- closed only in part, a write is refused when it changes the hours of a closed
+-- day (a row inserted, deleted or moved carries its hours in or out), so the
+-- records of the month's open days still write their day cells.
+create function accounts_dep.h_tabel_closed_period() returns trigger
+language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
+declare
+    until constant date := accounts_dep.closed_until();
+    before_row jsonb;
+    after_row jsonb;
+    hours_before jsonb := '[]'::jsonb;
+    hours_after jsonb := '[]'::jsonb;
+    row_values jsonb;
+begin
+    if until is not null then
+        if tg_op <> 'INSERT' then
+            before_row := to_jsonb(old);
+        end if;
+        if tg_op <> 'DELETE' then
+            after_row := to_jsonb(new);
+        end if;
+        foreach row_values in array array[before_row, after_row] loop
+            continue when row_values is null;
+            if (make_date((row_values->>'year')::integer, (row_values->>'month')::integer, 1)
+                + interval '1 month - 1 day')::date <= until then
+                perform accounts_dep.refuse_closed_period(until);
+            end if;
+        end loop;
+        if before_row is not null then
+            hours_before := accounts_dep.closed_day_hours(before_row, until);
+        end if;
+        if after_row is not null then
+            hours_after := accounts_dep.closed_day_hours(after_row, until);
+        end if;
+        if before_row is not null and after_row is not null
+           and (before_row->'w_id', before_row->'smena', before_row->'month', before_row->'year')
+               = (after_row->'w_id', after_row->'smena', after_row->'month', after_row->'year') then
+            -- The same row: only its closed days' hours count.
+            if hours_before <> hours_after then
+                perform accounts_dep.refuse_closed_period(until);
+            end if;
+        elsif exists (select 1 from jsonb_array_elements(hours_before || hours_after) h where h <> '0'::jsonb) then
+            perform accounts_dep.refuse_closed_period(until);
+        end if;
+    end if;
+    if tg_op = 'DELETE' then
+        return old;
+    end if;
+    return new;
+end
+$$;
+
+create trigger smena_hold_period_close before insert or update or delete on accounts_dep.smena
+    for each statement execute function accounts_dep.hold_period_close();
+create trigger smena_closed_period before insert or update or delete on accounts_dep.smena
+    for each row execute function accounts_dep.smena_closed_period();
+create trigger smena_truncate_closed_period before truncate on accounts_dep.smena
+    for each statement execute function accounts_dep.truncate_closed_period();
+create trigger h_tabel_hold_period_close before insert or update or delete on accounts_dep.h_tabel
+    for each statement execute function accounts_dep.hold_period_close();
+create trigger h_tabel_closed_period before insert or update or delete on accounts_dep.h_tabel
+    for each row execute function accounts_dep.h_tabel_closed_period();
+create trigger h_tabel_truncate_closed_period before truncate on accounts_dep.h_tabel
+    for each statement execute function accounts_dep.truncate_closed_period();
+
+-- Moves the closing date on to `until` (every day up to and including it is
+-- closed), never back; closing the date already closed does nothing. Waits for
+-- the writers of records and time sheet rows that have begun, and keeps new
+-- ones waiting, until the closing commits. Returns the closing date.
+create function accounts_dep.close_period(until date) returns date
+language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
+declare
+    closed date;
+begin
+    if until is null then
+        raise exception using errcode = 'PWC02', message = 'Не указана дата закрытия периода';
+    end if;
+    -- In exclusive mode the writers' share locks queue behind the closing instead
+    -- of passing it one after another.
+    lock table accounts_dep.period_close in exclusive mode;
+    -- The one row, also where maintenance has removed it.
+    insert into accounts_dep.period_close (only_row, closed_until) values (true, null) on conflict do nothing;
+    select closed_until into closed from accounts_dep.period_close for update;
+    if until = closed then
+        return closed;
+    end if;
+    if until < closed then
+        raise exception using errcode = 'PWC02',
+            message = format('Период уже закрыт по %s. Дата закрытия не передвигается назад: откройте период.',
+                             to_char(closed, 'DD.MM.YYYY'));
+    end if;
+    update accounts_dep.period_close set closed_until = until;
+    insert into accounts_dep.change_log (table_name, operation, old_values, new_values)
+    values ('accounts_dep.period_close', 'UPDATE', jsonb_build_object('closed_until', closed),
+            jsonb_build_object('closed_until', until));
+    return until;
+end
+$$;
+
+-- Moves the closing date back to `until` (empty: no day stays closed), for the
+-- reason given, which the change log keeps. Returns the closing date.
+create function accounts_dep.reopen_period(until date, reason text) returns date
+language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
+declare
+    closed date;
+begin
+    if reason is null or btrim(reason) = '' then
+        raise exception using errcode = 'PWC02', message = 'Укажите причину открытия периода';
+    end if;
+    lock table accounts_dep.period_close in exclusive mode;
+    select closed_until into closed from accounts_dep.period_close for update;
+    if closed is null then
+        raise exception using errcode = 'PWC02', message = 'Период не закрыт';
+    end if;
+    if until >= closed then
+        raise exception using errcode = 'PWC02',
+            message = format('Период закрыт по %s: открыть можно только с более ранней даты.',
+                             to_char(closed, 'DD.MM.YYYY'));
+    end if;
+    update accounts_dep.period_close set closed_until = until;
+    insert into accounts_dep.change_log (table_name, operation, old_values, new_values)
+    values ('accounts_dep.period_close', 'UPDATE', jsonb_build_object('closed_until', closed),
+            jsonb_build_object('closed_until', until, 'reason', btrim(reason)));
+    return until;
+end
+$$;
+
+-- Closing and reopening are the administrator's (db/roles.sql grants them).
+revoke all on function accounts_dep.close_period(date), accounts_dep.reopen_period(date, text) from public;
+
+------------------------------------------------------------------------------
 -- Version row: the build stamp of the newest client that has connected.
 
 create table accounts_dep.ver (
@@ -307,14 +723,64 @@ create table accounts_dep.ver (
     delim varchar(255)
 );
 
+-- The only way a workstation writes the version row: a build registers its stamp,
+-- which replaces the stored one only when it is newer, and reads back the stamp
+-- stored afterwards. A stamp later than tomorrow on the server's clock is refused
+-- (a build cannot come from the future; one mistyped or forged stamp would shut
+-- every client out until the owner mends the row). The function runs as the owner;
+-- the workstations may read the table and nothing else, so none can write, forge or
+-- lock it. Registrations run one after another under the table's lock; the caller's
+-- lock_timeout bounds the wait for it.
+create function accounts_dep.register_build(build_date integer, build_time integer)
+returns table (d integer, t integer)
+language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
+begin
+    if build_date is null or build_time is null or build_time not between 0 and 86399
+       or build_date < 19000101 or build_date > to_char(current_date + 1, 'YYYYMMDD')::integer then
+        raise exception 'Недопустимая отметка сборки %.%: не позднее завтрашнего дня по часам сервера',
+            build_date, build_time
+            using errcode = '22023';
+    end if;
+    -- SHARE ROW EXCLUSIVE conflicts with itself and every writer, not with readers.
+    lock table accounts_dep.ver in share row exclusive mode;
+    update accounts_dep.ver v set d = build_date, t = build_time
+     where (coalesce(v.d, 0), coalesce(v.t, 0)) < (build_date, build_time);
+    insert into accounts_dep.ver (d, t)
+    select build_date, build_time where not exists (select 1 from accounts_dep.ver);
+    return query select coalesce(v.d, 0), coalesce(v.t, 0) from accounts_dep.ver v
+                  order by 1 desc, 2 desc limit 1;
+end
+$$;
+
+revoke all on function accounts_dep.register_build(integer, integer) from public;
+
+------------------------------------------------------------------------------
+-- Schema version: which of the numbered upgrade steps (db/upgrades/NNNN_*.sql)
+-- this database has taken. The client reads it at start and refuses a schema
+-- older or newer than the one it was built for; `piecework-db upgrade` applies
+-- the missing steps and writes the number of the last. One row, always.
+
+create table accounts_dep.schema_version (
+    single  boolean primary key default true constraint schema_version_one_row check (single),
+    version integer not null,
+    upgraded_at timestamptz not null default now()
+);
+
+insert into accounts_dep.schema_version (version) values (4);
+
 ------------------------------------------------------------------------------
 -- Change log: who changed what decides a worker's pay, and when. The database
 -- writes it itself, so every client and every other tool is recorded and none
--- can skip it: one row for each record, operation, norm and person inserted,
--- changed or deleted. A change keeps the
--- old and new values of only the columns that changed; an insert keeps the new
--- row, a delete the old one; emptying a table logs each of its rows as
--- deleted.
+-- can skip it: one row for each record, time sheet row, operation, norm,
+-- operation type, product and person inserted, changed or deleted. A change
+-- keeps the old and new values of only the columns that changed; an insert
+-- keeps the new row, a delete the old one; emptying a table logs each of its
+-- rows as deleted.
+--
+-- A log row also keeps the names as they were when the change was made (whom
+-- or what the row is about, and the workers, products, operation types and
+-- operations its values name), so that renaming a product or a worker later
+-- does not rewrite the history of a dispute.
 --
 -- Nobody but the owner writes or deletes log rows: the log function runs as
 -- the owner, and no other role is granted anything here but reading, which a
@@ -326,7 +792,8 @@ create table accounts_dep.change_log (
     -- The login user; a SET ROLE does not hide who logged in.
     db_user          text not null default session_user,
     -- The client's own words: the program sends its role, build and
-    -- workstation; another tool is recorded as it names itself.
+    -- workstation; another tool is recorded as it names itself. Any login may
+    -- send any words here, so they only say what the client claimed.
     application_name text not null default current_setting('application_name'),
     client_addr      inet default inet_client_addr(),
     table_name       text not null,
@@ -337,33 +804,125 @@ create table accounts_dep.change_log (
     operation        text not null constraint change_log_operation_known
                      check (operation in ('INSERT', 'UPDATE', 'DELETE')),
     old_values       jsonb,
-    new_values       jsonb
+    new_values       jsonb,
+    -- The worker the row belonged to before a change moved it to another one:
+    -- the change is found under both workers. (After the values, where the
+    -- upgrade of an earlier log adds it.)
+    former_worker_id integer,
+    -- Whom or what the row is about, by its name at the change: a record's or a
+    -- time sheet row's worker, a person, a product's mark, an operation type,
+    -- an operation ("mark; type; kind") or a norm's operation.
+    subject          text,
+    -- The names of the rows the changed values refer to, at the change, per
+    -- column and id: {"w_id": {"9": "Петров П.П.", "7": "Иванов И.И."}}.
+    names            jsonb
 );
 
 create index change_log_time on accounts_dep.change_log (logged_at);
 create index change_log_row on accounts_dep.change_log (table_name, row_id);
 create index change_log_worker on accounts_dep.change_log (worker_id);
+create index change_log_former_worker on accounts_dep.change_log (former_worker_id)
+    where former_worker_id is not null;
 
--- The argument names the worker column of the table (none for operations and
--- norms). A row trigger: for the one-row writes the windows make it costs a
--- third of what a statement trigger over transition tables does.
+-- What the floor calls a row the logged values refer to, as the client shows it:
+-- a worker by id first, then by number (records name a worker by either), a
+-- product by its mark, an operation type by its name, an operation as
+-- "mark; type; kind". Null when there is no such row. Called by the log
+-- function alone, as the owner.
+create function accounts_dep.operation_name(product numeric, type integer, kind integer) returns text
+language sql stable set search_path = pg_catalog, pg_temp as $$
+    select coalesce((select btrim(g.s_caption) from cmn_gds_and_srv.gds_and_srv g where g.id = product), '')
+           || '; ' || coalesce((select btrim(v.vid) from accounts_dep.vid_oper v where v.id = type), '')
+           || '; ' || case when kind = 0 then 'Готовая продукция' else 'Заготовки' end
+$$;
+
+create function accounts_dep.floor_name(kind text, ref text) returns text
+language plpgsql stable set search_path = pg_catalog, pg_temp as $$
+begin
+    if ref is null or ref !~ '^-?[0-9]{1,18}$' then
+        return null;
+    end if;
+    if kind = 'worker' then
+        return (select btrim(p.s_caption) from cmn_contractor.person p
+                 where p.id = ref::bigint or p.s_code::public.t_id = ref::bigint
+                 order by p.id = ref::bigint desc limit 1);
+    elsif kind = 'product' then
+        return (select btrim(g.s_caption) from cmn_gds_and_srv.gds_and_srv g where g.id = ref::numeric);
+    elsif kind = 'type' then
+        return (select btrim(v.vid) from accounts_dep.vid_oper v where v.id = ref::bigint);
+    elsif kind = 'operation' then
+        return (select accounts_dep.operation_name(o.i_id, o.vid, o.naimen)
+                  from accounts_dep.oper o where o.id = ref::bigint);
+    end if;
+    return null;
+end
+$$;
+
+-- Whom a log row is about, from the whole row, and the names its logged values
+-- refer to. `refs` maps the table's referring columns to the kind of row they
+-- name; `subject` says how the row itself is named: "worker:COLUMN" (the worker
+-- that column names), "text:COLUMN" (the row's own value), "this-operation"
+-- (an operation row, by its own product, type and kind) or "KIND:COLUMN" for
+-- another kind of floor_name.
+create function accounts_dep.change_log_names(refs jsonb, subject text, whole_row jsonb,
+                                              before_row jsonb, after_row jsonb,
+                                              out subject_name text, out names jsonb)
+language plpgsql stable set search_path = pg_catalog, pg_temp as $$
+declare
+    rule constant text := split_part(subject, ':', 1);
+    ref_column constant text := split_part(subject, ':', 2);
+begin
+    if rule = 'text' then
+        subject_name := btrim(whole_row->>ref_column);
+    elsif rule = 'this-operation' then
+        subject_name := accounts_dep.operation_name((whole_row->>'i_id')::numeric, (whole_row->>'vid')::integer,
+                                                    (whole_row->>'naimen')::integer);
+    elsif rule <> '' then
+        subject_name := accounts_dep.floor_name(rule, whole_row->>ref_column);
+    end if;
+    -- A change of other columns (the usual change of a record) names nothing more.
+    if refs is not null and (coalesce(before_row, '{}') || coalesce(after_row, '{}')) ?| array(select jsonb_object_keys(refs)) then
+        select jsonb_object_agg(r.key, n.by_id) into names
+          from jsonb_each_text(refs) r
+          cross join lateral (
+              select jsonb_object_agg(v.ref, accounts_dep.floor_name(r.value, v.ref)) as by_id
+                from (select before_row->>r.key union select after_row->>r.key) v(ref)
+               where v.ref is not null) n
+         where n.by_id is not null;
+    end if;
+end
+$$;
+
+revoke all on function accounts_dep.operation_name(numeric, integer, integer) from public;
+revoke all on function accounts_dep.floor_name(text, text) from public;
+revoke all on function accounts_dep.change_log_names(jsonb, text, jsonb, jsonb, jsonb) from public;
+
+-- The arguments: the worker column of the table (empty when none), the
+-- subject rule and the referring columns of change_log_names. A row trigger:
+-- for the one-row writes the windows make it costs a third of what a statement
+-- trigger over transition tables does.
 create function accounts_dep.log_changes() returns trigger
 language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
 declare
     relation constant text := tg_table_schema || '.' || tg_table_name;
-    worker constant text := tg_argv[0];
+    worker constant text := nullif(tg_argv[0], '');
+    subject constant text := coalesce(tg_argv[1], '');
+    refs constant jsonb := tg_argv[2]::jsonb;
     before_row jsonb;
     after_row jsonb;
     changed_before jsonb;
     changed_after jsonb;
+    named record;
 begin
     if tg_op = 'TRUNCATE' then
         -- Emptying the table deletes every row: each is logged as deleted.
         execute format(
-            'insert into accounts_dep.change_log (table_name, row_id, worker_id, operation, old_values)'
-            ' select $1, (r->>''id'')::bigint, (r->>$2)::integer, ''DELETE'', r'
-            ' from (select to_jsonb(t) as r from %I.%I t) as removed', tg_table_schema, tg_table_name)
-        using relation, worker;
+            'insert into accounts_dep.change_log'
+            ' (table_name, row_id, worker_id, operation, old_values, subject, names)'
+            ' select $1, (r->>''id'')::bigint, (r->>$2)::integer, ''DELETE'', r, n.subject_name, n.names'
+            ' from (select to_jsonb(t) as r from %I.%I t) as removed,'
+            ' accounts_dep.change_log_names($3, $4, r, r, null) n', tg_table_schema, tg_table_name)
+        using relation, worker, refs, subject;
         return null;
     end if;
     if tg_op = 'INSERT' then
@@ -383,37 +942,64 @@ begin
         end if;
     end if;
     after_row := coalesce(after_row, changed_after, changed_before);
-    insert into accounts_dep.change_log (table_name, row_id, worker_id, operation, old_values, new_values)
-    values (relation, (after_row->>'id')::bigint, (after_row->>worker)::integer, tg_op,
-            changed_before, changed_after);
+    named := accounts_dep.change_log_names(refs, subject, after_row, changed_before, changed_after);
+    insert into accounts_dep.change_log
+        (table_name, row_id, worker_id, former_worker_id, operation, old_values, new_values, subject, names)
+    values (relation, (after_row->>'id')::bigint, (after_row->>worker)::integer,
+            case when tg_op = 'UPDATE' then (changed_before->>worker)::integer end,
+            tg_op, changed_before, changed_after, named.subject_name, named.names);
     return null;
 end
 $$;
 
 revoke all on function accounts_dep.log_changes() from public;
 
+-- Each table names its worker column, how its rows are named and the columns
+-- that refer to other rows.
 create trigger smena_log after insert or update or delete on accounts_dep.smena
-    for each row execute function accounts_dep.log_changes('w_id');
+    for each row execute function accounts_dep.log_changes(
+        'w_id', 'worker:w_id', '{"w_id": "worker", "i_id": "product", "o_id": "operation"}');
 create trigger smena_log_truncate before truncate on accounts_dep.smena
-    for each statement execute function accounts_dep.log_changes('w_id');
+    for each statement execute function accounts_dep.log_changes(
+        'w_id', 'worker:w_id', '{"w_id": "worker", "i_id": "product", "o_id": "operation"}');
+
+-- The hours time sheet: the hours paid beside the pieces.
+create trigger h_tabel_log after insert or update or delete on accounts_dep.h_tabel
+    for each row execute function accounts_dep.log_changes('w_id', 'worker:w_id', '{"w_id": "worker"}');
+create trigger h_tabel_log_truncate before truncate on accounts_dep.h_tabel
+    for each statement execute function accounts_dep.log_changes('w_id', 'worker:w_id', '{"w_id": "worker"}');
 
 create trigger oper_log after insert or update or delete on accounts_dep.oper
-    for each row execute function accounts_dep.log_changes();
+    for each row execute function accounts_dep.log_changes(
+        '', 'this-operation', '{"vid": "type", "i_id": "product"}');
 create trigger oper_log_truncate before truncate on accounts_dep.oper
-    for each statement execute function accounts_dep.log_changes();
+    for each statement execute function accounts_dep.log_changes(
+        '', 'this-operation', '{"vid": "type", "i_id": "product"}');
 
 create trigger norm_log after insert or update or delete on accounts_dep.norm
-    for each row execute function accounts_dep.log_changes();
+    for each row execute function accounts_dep.log_changes('', 'operation:o_id', '{"o_id": "operation"}');
 create trigger norm_log_truncate before truncate on accounts_dep.norm
-    for each statement execute function accounts_dep.log_changes();
+    for each statement execute function accounts_dep.log_changes('', 'operation:o_id', '{"o_id": "operation"}');
+
+create trigger vid_oper_log after insert or update or delete on accounts_dep.vid_oper
+    for each row execute function accounts_dep.log_changes('', 'text:vid');
+create trigger vid_oper_log_truncate before truncate on accounts_dep.vid_oper
+    for each statement execute function accounts_dep.log_changes('', 'text:vid');
+
+-- Products are goods: the product windows write them through the view
+-- accounts_dep.izdel or the table itself, so the table is where both are seen.
+create trigger gds_and_srv_log after insert or update or delete on cmn_gds_and_srv.gds_and_srv
+    for each row execute function accounts_dep.log_changes('', 'text:s_caption');
+create trigger gds_and_srv_log_truncate before truncate on cmn_gds_and_srv.gds_and_srv
+    for each statement execute function accounts_dep.log_changes('', 'text:s_caption');
 
 -- Workers are persons: the worker windows write them through the view
 -- accounts_dep.person, other tools straight into the table, so the table is
 -- where both are seen. Taking a worker off the list is a change of d_end.
 create trigger person_log after insert or update or delete on cmn_contractor.person
-    for each row execute function accounts_dep.log_changes('id');
+    for each row execute function accounts_dep.log_changes('id', 'text:s_caption');
 create trigger person_log_truncate before truncate on cmn_contractor.person
-    for each statement execute function accounts_dep.log_changes('id');
+    for each statement execute function accounts_dep.log_changes('id', 'text:s_caption');
 
 -- Append-only: no role but the owner may write, change or delete log rows.
 -- Reading is granted by the role file to the roles that read the history.

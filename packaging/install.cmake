@@ -17,9 +17,10 @@ function(piecework_gzip source output)
     COMMENT "Compressing ${source}")
 endfunction()
 piecework_gzip(${PIECEWORK_PACKAGING_DIR}/piecework.1 ${CMAKE_BINARY_DIR}/piecework.1.gz)
+piecework_gzip(${PIECEWORK_PACKAGING_DIR}/piecework-db.1 ${CMAKE_BINARY_DIR}/piecework-db.1.gz)
 piecework_gzip(${PIECEWORK_PACKAGING_DIR}/changelog ${CMAKE_BINARY_DIR}/changelog.gz)
 add_custom_target(piecework_compressed_docs ALL
-  DEPENDS ${CMAKE_BINARY_DIR}/piecework.1.gz ${CMAKE_BINARY_DIR}/changelog.gz)
+  DEPENDS ${CMAKE_BINARY_DIR}/piecework.1.gz ${CMAKE_BINARY_DIR}/piecework-db.1.gz ${CMAKE_BINARY_DIR}/changelog.gz)
 
 install(TARGETS piecework RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PIECEWORK_PACKAGING_DIR}/${PIECEWORK_APP_ID}.desktop
@@ -28,8 +29,20 @@ install(FILES ${PIECEWORK_PACKAGING_DIR}/${PIECEWORK_APP_ID}.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${PIECEWORK_PACKAGING_DIR}/${PIECEWORK_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${CMAKE_BINARY_DIR}/piecework.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/db/schema.sql DESTINATION ${CMAKE_INSTALL_DATADIR}/piecework)
+install(FILES ${CMAKE_BINARY_DIR}/piecework.1.gz ${CMAKE_BINARY_DIR}/piecework-db.1.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The database's upkeep: the command, the schema, the roles, the numbered upgrade steps
+# with their rules (the deltas of unfinished work, upgrades/next-*.sql, are no step),
+# and the notes that tell what the mends do. piecework-db finds the SQL in
+# share/piecework beside its bin/.
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/piecework-db DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/db/schema.sql ${CMAKE_SOURCE_DIR}/db/roles.sql
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/piecework)
+file(GLOB PIECEWORK_UPGRADE_STEPS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/db/upgrades/[0-9][0-9][0-9][0-9]_*.sql)
+install(FILES ${PIECEWORK_UPGRADE_STEPS} ${CMAKE_SOURCE_DIR}/db/upgrades/rules.sql
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/piecework/upgrades)
+install(FILES ${CMAKE_SOURCE_DIR}/db/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/piecework
+  RENAME README.database.md)
 install(FILES ${PIECEWORK_PACKAGING_DIR}/copyright ${CMAKE_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/piecework)
 
@@ -56,6 +69,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "odbc-postgresql, libqt6sql6-odbc, qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-liberation")
+# Qt's own texts in Russian (standard buttons and dialogs), and the desktop's opener
+# of saved workbooks (xdg-open).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-liberation, qt6-translations-l10n, xdg-utils")
+# piecework-db runs psql, pg_dump and pg_restore; a workstation needs none of them.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "postgresql-client")
 include(CPack)

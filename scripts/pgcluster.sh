@@ -24,6 +24,10 @@
 # folder under /root, say), the server's files live in
 # /var/lib/piecework/clusters/ and DIR/pgdata and DIR/socket link to them.
 #
+# With PGC_TCP_PORT set (a number, or "free" for one that nothing listens on), the
+# server also listens on 127.0.0.1 at that port, for clients that cannot reach a
+# Unix socket (the Windows build under Wine); PIECEWORK_PGTCP_PORT then names it.
+#
 # After pgc_start these are exported: PIECEWORK_PGHOST, PIECEWORK_PGUSER,
 # PGPASSFILE, PGHOST, PGUSER, PGPORT, PGDATABASE, so psql works as is.
 #
@@ -42,6 +46,8 @@ PGC_THROWAWAY=
 PGC_STANDBY_OF=  # the primary's socket folder, for a standby
 PGC_SLOT=        # the standby's replication slot on the primary
 PGC_SLOT_ON=     # the primary that holds it
+PGC_PORT=5432    # the server's port (its socket's name carries it too)
+PGC_LISTEN=      # the TCP address it listens on, if any
 
 pgc_fail() {
     echo "pgcluster: $*" >&2
@@ -181,12 +187,26 @@ pgc_conf_quote() {
     printf "'%s'" "${1//\'/\'\'}"
 }
 
+# A port on 127.0.0.1 that nothing listens on now.
+pgc_free_port() {
+    local port tries=0
+    while [ "$tries" -lt 200 ]; do
+        port=$((20000 + RANDOM % 40000))
+        if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+            echo "$port"
+            return 0
+        fi
+        tries=$((tries + 1))
+    done
+    pgc_fail "no free port found on 127.0.0.1"
+}
+
 pgc_write_settings() {
     local conf=$PGC_PGDATA/piecework.conf
     {
         echo "# Written by scripts/pgcluster.sh at every start."
-        echo "listen_addresses = ''"
-        echo "port = 5432"
+        echo "listen_addresses = $(pgc_conf_quote "$PGC_LISTEN")"
+        echo "port = $PGC_PORT"
         echo "unix_socket_directories = $(pgc_conf_quote "$PGC_SOCKET")"
         echo "unix_socket_permissions = 0700"
         echo "max_connections = 50"
@@ -218,6 +238,13 @@ pgc_start() {
 
     PGC_DATADIR=$dir
     PGC_THROWAWAY=$mode
+    PGC_PORT=5432
+    PGC_LISTEN=
+    if [ -n "${PGC_TCP_PORT:-}" ]; then
+        PGC_PORT=$PGC_TCP_PORT
+        [ "$PGC_PORT" = free ] && { PGC_PORT=$(pgc_free_port) || return 1; }
+        PGC_LISTEN=127.0.0.1
+    fi
     PGC_DETACHED=
     if [ "$(id -u)" -eq 0 ]; then
         pgc_prepare_as_root "$dir" || { pgc_fail "cannot prepare $dir"; return 1; }
@@ -260,7 +287,7 @@ pgc_start() {
     fi
 
     local tries=0
-    until "$PGC_BIN/pg_isready" -q -h "$PGC_SOCKET" -p 5432; do
+    until "$PGC_BIN/pg_isready" -q -h "$PGC_SOCKET" -p "$PGC_PORT"; do
         tries=$((tries + 1))
         if [ "$tries" -ge 60 ]; then
             pgc_show_log "$PGC_LOG"
@@ -275,8 +302,11 @@ pgc_start() {
     export PGPASSFILE=$dir/pgpass
     export PGHOST=$PIECEWORK_PGHOST
     export PGUSER=$PGC_USER
-    export PGPORT=5432
+    export PGPORT=$PGC_PORT
     export PGDATABASE=postgres
+    if [ -n "$PGC_LISTEN" ]; then
+        export PIECEWORK_PGTCP_PORT=$PGC_PORT
+    fi
 }
 
 pgc_start_standby() {

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "app/startup.h"
 #include "app/headless_report.h"
+#include "app/console.h"
 
 #include <QApplication>
 #include <exception>
@@ -17,11 +18,15 @@ const char* pieceworkCompileTime();
 
 namespace {
 
-QStringList argumentsAfterProgram(int argc, char* argv[]) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
+// The commands that answer on the console rather than in a window.
+bool printsToConsole(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QLatin1String argument(argv[i]);
+        for (const char* option : {"--help", "--version", "--set-code", "--report"})
+            if (argument == QLatin1String(option) || argument.startsWith(QLatin1String(option) + u'='))
+                return true;
+    }
+    return false;
 }
 
 bool asksToSetCode(const app::CommandLine& commandLine) {
@@ -35,13 +40,15 @@ bool asksToSetCode(const app::CommandLine& commandLine) {
 
 int main(int argc, char* argv[]) {
     app::secrets::keepOutOfCoreDumps();
+    if (printsToConsole(argc, argv))
+        platform::useStartingConsole();
     if (const std::optional<int> answered =
             app::answerInformationOption(argc, argv, pieceworkCompileDate(), pieceworkCompileTime()))
         return *answered;
 
     // Setting an access code needs neither a display nor the database: it is done
     // before any window or connection exists.
-    if (const app::CommandLine commandLine = app::parseCommandLine(argumentsAfterProgram(argc, argv));
+    if (const app::CommandLine commandLine = app::parseCommandLine(platform::argumentsAfterProgram(argc, argv));
         asksToSetCode(commandLine)) {
         QCoreApplication core(argc, argv);
         if (!commandLine.settingsFile.isEmpty())
@@ -49,12 +56,11 @@ int main(int argc, char* argv[]) {
         return app::setCodeCommand(commandLine.setCodeRole);
     }
 
-    if (reports::isHeadlessReport(argc, argv))
-        return reports::runHeadlessReport(argc, argv, pieceworkCompileDate(), pieceworkCompileTime());
+    if (app::isHeadlessReport(argc, argv))
+        return app::runHeadlessReport(argc, argv, pieceworkCompileDate(), pieceworkCompileTime());
 
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("piecework"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Табель"));
+    app::nameTheProgram();
     app::setCompileTexts(pieceworkCompileDate(), pieceworkCompileTime());
 
     const app::CommandLine commandLine = app::parseCommandLine(QApplication::arguments().mid(1));

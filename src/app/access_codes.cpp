@@ -14,7 +14,7 @@ enum class Alphabet { LowerLatin, Digits };
 
 struct CodeSetting {
     const char* name;
-    Role role;
+    roles::Role role;
     int length;          // a code of the role is this long ...
     Alphabet alphabet;   // ... and made of these characters only
     const char* form;    // the form, as a refusal says it
@@ -22,11 +22,11 @@ struct CodeSetting {
 
 // The order matters: the first code that matches decides the role.
 constexpr std::array<CodeSetting, 5> kCodeSettings = {{
-    {"economist", Role::Economist, 6, Alphabet::LowerLatin, "Код экономиста — 6 строчных латинских букв (a–z)"},
-    {"foreman", Role::Foreman, 7, Alphabet::LowerLatin, "Код мастера — 7 строчных латинских букв (a–z)"},
-    {"warehouse", Role::Warehouse, 5, Alphabet::LowerLatin, "Код склада — 5 строчных латинских букв (a–z)"},
-    {"admin1", Role::Administrator, 8, Alphabet::Digits, "Первый код администратора — 8 цифр"},
-    {"admin2", Role::Administrator, 4, Alphabet::Digits, "Второй код администратора — 4 цифры"},
+    {"economist", roles::Role::Economist, 6, Alphabet::LowerLatin, "Код экономиста — 6 строчных латинских букв (a–z)"},
+    {"foreman", roles::Role::Foreman, 7, Alphabet::LowerLatin, "Код мастера — 7 строчных латинских букв (a–z)"},
+    {"warehouse", roles::Role::Warehouse, 5, Alphabet::LowerLatin, "Код склада — 5 строчных латинских букв (a–z)"},
+    {"admin1", roles::Role::Administrator, 8, Alphabet::Digits, "Первый код администратора — 8 цифр"},
+    {"admin2", roles::Role::Administrator, 4, Alphabet::Digits, "Второй код администратора — 4 цифры"},
 }};
 
 const CodeSetting* settingNamed(const QString& name) {
@@ -62,7 +62,7 @@ QStringList settingNames() {
     return names;
 }
 
-std::optional<Role> roleOfSetting(const QString& settingName) {
+std::optional<roles::Role> roleOfSetting(const QString& settingName) {
     if (const CodeSetting* s = settingNamed(settingName))
         return s->role;
     return std::nullopt;
@@ -87,7 +87,7 @@ QString settingHolding(const QString& code, const QString& exceptSetting) {
 
 bool administratorCodeIsSet() {
     for (const CodeSetting& c : kCodeSettings)
-        if (c.role == Role::Administrator && !storedHash(c).isEmpty())
+        if (c.role == roles::Role::Administrator && !storedHash(c).isEmpty())
             return true;
     return false;
 }
@@ -96,7 +96,7 @@ bool isAdministratorCode(const QString& code) {
     if (!settings::untrustedFileReason().isEmpty())
         return false;
     for (const CodeSetting& c : kCodeSettings)
-        if (c.role == Role::Administrator && matches(code, storedHash(c)))
+        if (c.role == roles::Role::Administrator && matches(code, storedHash(c)))
             return true;
     return false;
 }
@@ -147,7 +147,7 @@ bool store(const QString& settingName, const QString& code) {
     return settings::save();
 }
 
-std::optional<Role> roleOf(const QString& code) {
+std::optional<roles::Role> roleOf(const QString& code) {
     // A code read from a file that others may change proves nothing.
     if (code.isEmpty() || !settings::untrustedFileReason().isEmpty())
         return std::nullopt;

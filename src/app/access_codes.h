@@ -15,7 +15,7 @@ namespace app::codes {
 QStringList settingNames();
 
 // The role a code setting grants; nothing for an unknown name.
-std::optional<Role> roleOfSetting(const QString& settingName);
+std::optional<roles::Role> roleOfSetting(const QString& settingName);
 
 // Why `code` cannot be the code of the setting (its name from settingNames()): it is
 // not of the role's form (economist 6, foreman 7, warehouse 5 lower-case Latin
@@ -52,6 +52,6 @@ bool store(const QString& settingName, const QString& code);
 // The role of a typed code (already trimmed): the first code setting, in the order
 // above, whose hash it matches. Nothing when the settings file is not to be trusted
 // (settings::untrustedFileReason()).
-std::optional<Role> roleOf(const QString& code);
+std::optional<roles::Role> roleOf(const QString& code);
 
 }  // namespace app::codes

@@ -15,11 +15,11 @@ namespace app {
 
 namespace {
 
-QWidget* windowOf(RoleWindow window) {
+QWidget* windowOf(roles::RoleWindow window) {
     switch (window) {
-    case RoleWindow::Journal:
+    case roles::RoleWindow::Journal:
         return Form1;
-    case RoleWindow::Reports:
+    case roles::RoleWindow::Reports:
         return Form18;
     }
     return nullptr;
@@ -64,14 +64,24 @@ void disable(QObject* control) {
 
 }  // namespace
 
-void applyRole(Role role) {
-    for (const RoleRestriction& r : restrictionsOf(role)) {
+QStringList missingRoleControls() {
+    QStringList missing;
+    for (const roles::RoleRestriction& r : roles::tableControls()) {
+        QWidget* window = windowOf(r.window);
+        if (window && !window->findChild<QObject*>(QString::fromLatin1(r.control)))
+            missing << window->objectName() + u'.' + QLatin1String(r.control);
+    }
+    return missing;
+}
+
+void applyRole(roles::Role role) {
+    if (const QStringList missing = missingRoleControls(); !missing.isEmpty())
+        qFatal("the roles' table names controls the windows do not have: %s", qPrintable(missing.join(u", ")));
+    for (const roles::RoleRestriction& r : roles::restrictionsOf(role)) {
         QWidget* window = windowOf(r.window);
         if (!window)
             continue;
         const QList<QObject*> controls = window->findChildren<QObject*>(QString::fromLatin1(r.control));
-        if (controls.isEmpty())
-            qWarning("%s has no control %s to disable", qPrintable(window->objectName()), r.control);
         for (QObject* control : controls) {
             if (r.entryBeforeOff >= 0)
                 if (auto* group = qobject_cast<QWidget*>(control))

@@ -1,4 +1,8 @@
-#include "windows/datasets.h"
+#include "app/datasets.h"
+
+#include "journal/journal_datasets.h"
+#include "reference/reference_datasets.h"
+#include "timesheet/timesheet_datasets.h"
 
 void configureDatasets(TDataModule6& dm) {
     configureJournalDatasets(dm);

@@ -54,11 +54,11 @@ void giveTheJournalItsOpeners() {
     };
     // The record editor wants neither "Выбрать" as the default nor the search field
     // left behind.
-    open.pickOperation = [] {
+    open.pickOperation = [](std::optional<int> startAt) {
         Form4->enterPickMode(false);
-        const std::optional<PickedOperation> picked = Form4->pick();
+        const OperationPick answer = Form4->pickFrom(startAt);
         Form4->leavePickMode();
-        return picked;
+        return answer;
     };
 }
 
@@ -75,7 +75,6 @@ void createWindows() {
     Form10 = new TForm10;
     Form11 = new TForm11;
     Form18 = new TForm18;
-    Form18->setCentredOver(Form1);
     Form19 = new TForm19;
     Form21 = new TForm21;
     Form15 = new TForm15;

@@ -1,19 +1,26 @@
 #include "app/headless_report.h"
 
+#include "app/console.h"
+
 #include "app/access_codes.h"
+#include "app/program_info.h"
 #include "core/connection.h"
 #include "rules/connection_string.h"
 #include "core/dataset.h"
 #include "core/db_error.h"
 #include "app/secrets.h"
+#include "app/runtime_folder.h"
 #include "app/server_watchdog.h"
 #include "core/file_in_place.h"
 #include "core/message_box.h"
+#include "core/period_close.h"
+#include "rules/closed_period.h"
 #include "core/session_limits.h"
 #include "core/settings.h"
 #include "rules/number_value.h"
 #include "rules/session_name.h"
 #include "app/startup.h"
+#include "app/schema_version.h"
 #include "app/version_gate.h"
 #include "history/change_report.h"
 #include "reports/excel_workbook.h"
@@ -23,6 +30,7 @@
 #include "reports/report_engine/report_document.h"
 #include "reports/report_engine/report_painter.h"
 #include "reports/report_texts.h"
+#include "reports/unpriced_records.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,19 +40,25 @@
 #include <chrono>
 #include <optional>
 
-namespace reports {
+namespace app {
+
+using namespace reports;
 
 namespace {
 
 const QString kConnectionName = QStringLiteral("headless_report");
 
 int writePdf(const PeriodReportEntry& which, const HeadlessRequest& request, Dataset& query, ProductKind kind,
-             QTextStream& errors) {
+             const QDate& closedUntil, QTextStream& errors) {
     report::Report layout = which.layout();
-    layout.item(QStringLiteral("QRLabel1"))->text = reportTitle(which.titleText, request.from, request.to);
+    const QString periodTitle = reportTitle(which.titleText, request.from, request.to);
+    layout.item(QStringLiteral("QRLabel1"))->text =
+        periodTitle + closed_period::reportNote(request.from, request.to, closedUntil);
     layout.shareRows(reports::fetchReportRows(query, kind));
-    const report::Document document = layout.prepare();
-    const QString title = which.titleText.trimmed();
+    report::Document document = layout.prepare();
+    // The file's title carries the period, as the printed title does.
+    document.title = periodTitle.trimmed();
+    const QString title = document.title;
     const QString why = app::writeInPlace(request.out, [&](const QString& path) {
         return report::savePdf(document, path, title) ? QString() : QStringLiteral("файл не записан");
     });
@@ -57,6 +71,7 @@ int writePdf(const PeriodReportEntry& which, const HeadlessRequest& request, Dat
 
 int writeWorkbook(const HeadlessRequest& request, Dataset& query, QTextStream& errors) {
     excel::Workbook book;
+    book.setTitle(productSheetTitle(request.from, request.to));
     excel::Sheet& sheet = *book.sheet(1);
     fillProductSheet(
         query,
@@ -86,34 +101,33 @@ QString readAccessCode() {
     return {};
 }
 
-QStringList argumentsAfterProgram(int argc, char* argv[]) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    return arguments;
-}
-
 }  // namespace
 
 bool isHeadlessReport(int argc, char* argv[]) {
-    return asksForHeadlessReport(app::parseCommandLine(argumentsAfterProgram(argc, argv)).options);
+    return asksForHeadlessReport(app::parseCommandLine(platform::argumentsAfterProgram(argc, argv)).options);
 }
 
 int runHeadlessReport(int argc, char* argv[], const char* compileDate, const char* compileTime) {
     // Read before anything else, so that the code leaves the environment at once.
     QString accessCode = readAccessCode();
-    // No window is shown, so no display is needed: fonts and PDF painting work offscreen.
+    // No window is shown, so no display is needed: fonts and PDF painting work
+    // offscreen. Windows always has a desktop, and only its own platform finds the
+    // system's fonts there, so it keeps that.
+#ifndef _WIN32
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+    app::provideRuntimeFolder();
     QGuiApplication application(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("piecework"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Табель"));
+    app::nameTheProgram();
     app::setCompileTexts(compileDate, compileTime);
 
     QTextStream errors(stderr);
     // Nobody is there to answer a message box: whatever would show one is written out.
     msg::setResponder([&errors](const msg::Shown& box) {
         errors << box.caption << QStringLiteral(": ") << box.text << Qt::endl;
+        if (!box.details.isEmpty())
+            errors << box.details << Qt::endl;
         return QMessageBox::Ok;
     });
 
@@ -134,11 +148,18 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
     }
     const HeadlessRequest& request = *parsed.request;
 
+    // Without its file the command would find no access code and say the code is
+    // wrong: a mistyped --settings is said to be one.
+    if (!commandLine.settingsFile.isEmpty() && !QFileInfo::exists(commandLine.settingsFile)) {
+        errors << QStringLiteral("Файл настроек %1 не найден.").arg(QDir::toNativeSeparators(commandLine.settingsFile))
+               << Qt::endl;
+        return RequestRefused;
+    }
     if (const QString why = app::settings::untrustedFileReason(); !why.isEmpty()) {
         errors << why << Qt::endl;
         return AccessRefused;
     }
-    const std::optional<app::Role> role = app::codes::roleOf(app::codes::trimmed(accessCode));
+    const std::optional<roles::Role> role = app::codes::roleOf(app::codes::trimmed(accessCode));
     if (!role) {
         errors << QStringLiteral("Введены неверные данные.") << Qt::endl;
         return AccessRefused;
@@ -148,28 +169,38 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
                << Qt::endl;
         return AccessRefused;
     }
-    QString kindRefusal;
-    const std::optional<ProductKind> kind = effectiveKind(*role, request.kind, &kindRefusal);
-    if (!kind) {
-        errors << kindRefusal << Qt::endl;
+    const Refusable<std::optional<ProductKind>> effective = effectiveKind(*role, request.kind);
+    if (!effective.value) {
+        errors << effective.refusals.join(u'\n') << Qt::endl;
         return AccessRefused;
     }
+    const std::optional<ProductKind> kind = effective.value;
 
-    QString limitsRefusal;
-    const app::SessionLimits limits = app::sessionLimits(&limitsRefusal);
-    if (!limitsRefusal.isEmpty())
-        errors << limitsRefusal.trimmed() << Qt::endl;
+    const Refusable<app::SessionLimits> readLimits = app::sessionLimits();
+    if (readLimits.refused())
+        errors << readLimits.refusals.join(u'\n') << Qt::endl;
+    const app::SessionLimits& limits = readLimits.value;
     Connection db(kConnectionName);
     try {
         db.setConnectionString(app::connectionStringFor(commandLine.positional));
         db.setSessionLimits(limits.statementSeconds * 1000, limits.lockSeconds * 1000);
+        // libpq bounds the connect itself; what it does not bound (a name lookup that
+        // hangs) ends here, a little after it.
+        const int connectBound = db.connectSeconds() + 5;
+        const ServerWatchdog connecting(std::chrono::seconds(connectBound),
+                                        QStringLiteral("Подключение к БД отсутсвует!!!\nСервер БД не ответил за %1 с.")
+                                            .arg(connectBound)
+                                            .toLocal8Bit()
+                                            .toStdString(),
+                                        ConnectionFailed);
         db.open();
     } catch (const app::ConnectionRefused& refused) {
         errors << refused.text() << Qt::endl;
         return RequestRefused;
-    } catch (const DbError&) {
-        // The driver's text may name the server and the user; the message stays the system's own.
-        errors << QStringLiteral("Подключение к БД отсутсвует!!!") << Qt::endl;
+    } catch (const DbError& failure) {
+        // The system's own message, then the server's reason on a line of its own.
+        errors << QStringLiteral("Подключение к БД отсутсвует!!!") << Qt::endl
+               << connectionFailureReason(failure) << Qt::endl;
         return ConnectionFailed;
     }
 
@@ -183,6 +214,11 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
                                .arg(2 * limits.statementSeconds)
                                .toLocal8Bit()
                                .toStdString());
+        const QString schemaRefusal = app::schemaVersionRefusal(app::databaseSchemaVersion(db));
+        if (!schemaRefusal.isEmpty()) {
+            errors << schemaRefusal << Qt::endl;
+            return ProgramOutdated;
+        }
         const app::BuildStamp own = app::programBuildStamp();
         // A report may be drawn from a hot standby, which takes no write: there the
         // build is only compared with the registered one.
@@ -194,17 +230,32 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
         db.setSessionName(app::sessionName(*role, own, QSysInfo::machineHostName()));
         const PeriodReportEntry& report = periodReport(request.report);
         if (report.output == PeriodReportEntry::Output::ChangeLog) {
+            // An empty file would read as "nobody changed anything".
+            switch (history::logAccess(db)) {
+            case history::LogAccess::Refused:
+                errors << QStringLiteral("Нет права читать историю изменений: отчет не записан.") << Qt::endl;
+                return AccessRefused;
+            case history::LogAccess::Missing:
+                errors << QStringLiteral("В базе данных нет истории изменений: отчет не записан.") << Qt::endl;
+                return ReportFailed;
+            case history::LogAccess::Readable:
+                break;
+            }
             history::ChangeFilter period;
             period.from = request.from;
             period.to = request.to;
             return history::writeChangeReport(db, period, request.out, errors) ? ReportWritten : ReportFailed;
         }
+        // Whoever reads the file learns whether its figures can still change.
+        const QDate closedUntil = period_close::closedUntil(db);
+        if (const QString status = closed_period::reportStatus(request.from, request.to, closedUntil); !status.isEmpty())
+            errors << status << Qt::endl;
         Dataset query(db, report.printed() ? QStringLiteral("report") : QStringLiteral("XLS_Rep"));
         query.setSql(report.query);
         query.setAction(report.name);
         setReportPeriod(query, request.from, request.to);
         if (report.printed())
-            return writePdf(report, request, query, *kind, errors);
+            return writePdf(report, request, query, *kind, closedUntil, errors);
         applyProductKind(query, *kind);
         query.open();
         unanswered.reset();   // writing the file needs no server
@@ -214,9 +265,11 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
         return ReportFailed;
     } catch (const numbers::NotANumber& e) {
         // A stored value that is no number would drop out of its total: no report then.
-        errors << QStringLiteral("Отчет не построен: %1").arg(e.text()) << Qt::endl;
+        errors << QStringLiteral("Отчет не построен: %1")
+                      .arg(reports::refusalNamingRecords(db, request.from, request.to, e.text()))
+               << Qt::endl;
         return ReportFailed;
     }
 }
 
-}  // namespace reports
+}  // namespace app

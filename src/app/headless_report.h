@@ -17,15 +17,17 @@
 // or, without it, from the first line of standard input, never from the command line;
 // its role allows what the reports window allows that role. Messages go to standard error; the exit status says how
 // it ended (HeadlessExit).
-namespace reports {
+namespace app {
 
 enum HeadlessExit {
     ReportWritten = 0,
     ReportFailed = 1,        // the database refused a statement, or the file could not be written
     RequestRefused = 2,      // the options are wrong
-    AccessRefused = 3,       // no role for the code, or the role may not run the report
+    AccessRefused = 3,       // no role for the code, or the role (or the database user) may not
+                             // run the report
     ConnectionFailed = 4,    // the database cannot be reached
-    ProgramOutdated = 5,     // a newer build of the program is registered in the database
+    ProgramOutdated = 5,     // a newer build of the program is registered in the database, or
+                             // the database's schema is of another version than the program's
 };
 
 // Whether the program's arguments ask for a headless report.
@@ -37,6 +39,6 @@ int runHeadlessReport(int argc, char* argv[], const char* compileDate, const cha
 
 // The command itself, for a program whose (GUI) application object already exists
 // and whose settings file and build stamp are set.
-int headlessReport(const app::CommandLine& commandLine, const QString& accessCode, QTextStream& errors);
+int headlessReport(const CommandLine& commandLine, const QString& accessCode, QTextStream& errors);
 
-}  // namespace reports
+}  // namespace app

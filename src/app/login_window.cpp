@@ -2,6 +2,7 @@
 
 #include "app/access_codes.h"
 #include "rules/build_stamp.h"
+#include "core/controls.h"
 #include "core/data_module.h"
 #include "windows/forms.h"
 #include "core/guard.h"
@@ -23,6 +24,7 @@
 TForm23::TForm23(QWidget* parent) : Window(parent) {
     setObjectName(QStringLiteral("Form23"));
     setWindowTitle(QStringLiteral("Авторизация"));
+    setPlacement(Placement::CentredOnScreen);
     setFixedSize(330, 44);
 
     Edit1 = new QLineEdit(this);
@@ -32,15 +34,10 @@ TForm23::TForm23(QWidget* parent) : Window(parent) {
     Edit1->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     Edit1->setGeometry(8, 11, 150, 22);
 
-    Button1 = new QPushButton(QStringLiteral("Вход"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(166, 10, 75, 25);
+    Button1 = controls::button(this, QStringLiteral("Button1"), QStringLiteral("Вход"), QRect(166, 10, 75, 25));
     Button1->setDefault(true);
-
-    Button2 = new QPushButton(QStringLiteral("Отмена"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(247, 10, 75, 25);
-    Button2->setAutoDefault(false);
+    Button2 = controls::button(this, QStringLiteral("Button2"), QStringLiteral("Отмена"), QRect(247, 10, 75, 25),
+                               controls::Enter::NotPressed);
 
     setTabOrder(Edit1, Button1);
     setTabOrder(Button1, Button2);
@@ -66,10 +63,6 @@ TForm23::TForm23(QWidget* parent) : Window(parent) {
 // gate's message appear over a visible window, and works the same offscreen.
 void TForm23::setVisible(bool visible) {
     const bool appearing = visible && !isVisible();
-    if (appearing) {
-        if (QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
-    }
     Window::setVisible(visible);
     if (appearing)
         FormActivate();
@@ -87,7 +80,7 @@ void TForm23::Button1Click() {
         msg::error(why);
         return;
     }
-    const std::optional<app::Role> role = app::codes::roleOf(app::codes::trimmed(Edit1->text()));
+    const std::optional<roles::Role> role = app::codes::roleOf(app::codes::trimmed(Edit1->text()));
     if (!role) {
         msg::error(QStringLiteral("Введены неверные данные."));
         return;
@@ -95,7 +88,7 @@ void TForm23::Button1Click() {
     // The journal lists every record whose mark is not "ta": all of them, for every role.
     for (int shift = 1; shift <= 4; ++shift)
         DataModule6->shiftDataset(shift).setParam(QStringLiteral("ok"), QStringLiteral("ta"));
-    Form1->setForemanRole(*role == app::Role::Foreman);
+    Form1->setForemanRole(*role == roles::Role::Foreman);
     app::applyRole(*role);
     DataModule6->ADO_DB.setSessionName(
         app::sessionName(*role, app::programBuildStamp(), QSysInfo::machineHostName()));

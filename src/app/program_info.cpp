@@ -2,6 +2,8 @@
 
 #include "rules/build_stamp.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -37,8 +39,9 @@ constexpr const char* kUsage =
     "\n"
     "Коды завершения отчета без окон:\n"
     "  0 отчет записан; 1 ошибка базы данных или файла; 2 неверные параметры\n"
-    "  или подключения; 3 код доступа не подходит для отчета, или файл настроек\n"
-    "  могут изменить другие; 4 нет подключения к базе данных;\n"
+    "  или подключения; 3 код доступа не подходит для отчета, пользователю базы\n"
+    "  нельзя читать историю изменений, или файл настроек могут изменить другие;\n"
+    "  4 нет подключения к базе данных;\n"
     "  5 в базе зарегистрирована более новая версия программы.\n";
 
 bool isOption(const char* argument, std::string_view option) { return argument && std::string_view(argument) == option; }
@@ -60,6 +63,12 @@ std::optional<int> answerInformationOption(int argc, char* argv[], const char* c
         }
     }
     return std::nullopt;
+}
+
+void nameTheProgram() {
+    QCoreApplication::setApplicationName(QStringLiteral("piecework"));
+    // No display name: Qt would add it to every caption ("Ошибка — …"), and the
+    // captions are the windows' own texts.
 }
 
 }  // namespace app

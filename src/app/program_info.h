@@ -17,4 +17,9 @@ const char* usageText();
 // nothing otherwise.
 std::optional<int> answerInformationOption(int argc, char* argv[], const char* compileDate, const char* compileTime);
 
+// Names the program to the application object: its name (settings folder, the
+// fallback title of a window without one) and no display name, which the platform
+// would otherwise append to every window's and message box's caption.
+void nameTheProgram();
+
 }  // namespace app

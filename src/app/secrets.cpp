@@ -10,18 +10,36 @@
 #include <iostream>
 #include <limits>
 #include <new>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/prctl.h>
+#include <sys/resource.h>
 extern char** environ;
+#endif
 
 namespace app::secrets {
 
 void keepOutOfCoreDumps() {
+#ifdef _WIN32
+    // No crash dialog and no Windows Error Reporting dump of this program, which
+    // would carry the memory an access code was typed into.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    // Looked up at run time: MinGW's header of the error reporting interface is
+    // incomplete, and a system without it simply has no reports to keep out.
+    using Exclude = HRESULT(WINAPI*)(PCWSTR, BOOL);
+    wchar_t program[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
+    if (HMODULE wer = LoadLibraryW(L"wer.dll"); wer && length > 0 && length < MAX_PATH)
+        if (const auto exclude = reinterpret_cast<Exclude>(reinterpret_cast<void*>(GetProcAddress(wer, "WerAddExcludedApplication"))))
+            exclude(program, FALSE);
+#else
     const rlimit none{0, 0};
     setrlimit(RLIMIT_CORE, &none);
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+#endif
 }
 
 Line::Line() : buffer_(static_cast<char*>(std::calloc(kCapacity, 1))) {
@@ -84,7 +102,14 @@ bool Line::takeFromEnvironment(const char* name) {
         }
         sodium_memzero(value, length);
     }
+#ifdef _WIN32
+    // The C library's copy is wiped above; the system's own block of the process
+    // loses the variable too.
+    _putenv_s(name, "");
+    SetEnvironmentVariableA(name, nullptr);
+#else
     unsetenv(name);
+#endif
     return found;
 }
 

@@ -5,8 +5,8 @@
 
 namespace reports {
 
-ServerWatchdog::ServerWatchdog(std::chrono::milliseconds bound, std::string message) {
-    thread_ = std::thread([this, bound, message = std::move(message)] {
+ServerWatchdog::ServerWatchdog(std::chrono::milliseconds bound, std::string message, int exitStatus) {
+    thread_ = std::thread([this, bound, message = std::move(message), exitStatus] {
         std::unique_lock lock(mutex_);
         if (done_.wait_for(lock, bound, [this] { return finished_; }))
             return;
@@ -14,7 +14,7 @@ ServerWatchdog::ServerWatchdog(std::chrono::milliseconds bound, std::string mess
         std::fputs(message.c_str(), stderr);
         std::fputc('\n', stderr);
         std::fflush(stderr);
-        std::_Exit(1);
+        std::_Exit(exitStatus);
     });
 }
 

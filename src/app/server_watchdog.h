@@ -12,10 +12,10 @@ namespace reports {
 // a server that does not even do that (its process stopped, a machine that hangs
 // without closing the connection) would keep a command without a window waiting for
 // as long as it stays so. While a watchdog lives, it waits `bound`; when that passes,
-// it writes `message` to standard error and ends the process with exit status 1.
+// it writes `message` to standard error and ends the process with `exitStatus`.
 class ServerWatchdog {
 public:
-    ServerWatchdog(std::chrono::milliseconds bound, std::string message);
+    ServerWatchdog(std::chrono::milliseconds bound, std::string message, int exitStatus = 1);
     ~ServerWatchdog();
     ServerWatchdog(const ServerWatchdog&) = delete;
     ServerWatchdog& operator=(const ServerWatchdog&) = delete;

@@ -2,10 +2,13 @@
 
 #include "rules/connection_string.h"
 #include "core/data_module.h"
-#include "windows/datasets.h"
+#include "app/datasets.h"
 #include "core/db_error.h"
+#include "app/desktop_identity.h"
 #include "app/forms.h"
 #include "app/login_window.h"
+#include "app/schema_version.h"
+#include "app/version_gate.h"
 #include "core/message_box.h"
 #include "core/session_limits.h"
 #include "core/settings.h"
@@ -18,7 +21,7 @@ namespace app {
 
 QString connectionStringFor(const QStringList& positional) {
     return driverConnectionString(connectionTarget(positional, settings::serverAddress()), settings::databaseUser(),
-                                  settings::sslMode());
+                                  settings::sslMode(), settings::serverPort(), settings::odbcDriver());
 }
 
 bool openDataModule(const QStringList& positional) {
@@ -29,22 +32,43 @@ bool openDataModule(const QStringList& positional) {
     try {
         DataModule6->ADO_DB.close();
         DataModule6->ADO_DB.setConnectionString(connectionStringFor(positional));
-        const SessionLimits limits = sessionLimits();
+        const SessionLimits limits = sessionLimits().value;
         DataModule6->ADO_DB.setSessionLimits(limits.statementSeconds * 1000, limits.lockSeconds * 1000);
         DataModule6->ADO_DB.open();
-        return true;
+        // The windows write; a hot standby takes no write, so the window would fail at
+        // its first statement that does (the version gate's lock) with the server's words.
+        if (isReadOnlyServer(DataModule6->ADO_DB)) {
+            DataModule6->ADO_DB.close();
+            msg::error(readOnlyServerText(), QStringLiteral("Ошибка!"));
+            return false;
+        }
     } catch (const ConnectionRefused& refused) {
         msg::show({QStringLiteral("Ошибка!"), refused.text(), QMessageBox::Critical, QMessageBox::Ok});
         return false;
-    } catch (const DbError&) {
-        // The driver's text may name the server and user; the message stays the system's own.
+    } catch (const DbError& failure) {
+        // The system's own message, and beneath it the server's reason: a refused
+        // password, a missing database and a missing server need different fixes.
         msg::show({QStringLiteral("Ошибка!"), QStringLiteral("Подключение к БД отсутсвует!!!"),
-                   QMessageBox::Critical, QMessageBox::Ok});
+                   QMessageBox::Critical, QMessageBox::Ok, connectionFailureReason(failure)});
         return false;
     }
+    // The statements are this build's: a schema of another version would fail them
+    // one by one, with the driver's words.
+    QString refusal;
+    try {
+        refusal = schemaVersionRefusal(databaseSchemaVersion(DataModule6->ADO_DB));
+    } catch (const DbError& e) {
+        refusal = e.text();
+    }
+    if (refusal.isEmpty())
+        return true;
+    DataModule6->ADO_DB.close();
+    msg::show({QStringLiteral("Ошибка!"), refusal, QMessageBox::Critical, QMessageBox::Ok});
+    return false;
 }
 
 int run(QApplication& application, const CommandLine& commandLine) {
+    applyDesktopIdentity();
     Form1 = new TForm1;
     if (!openDataModule(commandLine.positional)) {
         delete Form1;

@@ -19,16 +19,11 @@ namespace app {
 
 namespace {
 
-// SHARE ROW EXCLUSIVE conflicts with itself and with every writer of the table, so
-// registrations run one after another; plain readers are not held up.
-const QString kLockVersionRow = QStringLiteral("lock table accounts_dep.ver in share row exclusive mode");
-// An unreadable (NULL) stamp counts as 0, the oldest.
-const QString kRegisterNewer = QStringLiteral(
-    "update accounts_dep.ver set d = :d, t = :t "
-    "where (coalesce(d, 0), coalesce(t, 0)) < (cast(:d as integer), cast(:t as integer))");
-const QString kInsertIntoEmpty = QStringLiteral(
-    "insert into accounts_dep.ver (d, t) select cast(:d as integer), cast(:t as integer) "
-    "where not exists (select 1 from accounts_dep.ver)");
+// The server's own registration: it writes the stamp only when it is newer (or the
+// table is empty), under a lock of the table that no workstation may take itself,
+// and returns the stamp stored afterwards. It refuses a stamp later than tomorrow.
+const QString kRegister = QStringLiteral(
+    "select d, t from accounts_dep.register_build(cast(:d as integer), cast(:t as integer))");
 const QString kStoredStamp = QStringLiteral(
     "select coalesce(d, 0) as d, coalesce(t, 0) as t from accounts_dep.ver "
     "order by 1 desc, 2 desc limit 1");
@@ -63,11 +58,9 @@ BuildStamp registerBuild(Connection& db, const BuildStamp& own, int lockWaitMs) 
     Transaction tx(db);
     if (lockWaitMs > 0)
         db.exec(QStringLiteral("set local lock_timeout = %1").arg(lockWaitMs), {}, kAction);
-    db.exec(kLockVersionRow, {}, kAction);
-    db.exec(kRegisterNewer, stamp, kAction);
-    db.exec(kInsertIntoEmpty, stamp, kAction);
-    // Read back under the same lock, so that the read cannot wait either.
-    const BuildStamp result = storedBuild(db);
+    QSqlQuery stored = db.exec(kRegister, stamp, kAction);
+    const BuildStamp result = stored.next() ? BuildStamp{stored.value(0).toInt(), stored.value(1).toInt()}
+                                            : BuildStamp{};
     tx.commit();
     return result;
 }
@@ -75,6 +68,13 @@ BuildStamp registerBuild(Connection& db, const BuildStamp& own, int lockWaitMs) 
 bool isReadOnlyServer(Connection& db) {
     QSqlQuery answer = db.exec(kReadOnlyServer, {}, kAction);
     return answer.next() && answer.value(0).toInt() == 1;
+}
+
+QString readOnlyServerText() {
+    return QStringLiteral(
+        "Этот сервер БД принимает только чтение (резервный сервер, реплика основного): он служит только для"
+        " отчетов командой piecework --report. Записи табеля, справочники и цены ведутся на основном сервере"
+        " БД: подключитесь к нему.");
 }
 
 BuildStamp registerBuildWherePossible(Connection& db, const BuildStamp& own) {
@@ -104,6 +104,12 @@ void tryGate(const QDeadlineTimer& givingUp, const std::function<void()>& passed
             try {
                 stored = registerBuild(DataModule6->ADO_DB, own, kGateTryMs);
             } catch (const DbError& e) {
+                // A server that became read-only since the start (SQLSTATE 25006,
+                // "cannot execute LOCK TABLE during recovery"): said in the system's words.
+                if (e.sqlState() == QLatin1String("25006")) {
+                    msg::error(readOnlyServerText());
+                    return;
+                }
                 tryAgain = e.sqlState() == QLatin1String("55P03") && !givingUp.hasExpired();   // lock not available
                 if (!tryAgain)
                     throw;
@@ -136,7 +142,7 @@ void versionGate(std::function<void()> passed) {
     if (gGateRunning || !DataModule6 || DataModule6->ADO_DB.inTransaction())
         return;
     gGateRunning = true;
-    tryGate(QDeadlineTimer(std::chrono::seconds(sessionLimits().lockSeconds)), passed);
+    tryGate(QDeadlineTimer(std::chrono::seconds(sessionLimits().value.lockSeconds)), passed);
 }
 
 void terminateApplication() {

@@ -12,12 +12,13 @@ class Connection;
 // tells the user and ends.
 namespace app {
 
-// Writes `own` into the version row when it is newer than the stamp stored there,
-// or inserts it when the table is empty, and returns the stored stamp read back
-// afterwards. The write is made under a lock of the table, so two newer clients
-// registering at once cannot interleave and the newest one ends stored. With
-// `lockWaitMs`, a lock wait longer than that fails (SQLSTATE 55P03) instead of taking
-// the session's bound. Throws DbError.
+// Registers `own` through the server's function accounts_dep.register_build, the
+// only writer of the version row: it stores the stamp when it is newer than the
+// stored one (or the table is empty) and returns the stamp stored afterwards. The
+// function takes the table's lock, so two newer clients registering at once cannot
+// interleave and the newest one ends stored; it refuses a stamp later than tomorrow
+// on the server's clock (SQLSTATE 22023). With `lockWaitMs`, a lock wait longer than
+// that fails (SQLSTATE 55P03) instead of taking the session's bound. Throws DbError.
 BuildStamp registerBuild(Connection& db, const BuildStamp& own, int lockWaitMs = 0);
 
 // The stamp stored in the version row (0.0 for an empty table), read only.
@@ -26,6 +27,10 @@ BuildStamp storedBuild(Connection& db);
 // Whether the server takes no writes on this connection: a hot standby (a streaming
 // replica in recovery) or a read-only default transaction. Throws DbError.
 bool isReadOnlyServer(Connection& db);
+
+// What the window says on a server that takes no writes (a hot standby): it serves
+// the reports of the command line only; the journal's work needs the primary.
+QString readOnlyServerText();
 
 // For work that only reads (the headless reports): registers `own` as registerBuild
 // does, but on a read-only server, which refuses the version row's lock and writes,

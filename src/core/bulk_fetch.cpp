@@ -8,6 +8,9 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#ifdef _WIN32
+#include <windows.h>   // the ODBC headers build on its types
+#endif
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -185,17 +188,24 @@ std::optional<QVariant> cellValue(Column& column, SQLULEN row, SQLHSTMT statemen
 }  // namespace
 
 std::optional<std::vector<QList<QVariant>>> fetchAllRows(QSqlQuery& query, const QString& action) {
+    std::vector<QList<QVariant>> rows;
+    if (!forEachRow(query, action, [&rows](QList<QVariant>& values) { rows.push_back(std::move(values)); }))
+        return std::nullopt;
+    return rows;
+}
+
+bool forEachRow(QSqlQuery& query, const QString& action, const std::function<void(QList<QVariant>&)>& take) {
     const QSqlResult* result = query.result();
     if (!result || query.numericalPrecisionPolicy() != QSql::HighPrecision)
-        return std::nullopt;
+        return false;
     // QODBC hands out its statement handle as a QVariant of SQLHANDLE (void*).
     const QVariant handle = result->handle();
     if (!query.driver() || std::strcmp(query.driver()->metaObject()->className(), "QODBCDriver") != 0 ||
         handle.metaType() != QMetaType::fromType<SQLHANDLE>())
-        return std::nullopt;
+        return false;
     const auto statement = *static_cast<const SQLHSTMT*>(handle.constData());
     if (!statement)
-        return std::nullopt;
+        return false;
 
     const QSqlRecord record = query.record();
     const int count = record.count();
@@ -204,7 +214,7 @@ std::optional<std::vector<QList<QVariant>>> fetchAllRows(QSqlQuery& query, const
     for (int i = 0; i < count; ++i) {
         auto column = columnFor(record.field(i));
         if (!column)
-            return std::nullopt;
+            return false;
         column->cells = std::make_unique<char[]>(kRowsPerFetch * column->width);
         column->lengths = std::make_unique<SQLLEN[]>(kRowsPerFetch);
         columns.push_back(std::move(*column));
@@ -219,14 +229,13 @@ std::optional<std::vector<QList<QVariant>>> fetchAllRows(QSqlQuery& query, const
     for (int i = 0; bound && i < count; ++i)
         bound = SQL_SUCCEEDED(SQLBindCol(statement, static_cast<SQLUSMALLINT>(i + 1), columns[i].cType,
                                          columns[i].cells.get(), columns[i].width, columns[i].lengths.get()));
-    std::vector<QList<QVariant>> rows;
-    std::optional<std::vector<QList<QVariant>>> outcome;
+    bool read = false;
     QString failure;
     if (bound) {
         for (;;) {
             const SQLRETURN r = SQLFetchScroll(statement, SQL_FETCH_NEXT, 0);
             if (r == SQL_NO_DATA) {
-                outcome = std::move(rows);
+                read = true;
                 break;
             }
             if (!SQL_SUCCEEDED(r)) {
@@ -242,7 +251,8 @@ std::optional<std::vector<QList<QVariant>>> fetchAllRows(QSqlQuery& query, const
                     else
                         failure = diagnostics(statement);
                 }
-                rows.push_back(std::move(values));
+                if (failure.isEmpty())
+                    take(values);
             }
             if (!failure.isEmpty())
                 break;
@@ -255,5 +265,5 @@ std::optional<std::vector<QList<QVariant>>> fetchAllRows(QSqlQuery& query, const
     // Rows already read are gone from the cursor: a failure there is the statement's.
     if (!failure.isEmpty())
         throw DbError(action, failure);
-    return outcome;
+    return read;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -20,3 +21,8 @@
 // of a type read another way (binary); the caller then reads it value by value. A
 // fetch that fails half-way throws DbError naming `action`.
 std::optional<std::vector<QList<QVariant>>> fetchAllRows(QSqlQuery& query, const QString& action);
+
+// The same, handing each row to `take` as it is read (which may move its values
+// away), so the rows need not be held all at once. False, with nothing read, where
+// fetchAllRows gives no rows.
+bool forEachRow(QSqlQuery& query, const QString& action, const std::function<void(QList<QVariant>&)>& take);

@@ -2,16 +2,21 @@
 
 #include "core/db_error.h"
 #include "core/odbc_diagnostics.h"
+#include "core/quiet_driver.h"
 #include "core/user_locale.h"
+#include "rules/driver_text.h"
 
 #include <QSqlError>
+#include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
 
+// The server's text of the failure, without the driver's framing of it.
 QString driverText(const QSqlError& error) {
-    QString text = error.databaseText().trimmed();
+    QString text = db_text::serverMessage(error.databaseText());
     if (text.isEmpty())
         text = error.driverText().trimmed();
     return text;
@@ -45,9 +50,28 @@ bool statementNotDone(const QSqlError& error, const QString& sqlState) {
         || text.contains(QLatin1String("Could not send Query"));
 }
 
+// A statement that only reads (or sets the session's own state): nothing of it stays
+// done in the database when its reply is lost.
+bool onlyReads(const QString& statement) {
+    const QString text = statement.trimmed().toLower();
+    return text.startsWith(QLatin1String("select")) && !text.contains(QLatin1String(" for update"));
+}
+
+// A write sent to the server whose reply was lost with the connection: the server may
+// have done it. Said in the error's own text, so that every box showing it says so.
+DbError outcomeUnknown(const QString& action, const QString& driverMessage, const QString& sqlState) {
+    return DbError(action,
+                   QStringLiteral("%1 Связь с сервером прервалась до его ответа: изменение могло быть записано."
+                                  " Обновите данные и проверьте, прежде чем повторять.")
+                       .arg(driverMessage),
+                   sqlState, DbError::Outcome::MayHaveBeenDone);
+}
+
 }  // namespace
 
 Connection::Connection(const QString& name) : name_(name) {
+    // Before the driver is first loaded: it reads its logging from the registration then.
+    app::odbc::quietDriverLogs();
     // The driver converts numbers with the C library's locale: keep it in the C form.
     app::adoptUserLocale();
     QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
@@ -72,6 +96,15 @@ void Connection::setConnectionString(const QString& odbcString) {
 void Connection::setSessionLimits(int statementMs, int lockMs) {
     statementMs_ = statementMs;
     lockMs_ = lockMs;
+    // The driver hands the login timeout to libpq as its connect_timeout, which
+    // bounds the whole connect: reaching the server, its answers and the login. A
+    // connect takes a moment; the statement bound may be minutes.
+    constexpr int kLongestConnectSeconds = 30;
+    // libpq takes 2 s at the least.
+    connectSeconds_ = statementMs > 0 ? std::clamp((statementMs + 999) / 1000, 2, kLongestConnectSeconds)
+                                      : kLongestConnectSeconds;
+    QSqlDatabase db = database();
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(connectSeconds_));
 }
 
 void Connection::open() {
@@ -174,16 +207,17 @@ QSqlQuery Connection::exec(const QString& statement, const SqlParams& params, co
         // A transaction that had done nothing yet loses nothing with the old session:
         // the server rolled its first statement back with it.
         const bool canRetry = !wasInTransaction || statementsInTransaction_ == 0;
+        // A statement of its own commits as it runs: when only its reply was lost, it
+        // may be done already.
+        const bool mayBeDone = !wasInTransaction && !statementNotDone(failure, failureState);
         reopen();
         if (canRetry && isOpen() && (!wasInTransaction || database().transaction())) {
             if (wasInTransaction)
                 transactionDepth_ = depth;
-            // A statement of its own commits as it runs: when only its reply was lost, it
-            // may be done already. It is then tried again read-only, so the server refuses
-            // it if it writes, and a write is never done twice.
-            const bool mayBeDone = !wasInTransaction && !statementNotDone(failure, failureState);
+            // Such a statement is tried again read-only, so the server refuses it if it
+            // writes, and a write is never done twice.
             if (mayBeDone && !setReadOnly(true))
-                throw DbError(action, driverText(failure), failureState);
+                throw outcomeUnknown(action, driverText(failure), failureState);
             QSqlError second;
             QString secondState;
             auto query = attempt(second, secondState);
@@ -195,12 +229,12 @@ QSqlQuery Connection::exec(const QString& statement, const SqlParams& params, co
                 return std::move(*query);
             }
             if (secondState == QLatin1String("25006"))   // read-only transaction: it writes
-                throw DbError(action, QStringLiteral("%1 Связь с сервером прервалась до его ответа: изменение могло быть"
-                                                     " записано. Обновите данные и проверьте, прежде чем повторять.")
-                                          .arg(driverText(failure)),
-                              failureState);
+                throw outcomeUnknown(action, driverText(failure), failureState);
             failure = second;
             failureState = secondState;
+        } else if (mayBeDone && !onlyReads(statement)) {
+            // No new session to ask on: whether the write was done stays unknown.
+            throw outcomeUnknown(action, driverText(failure), failureState);
         }
     }
     throw DbError(action, driverText(failure), failureState);
@@ -226,12 +260,19 @@ void Connection::begin() {
 
 void Connection::commit() {
     if (!database().commit()) {
-        const QString failure = driverText(database().lastError());
+        const QSqlError error = database().lastError();
+        const QString state = odbc::sqlState(database());
+        const QString failure = driverText(error);
         // The server ends a transaction whose COMMIT fails, but the driver stays out of
         // autocommit until it is told to roll back: without that, every later statement
         // would run in a transaction nobody commits.
         rollback();
-        throw DbError(QStringLiteral("Завершение транзакции"), failure);
+        const QString action = QStringLiteral("Завершение транзакции");
+        // A COMMIT whose reply was lost may have been done: the transaction's writes
+        // are then in the database, or not, and only reading them again tells.
+        if (looksLikeLostConnection(error, state) && !statementNotDone(error, state))
+            throw outcomeUnknown(action, failure, state);
+        throw DbError(action, failure, state);
     }
     transactionDepth_ = 0;
 }
@@ -239,6 +280,21 @@ void Connection::commit() {
 void Connection::rollback() {
     transactionDepth_ = 0;
     database().rollback();
+}
+
+QString connectionFailureReason(const DbError& failure) {
+    QStringList lines;
+    for (QString line : failure.driverMessage().split(u'\n')) {
+        for (QChar& c : line)
+            if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+                c = u'?';
+        line = line.trimmed();
+        while (line.endsWith(u'?'))   // a carriage return or tab at the line's end
+            line.chop(1);
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    return lines.join(u'\n');
 }
 
 Transaction::Transaction(Connection& connection)

@@ -18,7 +18,9 @@ using SqlParams = QList<QPair<QString, QVariant>>;
 // reply was lost (such a write is reported, never repeated); so is the first
 // statement of a transaction (the transaction starts afresh on the new session); a
 // later one inside a transaction is reported, since the transaction's earlier work is
-// gone with the old session.
+// gone with the old session. A write of its own or a COMMIT whose reply was lost, and
+// that no new session can settle, raises a DbError marked `mayHaveBeenDone`: its
+// outcome is unknown until the rows are read again.
 class Connection {
 public:
     explicit Connection(const QString& name);
@@ -31,8 +33,12 @@ public:
     // Bounds for every session this connection opens from now on (0: the server's
     // own): a statement running longer, or waiting longer for a lock, is ended by the
     // server with an error ("canceling statement due to statement timeout", "... lock
-    // timeout"), which `exec` raises as any other.
+    // timeout"), which `exec` raises as any other. A connection that is not made
+    // within the statement bound (30 s at most; a server that takes the connection
+    // and never answers) fails as one refused.
     void setSessionLimits(int statementMs, int lockMs);
+    // The connect bound that setSessionLimits() set, in seconds.
+    int connectSeconds() const { return connectSeconds_; }
 
     void open();   // throws DbError
     void close();
@@ -68,11 +74,21 @@ private:
     QString name_;
     int statementMs_ = 0;
     int lockMs_ = 0;
+    int connectSeconds_ = 30;
     QString sessionName_;
     int transactionDepth_ = 0;
     // Statements that succeeded since the outermost transaction began.
     int statementsInTransaction_ = 0;
 };
+
+class DbError;
+
+// Why a connection could not be made, as the server or libpq said it ("FATAL:
+// password authentication failed for user ...", "... failed: No such file or
+// directory"), for the line beneath the system's own message: one line per line of
+// the text, trimmed, any control character (which a terminal would act on) shown as
+// "?".
+QString connectionFailureReason(const DbError& failure);
 
 // Writes that belong together: commits on `commit()`, rolls back when it goes out of
 // scope without one. Nested transactions join the outer one.

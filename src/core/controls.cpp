@@ -24,14 +24,16 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QRec
     return made;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption, Enter enter) {
     auto* made = new QPushButton(caption, parent);
-    made->setObjectName(QLatin1String(name));
+    made->setObjectName(name);
+    if (enter == Enter::NotPressed)
+        made->setAutoDefault(false);
     return made;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
-    QPushButton* made = button(parent, name, caption);
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry, Enter enter) {
+    QPushButton* made = button(parent, name, caption, enter);
     made->setGeometry(geometry);
     return made;
 }

@@ -11,7 +11,8 @@
 #include <QPalette>
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
-    styleGrid(*this, 12);
+    // Only the norms grid, which edits in place, shows a row indicator.
+    styleGrid(*this, 0);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     horizontalHeader()->setHighlightSections(false);

@@ -1,7 +1,5 @@
 #include "core/data_module.h"
 
-#include "core/message_box.h"
-
 TDataModule6* DataModule6 = nullptr;
 
 namespace {
@@ -52,7 +50,7 @@ Dataset& TDataModule6::shiftDataset(int shift) {
     }
 }
 
-int TDataModule6::CheckDuplicate(const QString& statement, const SqlParams& params, const QString& message) {
+Refusable<int> TDataModule6::CheckDuplicate(const QString& statement, const SqlParams& params, const QString& message) {
     Control.close();
     Control.setSql(statement);
     for (const auto& [name, value] : params)
@@ -61,7 +59,6 @@ int TDataModule6::CheckDuplicate(const QString& statement, const SqlParams& para
     const CloseAtScopeEnd closes(Control);
     Control.open();
     if (Control.value(QStringLiteral("cnt")).toInt() == 0)
-        return 0;
-    msg::error(message);
-    return 1;
+        return {0};
+    return {1, {message}};
 }

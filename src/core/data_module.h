@@ -2,6 +2,7 @@
 
 #include "core/connection.h"
 #include "core/dataset.h"
+#include "rules/refusal.h"
 
 #include <QObject>
 
@@ -50,10 +51,11 @@ public:
     Dataset& shiftDataset(int shift);
 
     // Runs a counting statement (result column `cnt`) on `Control`; when it counts
-    // anything, shows the message ("Ошибка", stop icon) and returns 1, otherwise 0.
+    // anything the value is 1 and `message` is its refusal (for the window to show:
+    // "Ошибка", stop icon), otherwise 0 and no refusal.
     // Values typed by a user travel in `params`, never in the statement text.
-    int CheckDuplicate(const QString& statement, const SqlParams& params, const QString& message);
-    int CheckDuplicate(const QString& statement, const QString& message) {
+    Refusable<int> CheckDuplicate(const QString& statement, const SqlParams& params, const QString& message);
+    Refusable<int> CheckDuplicate(const QString& statement, const QString& message) {
         return CheckDuplicate(statement, {}, message);
     }
 };

@@ -1,6 +1,7 @@
 #include "core/dataset_model.h"
 
 #include "core/dataset.h"
+#include "rules/visible_text.h"
 #include "rules/number_value.h"
 
 #include <QDateTime>
@@ -57,14 +58,17 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const {
     if (style_) {
         QVariant styled = style_(*this, index.row(), column.field, role);
         if (styled.isValid())
-            return styled;
+            return role == Qt::DisplayRole && styled.typeId() == QMetaType::QString
+                       ? visible_text::neutralised(styled.toString())
+                       : styled;
     }
     switch (role) {
     case Qt::DisplayRole: {
         const QVariant value = dataset_->valueAt(index.row(), column.field);
         if (dataset_->isNumeric(dataset_->fieldIndex(column.field)) && value.typeId() == QMetaType::QString)
             return numberText(value.toString());
-        return displayText(value);
+        // A direction control stored in a name would turn the cell around.
+        return visible_text::neutralised(displayText(value));
     }
     case Qt::EditRole:
         return dataset_->valueAt(index.row(), column.field);

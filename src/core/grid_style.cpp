@@ -8,7 +8,11 @@ void styleGrid(QTableView& grid, int rowHeaderWidth) {
     grid.setSelectionMode(QAbstractItemView::SingleSelection);
     grid.setWordWrap(false);
     grid.verticalHeader()->setDefaultSectionSize(grid.fontMetrics().height() + 4);
-    grid.verticalHeader()->setFixedWidth(rowHeaderWidth);
+    if (rowHeaderWidth > 0)
+        grid.verticalHeader()->setFixedWidth(rowHeaderWidth);
+    else
+        grid.verticalHeader()->hide();
+    grid.setTabKeyNavigation(false);
     grid.horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     QFont titleFont = grid.horizontalHeader()->font();
     titleFont.setBold(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // What a reference list hands back to the window that picked from it. The opener
 // writes its own fields from these; a list never reaches into the window that opened it.
@@ -30,4 +31,12 @@ struct PickedOperation {
     int kind = 0;             // naimen: 0 finished products, 1 blanks
     double basePrice = 0.0;   // the operation's lowest norm price
     QString text;             // "mark; type; kind" as the record editor shows it
+};
+
+// What the operations list hands back to the record editor: the operation chosen, if
+// any, and the base price of the row the list ended on, chosen or not, which the editor
+// shows as its base price (none when the list had no row).
+struct OperationPick {
+    std::optional<PickedOperation> picked;
+    std::optional<double> currentBasePrice;
 };

@@ -6,7 +6,7 @@ namespace app {
 
 namespace {
 
-int seconds(const QString& key, int fallback, QString* refusal) {
+int seconds(const QString& key, int fallback, QStringList& refusals) {
     const QVariant value = settings::store().value(key);
     if (!value.isValid())
         return fallback;
@@ -14,18 +14,21 @@ int seconds(const QString& key, int fallback, QString* refusal) {
     const int read = value.toString().trimmed().toInt(&ok);
     if (ok && read >= 1 && read <= 86400)
         return read;
-    if (refusal)
-        *refusal += QStringLiteral("Настройка %1 должна быть целым числом секунд от 1 до 86400; взято %2.\n")
-                        .arg(key)
-                        .arg(fallback);
+    refusals << QStringLiteral("Настройка %1 должна быть целым числом секунд от 1 до 86400; взято %2.")
+                    .arg(key)
+                    .arg(fallback);
     return fallback;
 }
 
 }  // namespace
 
-SessionLimits sessionLimits(QString* refusal) {
-    return {seconds(QStringLiteral("server/statement_timeout"), kDefaultSessionLimits.statementSeconds, refusal),
-            seconds(QStringLiteral("server/lock_timeout"), kDefaultSessionLimits.lockSeconds, refusal)};
+Refusable<SessionLimits> sessionLimits() {
+    Refusable<SessionLimits> read{kDefaultSessionLimits};
+    read.value.statementSeconds =
+        seconds(QStringLiteral("server/statement_timeout"), kDefaultSessionLimits.statementSeconds, read.refusals);
+    read.value.lockSeconds =
+        seconds(QStringLiteral("server/lock_timeout"), kDefaultSessionLimits.lockSeconds, read.refusals);
+    return read;
 }
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rules/refusal.h"
+
 #include <QString>
 
 // How long the server may take over one statement, and how long a statement may wait
@@ -18,7 +20,7 @@ inline constexpr SessionLimits kDefaultSessionLimits{300, 30};
 
 // The limits of the settings, or the defaults for a setting that is not there. A
 // setting that is not a whole number of seconds from 1 to 86400 is refused: its
-// default is used and `refusal` (when given) says so in the system's words.
-SessionLimits sessionLimits(QString* refusal = nullptr);
+// default is used and a refusal says so in the system's words.
+Refusable<SessionLimits> sessionLimits();
 
 }  // namespace app

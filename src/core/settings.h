@@ -27,6 +27,8 @@ QString untrustedFileReason();
 QString serverAddress();   // server/address
 QString databaseUser();    // server/user
 QString sslMode();         // server/sslmode
+QString serverPort();      // server/port
+QString odbcDriver();      // server/driver
 QString exportFolder();    // export/folder
 bool openExports();        // export/open
 

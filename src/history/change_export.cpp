@@ -1,9 +1,11 @@
 #include "history/change_export.h"
 
+#include "core/message_box.h"
 #include "core/file_in_place.h"
 #include "history/change_lines.h"
 #include "reports/excel_export.h"
 #include "reports/export_progress.h"
+#include "rules/csv_cells.h"
 
 #include <QFile>
 
@@ -20,20 +22,20 @@ QStringList titles() {
     return list;
 }
 
-QString csvField(const QString& text) {
-    if (!text.contains(u';') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
+// The row number is the one number column; every other cell is text.
+QList<csv::Cell> cellKinds() {
+    QList<csv::Cell> kinds;
+    for (const LineColumn& column : lineColumns())
+        kinds.append(column.number ? csv::Cell::Number : csv::Cell::Text);
+    return kinds;
 }
 
 }  // namespace
 
 void exportToExcel(const QList<QStringList>& lines, QAbstractButton* button) {
     ExportProgress progress(button);
-    if (ExcelOpen(QString(), kTitle) == -1)
-        return;
+    if (const Refusable<int> opened = ExcelOpen(QString(), kTitle); opened.value == -1)
+        return msg::errors(opened.refusals);
     progress.start(static_cast<int>(lines.size()));
     ExcelSetVisible(false);
     const QStringList header = titles();
@@ -52,25 +54,17 @@ void exportToExcel(const QList<QStringList>& lines, QAbstractButton* button) {
 
 QByteArray csvText(const QList<QStringList>& lines) {
     QByteArray text("\xEF\xBB\xBF");
-    auto append = [&text](const QStringList& fields) {
-        QStringList quoted;
-        for (const QString& field : fields)
-            quoted.append(csvField(field));
-        text += quoted.join(u';').toUtf8() + "\r\n";
-    };
-    append(titles());
+    text += csv::line(titles()).toUtf8();
+    const QList<csv::Cell> kinds = cellKinds();
     for (const QStringList& line : lines)
-        append(line);
+        text += csv::line(line, kinds).toUtf8();
     return text;
 }
 
 QString writeCsv(const QList<QStringList>& lines, const QString& path) {
     const QByteArray text = csvText(lines);
-    return app::writeInPlace(path, [&text](const QString& temporary) {
-        QFile file(temporary);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush())
-            return file.errorString();
-        return QString();
+    return app::writeFileInPlace(path, [&text](QFile& file) {
+        return file.write(text) == text.size() ? QString() : file.errorString();
     });
 }
 

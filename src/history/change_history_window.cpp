@@ -1,6 +1,7 @@
 #include "history/change_history_window.h"
 
 #include "core/data_module.h"
+#include "core/date_picker.h"
 #include "core/guard.h"
 #include "core/wait_cursor.h"
 #include "history/change_export.h"
@@ -37,6 +38,7 @@ Widget* named(Widget* widget, const char* name) {
 ChangeHistoryWindow::ChangeHistoryWindow(QWidget* parent) : Window(parent) {
     setObjectName(QStringLiteral("FormHistory"));
     setWindowTitle(QStringLiteral("История изменений"));
+    setPlacement(Placement::WhereFirstOpened);
     buildControls();
     resize(1200, 600);
 }
@@ -46,8 +48,8 @@ void ChangeHistoryWindow::buildControls() {
     auto* filters = new QHBoxLayout;
     layout->addLayout(filters);
 
-    DateFrom = named(new QDateEdit(this), "DateFrom");
-    DateTo = named(new QDateEdit(this), "DateTo");
+    DateFrom = named(new DatePicker(this), "DateFrom");
+    DateTo = named(new DatePicker(this), "DateTo");
     for (QDateEdit* date : {DateFrom, DateTo})
         date->setCalendarPopup(true);
     WorkerBox = named(new QComboBox(this), "WorkerBox");
@@ -71,10 +73,20 @@ void ChangeHistoryWindow::buildControls() {
     ChangesGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     ChangesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ChangesGrid->verticalHeader()->hide();
+    ChangesGrid->setTabKeyNavigation(false);
+    // The columns fit the window: each keeps its width but the changes, which take
+    // the rest of the width and wrap onto as many lines as they need.
+    ChangesGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ChangesGrid->horizontalHeader()->setStretchLastSection(true);
-    for (int c = 0; c < history::lineColumns().size(); ++c)
+    ChangesGrid->setWordWrap(true);
+    ChangesGrid->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    for (int c = 0; c + 1 < history::lineColumns().size(); ++c)
         ChangesGrid->setColumnWidth(c, history::lineColumns()[c].width);
     layout->addWidget(ChangesGrid);
+    NoChanges = named(new QLabel(QStringLiteral("Изменений нет"), ChangesGrid->viewport()), "NoChanges");
+    NoChanges->setAlignment(Qt::AlignCenter);
+    NoChanges->hide();
+    (new QVBoxLayout(ChangesGrid->viewport()))->addWidget(NoChanges);
 
     auto* buttons = new QHBoxLayout;
     layout->addLayout(buttons);
@@ -119,7 +131,10 @@ void ChangeHistoryWindow::fillChoices() {
         UserBox->addItem(user, user);
 }
 
+void ChangeHistoryWindow::startOpening() { ExcelButton->setText(QStringLiteral("Excel")); }
+
 void ChangeHistoryWindow::showPeriod(const QDate& from, const QDate& to) {
+    startOpening();
     filling_ = true;
     fillChoices();
     DateFrom->setDate(from);
@@ -132,6 +147,7 @@ void ChangeHistoryWindow::showPeriod(const QDate& from, const QDate& to) {
 }
 
 void ChangeHistoryWindow::showRecord(long long recordId) {
+    startOpening();
     filling_ = true;
     fillChoices();
     recordId_ = recordId;
@@ -172,6 +188,7 @@ void ChangeHistoryWindow::reload() {
             lines.append(history::lineOf(change, names));
     }
     model_->setLines(std::move(lines));
+    NoChanges->setVisible(model_->rowCount() == 0);
 }
 
 int ChangeHistoryWindow::lineCount() const { return model_->rowCount(); }

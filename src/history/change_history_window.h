@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QPushButton;
+class QLabel;
 class QTableView;
 
 namespace history {
@@ -32,6 +33,7 @@ public:
     QComboBox* UserBox;        // "Все пользователи" or one database user
     QCheckBox* RecordOnly;     // "Только запись №N": shown when opened for a record
     QTableView* ChangesGrid;
+    QLabel* NoChanges;         // "Изменений нет", over the grid when nothing is listed
     QPushButton* PrintButton;  // "Печать": the preview of the printed log
     QPushButton* ExcelButton;  // "Excel"
     QPushButton* CloseButton;  // "Выход", Esc
@@ -49,6 +51,8 @@ public:
 
 private:
     void buildControls();
+    // What every opening starts from: the export's caption back to "Excel".
+    void startOpening();
     void fillChoices();
     void PrintButtonClick();
     void ExcelButtonClick();

@@ -15,6 +15,7 @@ namespace history {
 struct LineColumn {
     QString title;
     int width;   // pixels in the grid
+    bool number = false;   // its cells are numbers (written to a file as numbers)
 };
 
 const QList<LineColumn>& lineColumns();
@@ -22,7 +23,8 @@ const QList<LineColumn>& lineColumns();
 // The texts of one change in the columns above.
 QStringList lineOf(const Change& change, const FloorNames& names);
 
-// When the change was made, as people read it: "16.12.2026 10:15:03".
+// When the change was made, as people read it, with the offset of the server's zone
+// it is told in: "16.12.2026 10:15:03 UTC+03:00".
 QString momentText(const QDateTime& at);
 
 }  // namespace history

@@ -1,6 +1,7 @@
 #include "history/change_lines_model.h"
 
 #include "history/change_lines.h"
+#include "rules/visible_text.h"
 
 namespace history {
 
@@ -21,8 +22,9 @@ int ChangeLinesModel::columnCount(const QModelIndex& parent) const {
 QVariant ChangeLinesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= lines_.size() || index.column() >= lines_[index.row()].size())
         return {};
+    // A direction control stored in a name is shown, not obeyed.
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return lines_[index.row()][index.column()];
+        return visible_text::neutralised(lines_[index.row()][index.column()]);
     return {};
 }
 

@@ -26,8 +26,8 @@ struct Place {
 
 // The change's own line (the group header) and its columns' lines (the detail).
 constexpr Place kChangePlaces[] = {
-    {"moment", 0, 32}, {"user", 32, 28}, {"session", 60, 45}, {"table", 105, 20},
-    {"action", 125, 22}, {"row", 147, 15}, {"subject", 162, 115},
+    {"moment", 0, 42}, {"user", 42, 26}, {"session", 68, 48}, {"table", 116, 20},
+    {"action", 136, 20}, {"row", 156, 12}, {"subject", 168, 109},
 };
 constexpr Place kColumnPlaces[] = {{"caption", 20, 40}, {"before", 60, 105}, {"after", 165, 112}};
 

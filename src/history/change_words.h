@@ -19,8 +19,10 @@ QString tableCaption(const QString& table);
 // "Добавление", "Изменение", "Удаление".
 QString operationCaption(const QString& operation);
 
-// Who worked, from the session name: "Мастер, WS-12" for the program; what another
-// tool called itself ("psql"), or "—" when it said nothing.
+// What the client said of itself in its session name, marked as its own words: "со
+// слов клиента: Мастер, WS-12" for the program's form of the name, "со слов клиента:
+// psql" for what another tool called itself, "—" when it said nothing. Any login can
+// send any name, so only the login user (a column of its own) says who worked.
 QString sessionCaption(const QString& applicationName);
 
 // One column of a change. An insert has only `after`, a delete only `before`.

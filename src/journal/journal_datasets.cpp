@@ -1,5 +1,5 @@
 #include "core/data_module.h"
-#include "windows/datasets.h"
+#include "journal/journal_datasets.h"
 
 #include <QDate>
 
@@ -9,7 +9,8 @@ namespace {
 // operation and the record's sum. A record names its worker by the person's id or by
 // the person's number (s_code), so a record matching both rules for two persons is
 // listed once per person. Records whose mark equals :ok are left out, and so are
-// records without a mark (NULL never compares as different).
+// records without a mark (NULL never compares as different). `row_version` is the
+// record's xmin: the record editor's change is refused once it is no longer the same.
 const QString kShiftRecords = QStringLiteral(
     "select smena.id, smena.data, smena.smena, smena.i_id, smena.o_id, smena.w_id, smena.cena,"
     " person.s_caption as fio, izdel.marka, vid_oper.vid,"
@@ -17,7 +18,8 @@ const QString kShiftRecords = QStringLiteral(
     " oper.naimen, smena.brak, kol_vo::numeric as kol_vo,"
     " round((kol_vo-brak)*smena.cena::numeric, 2) as summa,"
     " smena.prize, color, time, smena.ok, vvod, smena.id_doc, smena.id_doc_item,"
-    " smena.f_gds_qty_use, smena.id_gds_use, smena.id_cons_use"
+    " smena.f_gds_qty_use, smena.id_gds_use, smena.id_cons_use,"
+    " smena.xmin::text as row_version"
     " from cmn_contractor.person, accounts_dep.izdel, accounts_dep.oper, accounts_dep.smena,"
     " accounts_dep.vid_oper"
     " where smena.i_id = izdel.id and smena.o_id = oper.id and oper.vid = vid_oper.id"

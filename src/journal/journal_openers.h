@@ -24,10 +24,12 @@ struct JournalOpeners {
     // The change history of a period, and of one record.
     std::function<void(QDate from, QDate to)> changes;
     std::function<void(qint64 recordId)> recordChanges;
-    // The record editor's pickers: what was chosen, if anything. The caller opens and
-    // closes the list's dataset.
+    // The record editor's pickers: what was chosen, if anything. The worker picker's
+    // caller opens and closes the list's dataset; the operations list opens its own, on
+    // the operation given (or its first row), and hands back the base price of the row
+    // it ended on too.
     std::function<std::optional<PickedWorker>()> pickWorker;
-    std::function<std::optional<PickedOperation>()> pickOperation;
+    std::function<OperationPick(std::optional<int> startAt)> pickOperation;
 };
 
 JournalOpeners& journalOpeners();

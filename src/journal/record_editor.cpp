@@ -2,9 +2,12 @@
 
 #include "core/controls.h"
 #include "core/data_module.h"
+#include "core/date_picker.h"
 #include "core/digit_edit.h"
 #include "windows/forms.h"
 #include "core/guard.h"
+#include "core/save_messages.h"
+#include "rules/closed_period.h"
 #include "rules/journal_rules.h"
 #include "rules/operation_text.h"
 #include "rules/prices.h"
@@ -75,7 +78,7 @@ TForm11::TForm11(QWidget* parent)
 
     // Second line: date, defects and the three prices.
     Label5 = controls::label(box, "Label5", QStringLiteral("Дата"), {8, 54});
-    DTimeP = makeEdit<QDateEdit>(box, "DTimeP", {8, 66, 110, 21});
+    DTimeP = makeEdit<DatePicker>(box, "DTimeP", {8, 66, 110, 21});
     DTimeP->setCalendarPopup(true);
     DTimeP->setDate(QDate::currentDate());
     Label4 = controls::label(box, "Label4", QStringLiteral("Брак"), {124, 54});
@@ -99,7 +102,6 @@ TForm11::TForm11(QWidget* parent)
     }
     for (QLineEdit* number : {Edit3, Edit4, Edit5, Edit6})
         number->installEventFilter(this);
-    DTimeP->installEventFilter(this);
 
     Button1 = controls::button(this, "Button1", QStringLiteral("Запись"), {614, 94, 80, 25});
     Button2 = controls::button(this, "Button2", QStringLiteral("Отмена"), {698, 94, 80, 25});
@@ -135,13 +137,6 @@ bool TForm11::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        // Tab leaves the date picker as it leaves every other field, instead of stepping
-        // through day, month and year.
-        if (watched == DTimeP && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            && !(key->modifiers() & Qt::ControlModifier)) {
-            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
-            return true;
-        }
         // Only a typed character is filtered; Tab, Enter, Esc, the arrows and the
         // editing chords (Ctrl+V pastes, checked by the field itself) go on as usual.
         const QString text = key->text();
@@ -177,8 +172,6 @@ bool TForm11::event(QEvent* event) {
 
 void TForm11::showEvent(QShowEvent* event) {
     Window::showEvent(event);
-    if (journal_.window && journal_.window->isVisible())
-        move(journal_.window->geometry().center() - rect().center());
     // Offscreen there may be no activation at all; the focus must be right anyway.
     FormActivate();
 }
@@ -243,15 +236,7 @@ void TForm11::prepareToChange(const Journal& journal) {
     ProductId = records.value(QStringLiteral("i_id")).toInt();
     OperationId = records.value(QStringLiteral("o_id")).toInt();
     FinalPrice = price;
-
-    // The operations list opens here on a closed and unfiltered dataset.
-    Dataset& operations = DataModule6->Oper;
-    const int operationId = OperationId;
-    operations.setFilter([operationId](const RowRef& r) { return r[QStringLiteral("id")].toInt() == operationId; });
-    operations.setFiltered(true);
-    operations.open();
-    operations.setFiltered(false);
-    operations.close();
+    BasePrice.reset();
 }
 
 void TForm11::Button3Click() {
@@ -265,26 +250,18 @@ void TForm11::Button3Click() {
 }
 
 void TForm11::Button4Click() {
-    Dataset& operations = DataModule6->Oper;
-    operations.open();
-    if (Tag == 1)
-        operations.first();
-    else
-        operations.locate(QStringLiteral("id"), recordDataset().value(QStringLiteral("o_id")));
+    const std::optional<int> startAt =
+        Tag == 1 ? std::nullopt : std::optional<int>(recordDataset().value(QStringLiteral("o_id")).toInt());
+    const OperationPick answer = journalOpeners().pickOperation(startAt);
+    BasePrice = answer.currentBasePrice;
     // What follows the pick runs whether an operation was chosen or not.
-    if (const auto operation = journalOpeners().pickOperation()) {
+    if (const auto& operation = answer.picked) {
         ProductId = operation->productId;
         OperationId = operation->operationId;
         ProductKind = operation->kind;
         FinalPrice = prices::finalPrice(operation->basePrice, journal_.dayOff, journal_.shift);
         Edit2->setText(operation->text);
     }
-    // Switching the search filter off would move to the first operation; the base price
-    // shown must stay the one of the operation the list ended on.
-    const QVariant current = operations.value(QStringLiteral("id"));
-    operations.setFiltered(false);
-    if (current.isValid())
-        operations.locate(QStringLiteral("id"), current);
 
     const bool paint = operation_text::isPaintOperation(Edit2->text());
     if (!paint)
@@ -301,11 +278,7 @@ void TForm11::Edit6Exit() {
     if (Edit3->text().isEmpty())
         Edit3->setText(QStringLiteral("0"));
     Edit7->setText(prices::priceText(FinalPrice));
-    // The base price is the current operation of the operations list; before any pick
-    // in a change (the list closed) there is none to show.
-    const QVariant base = DataModule6->Oper.value(QStringLiteral("cena"));
-    Edit8->setText(base.isValid() ? prices::priceText(numbers::requireDouble(base, QStringLiteral("Цена база")))
-                                  : QString());
+    Edit8->setText(BasePrice ? prices::priceText(*BasePrice) : QString());
     // Defects are not subtracted here; the journal's sum does that.
     Edit9->setText(prices::priceText(Edit3->text().trimmed().toDouble() * FinalPrice));
 }
@@ -316,6 +289,8 @@ const QString kFillAll = QStringLiteral("Все поля должны быть �
 const QString kDuplicate = QStringLiteral("Позиция с такими параметрами уже заведена!");
 const QString kTooLarge = QStringLiteral("Слишком большое число: такое значение не помещается в базу данных!");
 const QString kRecordGone = QStringLiteral("Позиция уже удалена из списка!");
+const QString kDefectsOverQuantity = QStringLiteral("Брак не может быть больше количества!");
+const QString kPriceChanged = QStringLiteral("Цены операции изменились! Выберите операцию заново.");
 
 // The whole number in a digits-only field, or a refusal naming the field when it does
 // not fit a 32-bit integer or is above `largest`.
@@ -369,6 +344,12 @@ std::optional<record_save::Record> TForm11::readRecord() const {
     const auto hours = wholeNumber(Edit6, Label7, journal::kHoursOfADay);
     if (!hours)
         return std::nullopt;
+    // The pay is (quantity - defects) x price: the defective pieces are part of the
+    // quantity, as the server holds every record to.
+    if (*defects > *quantity) {
+        msg::error(kDefectsOverQuantity);
+        return std::nullopt;
+    }
     record.quantity = *quantity;
     record.defects = *defects;
     record.hours = *hours;
@@ -377,20 +358,40 @@ std::optional<record_save::Record> TForm11::readRecord() const {
     return record;
 }
 
+// The journal's records read again at the row they were on, and the time sheet read
+// afresh when it opens next.
+void TForm11::rereadAfterSave(Dataset& records) {
+    DataModule6->H_Tabel_1.close();
+    DataModule6->H_Tabel_2.close();
+    DataModule6->H_Tabel_3.close();
+    const int recNo = records.recNo();
+    records.reopen();
+    if (records.recordCount() >= 1 && recNo >= 1)
+        records.setRecNo(recNo);
+}
+
 // Read, save (which checks for a duplicate in its own transaction), then say what the
 // save found or show the saved record in the journal.
 void TForm11::Button1Click() {
     const std::optional<record_save::Record> record = readRecord();
     if (!record)
         return;
+    // A date moved into a closed month is said before the database refuses it.
+    if (closed_period::isClosed(record->date, journal_.closedUntil)) {
+        msg::error(closed_period::refusal(journal_.closedUntil));
+        return;
+    }
     Dataset& records = recordDataset();
     std::optional<int> changedId;
-    if (Tag != 1)
+    QString seenVersion;
+    if (Tag != 1) {
         changedId = records.value(QStringLiteral("id")).toInt();
+        seenVersion = records.value(QStringLiteral("row_version")).toString();
+    }
 
     record_save::Outcome outcome;
     try {
-        outcome = record_save::save(*DataModule6, SmenaIU, *record, changedId);
+        outcome = record_save::save(*DataModule6, SmenaIU, *record, changedId, seenVersion);
     } catch (const DbError& e) {
         if (!e.isOutOfRange())
             throw;
@@ -404,18 +405,23 @@ void TForm11::Button1Click() {
     case record_save::Outcome::RecordGone:
         msg::error(kRecordGone);
         return;
+    case record_save::Outcome::ChangedMeanwhile:
+    case record_save::Outcome::MayBeWritten:
+        // Nothing to repeat blindly: the editor closes and the journal shows the record
+        // as the database now holds it.
+        msg::error(outcome == record_save::Outcome::MayBeWritten ? save_messages::kMayBeWritten
+                                                                 : save_messages::kChangedMeanwhile);
+        reject();
+        rereadAfterSave(records);
+        return;
+    case record_save::Outcome::PriceNotFromNorms:
+        msg::error(kPriceChanged);
+        return;
     case record_save::Outcome::Saved:
         break;
     }
 
-    const int recNo = records.recNo();
-    records.reopen();
-    if (records.recordCount() >= 1 && recNo >= 1)
-        records.setRecNo(recNo);
-    // Read afresh when the time sheet opens next.
-    DataModule6->H_Tabel_1.close();
-    DataModule6->H_Tabel_2.close();
-    DataModule6->H_Tabel_3.close();
+    rereadAfterSave(records);
 
     for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9})
         edit->clear();

@@ -32,6 +32,7 @@ public:
         int shift = 1;                // the shift the record is written to and priced for
         bool dayOff = false;          // "Выходной": the picked operation's price doubles
         QWidget* window = nullptr;    // the editor opens centred over it while it is shown
+        QDate closedUntil;            // the journal's closing date: no record is saved on or before it
     };
 
     explicit TForm11(QWidget* parent = nullptr);
@@ -71,6 +72,9 @@ public:
     int ProductId = 0;         // written to i_id
     int ProductKind = 0;       // naimen of the picked operation; not read here
     double FinalPrice = 0.0;   // price of one piece after the multipliers; becomes cena
+    // The base price shown: the one of the row the operations list ended on; none in a
+    // change until the list is opened.
+    std::optional<double> BasePrice;
 
     // A new record of the date `date`: the fields emptied, quantities 0.
     void prepareToAdd(const Journal& journal, QDate date);
@@ -95,6 +99,7 @@ private:
     Dataset& recordDataset() const;
     std::optional<record_save::Record> readRecord() const;
     void becomeActiveAgain();
+    void rereadAfterSave(Dataset& records);
 
     Journal journal_;
 };

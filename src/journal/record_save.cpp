@@ -35,10 +35,10 @@ const QString kUpdate = QStringLiteral(
     " prize = 0, id_doc = 0, id_doc_item = 0, f_gds_qty_use = 0, id_gds_use = 0, id_cons_use = 0"
     " where id = :id");
 
-// Where the record stood before the change; locked, so that no other client moves it
-// between this read and the update.
+// Where the record stood before the change and its version; locked, so that no other
+// client writes it between this read and the update.
 const QString kPlaceBefore = QStringLiteral(
-    "select w_id, smena, data from accounts_dep.smena where id = :id for update");
+    "select w_id, smena, data, xmin::text from accounts_dep.smena where id = :id for update");
 
 const QString kAction = QStringLiteral("Запись позиции");
 
@@ -68,7 +68,8 @@ bool hasDuplicate(Connection& db, const Record& record, std::optional<int> chang
     return count.next() && count.value(0).toInt() > 0;
 }
 
-Outcome write(TDataModule6& dm, Command& command, const Record& record, std::optional<int> changedId) {
+Outcome write(TDataModule6& dm, Command& command, const Record& record, std::optional<int> changedId,
+             const QString& seenVersion) {
     Transaction transaction(dm.ADO_DB);
     if (hasDuplicate(dm.ADO_DB, record, changedId))
         return Outcome::Duplicate;
@@ -78,6 +79,8 @@ Outcome write(TDataModule6& dm, Command& command, const Record& record, std::opt
         QSqlQuery place = dm.ADO_DB.exec(kPlaceBefore, {{QStringLiteral("id"), *changedId}}, kAction);
         if (!place.next())
             return Outcome::RecordGone;
+        if (!seenVersion.isEmpty() && place.value(3).toString() != seenVersion)
+            return Outcome::ChangedMeanwhile;
         before = Cell{place.value(0).toInt(), place.value(1).toInt(), place.value(2).toDate()};
     }
 
@@ -119,14 +122,19 @@ Outcome write(TDataModule6& dm, Command& command, const Record& record, std::opt
 
 }  // namespace
 
-Outcome save(TDataModule6& dm, Command& command, const Record& record, std::optional<int> changedId) {
+Outcome save(TDataModule6& dm, Command& command, const Record& record, std::optional<int> changedId,
+             const QString& seenVersion) {
     try {
-        return write(dm, command, record, changedId);
+        return write(dm, command, record, changedId, seenVersion);
     } catch (const DbError& e) {
         // Another client saved the same record between the check and the write; the
         // transaction has rolled back by now.
         if (e.isUniqueViolation())
             return Outcome::Duplicate;
+        if (e.mayHaveBeenDone())
+            return Outcome::MayBeWritten;
+        if (e.isPriceNotFromNorms())
+            return Outcome::PriceNotFromNorms;
         throw;
     }
 }

@@ -28,6 +28,12 @@ enum class Outcome {
     Duplicate,    // a record of the same worker, operation, product, date, shift and
                   // colour is there already (or another client saved one meanwhile)
     RecordGone,   // change of a record that another client has deleted meanwhile
+    ChangedMeanwhile,   // change of a record that another client has written since the
+                        // journal read it (its version is another): nothing written
+    MayBeWritten,       // the server's reply to the commit was lost: written or not
+    // The server found the price not one the operation's norms give (they changed
+    // after the operation was picked).
+    PriceNotFromNorms,
 };
 
 // The count the save's duplicate check runs: records with the same worker, operation,
@@ -40,7 +46,10 @@ QString duplicateCountStatement(bool changing);
 // record to another worker, date or shift, also the cell it left. All in one
 // transaction, which first looks for a duplicate (the record being changed does not
 // count): either the record and its hours are both written or nothing is.
+// A change checks first that the record's version (its xmin as text) is still
+// `seenVersion`, the one the journal read; an empty `seenVersion` takes any version.
 // Throws DbError for any other failure.
-Outcome save(TDataModule6& dm, Command& command, const Record& record, std::optional<int> changedId);
+Outcome save(TDataModule6& dm, Command& command, const Record& record, std::optional<int> changedId,
+             const QString& seenVersion = {});
 
 }  // namespace record_save

@@ -1,15 +1,20 @@
 #include "journal/shift_journal.h"
 
+#include "core/controls.h"
 #include "core/data_grid.h"
+#include "core/date_picker.h"
 #include "core/data_module.h"
 #include "windows/forms.h"
 #include "core/guard.h"
 #include "core/message_box.h"
+#include "core/period_close.h"
 #include "core/wait_cursor.h"
+#include "rules/closed_period.h"
 #include "rules/journal_rules.h"
 #include "rules/operation_text.h"
 #include "rules/prices.h"
 #include "rules/number_value.h"
+#include "journal/period_close_window.h"
 #include "journal/record_delete.h"
 #include "journal/record_editor.h"
 #include "journal/journal_openers.h"
@@ -108,14 +113,6 @@ Widget* makeControl(QWidget* parent, const char* name, const QRect& geometry) {
     return widget;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
-    auto* button = makeControl<QPushButton>(parent, name, geometry);
-    button->setText(caption);
-    // The journal has no default button: Enter belongs to the date picker.
-    button->setAutoDefault(false);
-    return button;
-}
-
 QAction* makeItem(QObject* parent, const char* name, const QString& caption) {
     auto* item = new QAction(caption, parent);
     item->setObjectName(QLatin1String(name));
@@ -127,6 +124,8 @@ QAction* makeItem(QObject* parent, const char* name, const QString& caption) {
 TForm1::TForm1(QWidget* parent) : Window(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Табель"));
+    setPlacement(Placement::CentredOnScreen);
+    becomeMainWindow();
     buildControls();
     buildMenu();
     connectHandlers();
@@ -149,7 +148,7 @@ void TForm1::buildControls() {
     layout->addWidget(client);
 
     // Created in tab order: the date first, then the day-off box.
-    DateT = makeControl<QDateEdit>(client, "DateT", QRect(404, 8, 105, 22));
+    DateT = makeControl<DatePicker>(client, "DateT", QRect(404, 8, 105, 22));
     DateT->setCalendarPopup(true);
     DateT->setDate(today());
     CBox1 = makeControl<QCheckBox>(client, "CBox1", QRect(522, 8, 96, 22));
@@ -168,11 +167,21 @@ void TForm1::buildControls() {
     RadioButton4->setText(QStringLiteral("Переработка"));
     RadioButton1->setChecked(true);
 
-    Button1 = makeButton(client, "Button1", QStringLiteral("Добавить"), QRect(4, 552, 100, 25));
-    Button2 = makeButton(client, "Button2", QStringLiteral("Изменить"), QRect(112, 552, 100, 25));
-    Button3 = makeButton(client, "Button3", QStringLiteral("Удалить"), QRect(220, 552, 100, 25));
-    Button8 = makeButton(client, "Button8", QStringLiteral("Обновить"), QRect(328, 552, 100, 25));
-    Button4 = makeButton(client, "Button4", QStringLiteral("Выход"), QRect(1177, 552, 100, 25));
+    // The journal has no default button: Enter belongs to the date picker.
+    Button1 = controls::button(client, "Button1", QStringLiteral("Добавить"), QRect(4, 552, 100, 25),
+                               controls::Enter::NotPressed);
+    Button2 = controls::button(client, "Button2", QStringLiteral("Изменить"), QRect(112, 552, 100, 25),
+                               controls::Enter::NotPressed);
+    Button3 = controls::button(client, "Button3", QStringLiteral("Удалить"), QRect(220, 552, 100, 25),
+                               controls::Enter::NotPressed);
+    Button8 = controls::button(client, "Button8", QStringLiteral("Обновить"), QRect(328, 552, 100, 25),
+                               controls::Enter::NotPressed);
+    Button4 = controls::button(client, "Button4", QStringLiteral("Выход"), QRect(1177, 552, 100, 25),
+                               controls::Enter::NotPressed);
+
+    // Beside the date it belongs to, empty while the date is open.
+    LabelClosed = makeControl<QLabel>(client, "LabelClosed", QRect(632, 8, 400, 22));
+    LabelClosed->setStyleSheet(QStringLiteral("color: #FF0000; font-weight: bold;"));
 
     for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3, RadioButton4})
         setBackground(button, buttonFace());
@@ -208,7 +217,8 @@ void TForm1::buildMenu() {
     N10 = makeItem(reports, "N10", QStringLiteral("Сводные отчеты"));
     N12 = makeItem(reports, "N12", QStringLiteral("История изменений"));
     N13 = makeItem(reports, "N13", QStringLiteral("История записи"));
-    reports->addActions({N10, N12, N13});
+    N14 = makeItem(reports, "N14", QStringLiteral("Закрытие периода"));
+    reports->addActions({N10, N12, N13, N14});
     DBGrid2->addAction(N13);
     DBGrid2->setContextMenuPolicy(Qt::ActionsContextMenu);
 
@@ -252,6 +262,7 @@ void TForm1::connectHandlers() {
     connect(N10, &QAction::triggered, this, app::slot([this] { N10Click(); }));
     connect(N12, &QAction::triggered, this, app::slot([this] { N12Click(); }));
     connect(N13, &QAction::triggered, this, app::slot([this] { N13Click(); }));
+    connect(N14, &QAction::triggered, this, app::slot([this] { N14Click(); }));
     connect(N5, &QAction::triggered, this, [this] { N5Click(); });
 }
 
@@ -292,6 +303,7 @@ void TForm1::FormActivate() {
 }
 
 void TForm1::reloadShiftDatasets() {
+    readClosingDate();
     TDataModule6& dm = *DataModule6;
     for (int shift = 1; shift <= 4; ++shift)
         dm.shiftDataset(shift).close();
@@ -300,6 +312,22 @@ void TForm1::reloadShiftDatasets() {
         dataset.setParam(QStringLiteral("data"), DateT->date());
         dataset.open();
     }
+}
+
+void TForm1::readClosingDate() {
+    closedUntil_ = period_close::closedUntil(DataModule6->ADO_DB);
+    LabelClosed->setText(closed_period::isClosed(DateT->date(), closedUntil_) ? closed_period::notice(closedUntil_)
+                                                                               : QString());
+}
+
+// The journal's own look at the closing date it last read; a month closed meanwhile by
+// another client is refused by the database with the same words.
+bool TForm1::refusedAsClosed() {
+    const QDate shown = DataModule6->shiftDataset(ShiftNumber).param(QStringLiteral("data")).toDate();
+    if (!closed_period::isClosed(shown.isValid() ? shown : DateT->date(), closedUntil_))
+        return false;
+    msg::error(closed_period::refusal(closedUntil_));
+    return true;
 }
 
 void TForm1::DateTChange() {
@@ -374,7 +402,7 @@ QVariant TForm1::DBGrid2DrawColumnCell(const DatasetModel& model, int row, const
 }
 
 TForm11::Journal TForm1::forRecordEditor() {
-    return {CurrentShiftDataset, ShiftNumber, CBox1->isChecked(), this};
+    return {CurrentShiftDataset, ShiftNumber, CBox1->isChecked(), this, closedUntil_};
 }
 
 void TForm1::showFromJournal(Window* window) {
@@ -383,6 +411,8 @@ void TForm1::showFromJournal(Window* window) {
 }
 
 void TForm1::Button1Click() {
+    if (refusedAsClosed())
+        return;
     CurrentShiftDataset = &DataModule6->shiftDataset(ShiftNumber);
     TForm11& editor = *Form11;
     editor.prepareToAdd(forRecordEditor(), DateT->date());
@@ -393,7 +423,7 @@ void TForm1::Button2Click() {
     CurrentShiftDataset = &DataModule6->shiftDataset(ShiftNumber);
     Dataset& records = *CurrentShiftDataset;
     const int row = records.recNo();
-    if (records.isEmpty())
+    if (records.isEmpty() || refusedAsClosed())
         return;
 
     TForm11& editor = *Form11;
@@ -408,7 +438,7 @@ void TForm1::Button2Click() {
 void TForm1::Button3Click() {
     Dataset& records = DataModule6->shiftDataset(ShiftNumber);
     const QVariant id = records.value(QStringLiteral("id"));
-    if (id.isNull())
+    if (id.isNull() || refusedAsClosed())
         return;
     if (msg::askDelete(QStringLiteral("Удалить позицию из списка?")))
         record_delete::deleteRecord(*DataModule6, id.toInt());
@@ -417,6 +447,7 @@ void TForm1::Button3Click() {
 
 void TForm1::Button8Click() {
     WaitCursor wait;
+    readClosingDate();
     TDataModule6& dm = *DataModule6;
     for (int shift = 1; shift <= 4; ++shift)
         dm.shiftDataset(shift).close();
@@ -431,7 +462,7 @@ void TForm1::DBGrid2DblClick() {
         return;
     CurrentShiftDataset = &DataModule6->shiftDataset(ShiftNumber);
     Dataset& records = *CurrentShiftDataset;
-    if (records.isEmpty())
+    if (records.isEmpty() || refusedAsClosed())
         return;
     Command updtOK(DataModule6->ADO_DB, QStringLiteral("updtOK"));
     updtOK.setSql(kUpdateMark);
@@ -487,6 +518,13 @@ void TForm1::N13Click() {
     if (id.isNull())
         return;
     openFromJournal([recordId = id.toLongLong()] { journalOpeners().recordChanges(recordId); });
+}
+
+// The closing of months, the administrator's: the journal shows afterwards whether its
+// date is closed.
+void TForm1::N14Click() {
+    PeriodCloseWindow window(this);
+    showFromJournal(&window);
 }
 
 void TForm1::N5Click() { reject(); }

@@ -13,6 +13,7 @@ class Dataset;
 class QAction;
 class QCheckBox;
 class QDateEdit;
+class QLabel;
 class QMenuBar;
 class QPushButton;
 class QRadioButton;
@@ -39,6 +40,7 @@ public:
     QPushButton* Button3;         // "Удалить"
     QPushButton* Button8;         // "Обновить"
     QPushButton* Button4;         // "Выход", Esc
+    QLabel* LabelClosed;          // "Период по 30.11.2026 закрыт" while the journal's date is closed
     QTimer* Timer1;               // every 30 s: the version gate
 
     QMenuBar* MainMenu;
@@ -53,6 +55,7 @@ public:
     QAction* N10;                 // "Сводные отчеты"
     QAction* N12;                 // "История изменений"
     QAction* N13;                 // "История записи": the current record's changes (also the grid's context menu)
+    QAction* N14;                 // "Закрытие периода": the administrator's
     QAction* N5;                  // "Выход"
 
     // 1, 2, 3, or 4 for overtime; any other value shows shift 1.
@@ -67,6 +70,9 @@ public:
     std::function<void()> versionGate;
     // Today's date as the journal sees it; tests set a fixed day.
     std::function<QDate()> today = [] { return QDate::currentDate(); };
+
+    // The database's closing date as the journal last read it (invalid: nothing closed).
+    QDate closedUntil() const { return closedUntil_; }
 
     // The role of the run, set by the login: a foreman may not change acceptance marks.
     void setForemanRole(bool foreman) { foremanRole_ = foreman; }
@@ -97,6 +103,7 @@ public:
     void N10Click();
     void N12Click();
     void N13Click();
+    void N14Click();
     void N5Click();
     void Timer1Timer();
 
@@ -117,6 +124,10 @@ private:
     void shiftChosen(QRadioButton* chosen, int shift);
     void showShiftDataset();
     void reloadShiftDatasets();
+    // Reads the closing date and shows whether the journal's date is closed.
+    void readClosingDate();
+    // True, after saying so, when the records of the shown date may not change.
+    bool refusedAsClosed();
     // Shows a window opened from the journal; the journal is active again afterwards.
     void showFromJournal(Window* window);
     void openFromJournal(const std::function<void()>& open);
@@ -124,5 +135,6 @@ private:
     TForm11::Journal forRecordEditor();
 
     bool foremanRole_ = false;
+    QDate closedUntil_;
     QWidget* calendarPopup_ = nullptr;
 };

@@ -1,11 +1,12 @@
 #include "reference/lookup_combo.h"
 
+#include "core/data_source.h"
 #include "core/dataset.h"
 
 #include <QSignalBlocker>
 
-LookupCombo::LookupCombo(Dataset& table, const QString& keyField, const QString& listField, QWidget* parent)
-    : QComboBox(parent), table_(table), keyField_(keyField), listField_(listField) {
+LookupCombo::LookupCombo(DataSource& source, const QString& keyField, const QString& listField, QWidget* parent)
+    : QComboBox(parent), source_(source), table_(source.dataset()), keyField_(keyField), listField_(listField) {
     setMaxVisibleItems(10);
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0)

@@ -5,15 +5,18 @@
 #include <QVariant>
 
 class Dataset;
+class DataSource;
 
-// A drop-down list over a whole table: it shows the list field of the row whose key it
-// holds. The key is the choice; it stays when the table is read again, so the list
-// shows the same row after a reload, or nothing when that row has gone.
+// A drop-down list over a whole table, which it reads through a data source: it shows
+// the list field of the row whose key it holds. The key is the choice; it stays when
+// the table is read again, so the list shows the same row after a reload, or nothing
+// when that row has gone.
 class LookupCombo : public QComboBox {
     Q_OBJECT
 public:
-    LookupCombo(Dataset& table, const QString& keyField, const QString& listField, QWidget* parent = nullptr);
+    LookupCombo(DataSource& source, const QString& keyField, const QString& listField, QWidget* parent = nullptr);
 
+    DataSource& dataSource() const { return source_; }
     Dataset& table() const { return table_; }
     // Closes and reopens the table and shows its current rows.
     void reload();
@@ -23,6 +26,7 @@ public:
 private:
     void showKey();
 
+    DataSource& source_;
     Dataset& table_;
     QString keyField_;
     QString listField_;

@@ -1,5 +1,6 @@
 #include "reference/norms_window.h"
 
+#include "core/controls.h"
 #include "core/data_module.h"
 #include "windows/forms.h"
 #include "core/guard.h"
@@ -69,14 +70,11 @@ TForm22::TForm22(QWidget* parent)
     DBGrid1->setColumnWidth(1, 105);
     DBGrid1->setColumnWidth(2, 82);
 
-    Button2 = new QPushButton(QStringLiteral("Удалить"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setAutoDefault(false);
-    Button2->setGeometry(8, 248, 75, 25);
-    Button1 = new QPushButton(QStringLiteral("Сохранить"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = controls::button(this, QStringLiteral("Button2"), QStringLiteral("Удалить"), QRect(8, 248, 75, 25),
+                               controls::Enter::NotPressed);
+    Button1 = controls::button(this, QStringLiteral("Button1"), QStringLiteral("Сохранить"),
+                               QRect(365 - 83, 248, 75, 25));
     Button1->setDefault(true);
-    Button1->setGeometry(365 - 83, 248, 75, 25);
 
     connect(DBGrid1, &NormGrid::cellLeft, this, [this](const QModelIndex& left, const QModelIndex& entered) {
         app::guarded([&] { DBGrid1ColExit(left, entered); });

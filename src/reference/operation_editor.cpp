@@ -8,6 +8,7 @@
 #include "rules/norm_values.h"
 #include "reference/operation_type_list.h"
 #include "reference/product_list.h"
+#include "reference/reference_save.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -27,6 +28,8 @@ const QString sameOperationCountBesides = sameOperationCount + QStringLiteral(" 
 const QString operationByKey = QStringLiteral(
     "select id from accounts_dep.oper where vid = :vid and naimen = :naimen and i_id = :i_id");
 const QString insertFirstNorm = QStringLiteral("insert into accounts_dep.norm (o_id, price) values (:o_id, :price)");
+
+const QString lockOperation = QStringLiteral("select xmin::text from accounts_dep.oper where id = :id for update");
 
 const QString operationTaken = QStringLiteral("Операция с такими параметрами уже заведена!");
 
@@ -83,12 +86,20 @@ TForm10::TForm10(QWidget* parent) : Window(parent), norm_ins(DataModule6->ADO_DB
     Edit3->setObjectName(QStringLiteral("Edit3"));
     Edit3->setMaxLength(20);
 
-    for (QWidget* field : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2),
-                           static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(Edit3),
-                           static_cast<QWidget*>(Button3), static_cast<QWidget*>(Button4)})
-        field->setFont(font());
+    // Regular, said outright: a font that leaves the weight open would take the bold of
+    // the group box.
+    QFont plain = font();
+    plain.setBold(false);
+    for (QWidget* field :
+         {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2), static_cast<QWidget*>(ComboBox1),
+          static_cast<QWidget*>(Edit3), static_cast<QWidget*>(Button3), static_cast<QWidget*>(Button4)})
+        field->setFont(plain);
 
+    // Margins kept small, so that the lines and the buttons fit the window's 473 × 162.
     auto* grid = new QGridLayout(GroupBox1);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setHorizontalSpacing(2);
+    grid->setVerticalSpacing(3);
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(Edit1, 0, 1);
     grid->addWidget(Button3, 0, 2);
@@ -100,7 +111,7 @@ TForm10::TForm10(QWidget* parent) : Window(parent), norm_ins(DataModule6->ADO_DB
     grid->addWidget(Label4, 3, 0);
     grid->addWidget(Edit3, 3, 1);
     for (QPushButton* b : {Button3, Button4})
-        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 12);
+        b->setFixedSize(22, 21);
 
     Button1 = controls::button(this, "Button1", QStringLiteral("Записать"));
     Button1->setDefault(true);
@@ -115,6 +126,8 @@ TForm10::TForm10(QWidget* parent) : Window(parent), norm_ins(DataModule6->ADO_DB
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(4);
     layout->addWidget(GroupBox1);
     layout->addLayout(buttons);
 
@@ -128,9 +141,7 @@ TForm10::TForm10(QWidget* parent) : Window(parent), norm_ins(DataModule6->ADO_DB
     connect(Button4, &QPushButton::clicked, this, app::slot([this] { Button4Click(); }));
 }
 
-void TForm10::FormActivate() {
-    Button3->setFocus();
-}
+void TForm10::FormActivate() { Button3->setFocus(); }
 
 void TForm10::prepareToAdd() {
     Edit1->clear();
@@ -141,8 +152,7 @@ void TForm10::prepareToAdd() {
     Tag = 1;
 }
 
-void TForm10::prepareToChange(int productId, const QString& mark, int operTypeId, const QString& typeName,
-                              int kind) {
+void TForm10::prepareToChange(int productId, const QString& mark, int operTypeId, const QString& typeName, int kind) {
     setWindowTitle(QStringLiteral("Изменение данных о цене за операцию"));
     Tag = 2;
     Edit1->setText(mark);
@@ -170,15 +180,15 @@ void TForm10::Button4Click() {
 
 void TForm10::Button1Click() {
     const bool adding = Tag == 1;
-    if (Edit1->text().trimmed().isEmpty() || Edit2->text().trimmed().isEmpty() ||
-        (adding && Edit3->text().trimmed().isEmpty())) {
+    if (Edit1->text().trimmed().isEmpty() || Edit2->text().trimmed().isEmpty()
+        || (adding && Edit3->text().trimmed().isEmpty())) {
         msg::error(QStringLiteral("Все поля должны быть заполнены!"));
         return;
     }
     QVariant firstPrice;
     if (adding) {
-        const norm_values::Typed price =
-            norm_values::parse(norm_values::Column::Price, Edit3->text(), QLocale(), QStringLiteral("min Цена"));
+        const norm_values::Typed price = norm_values::parse(norm_values::Column::Price, Edit3->text(), QLocale(),
+                                                            QStringLiteral("min Цена"));
         if (!price.ok()) {
             msg::error(price.error);
             return;
@@ -186,32 +196,26 @@ void TForm10::Button1Click() {
         firstPrice = price.value;
     }
     const int kind = ComboBox1->currentIndex();
-    const SqlParams key{{QStringLiteral("vid"), OperTypeId},
-                        {QStringLiteral("naimen"), kind},
-                        {QStringLiteral("i_id"), ProductId}};
+    const SqlParams key{
+        {QStringLiteral("vid"), OperTypeId}, {QStringLiteral("naimen"), kind}, {QStringLiteral("i_id"), ProductId}};
     Dataset& operations = DataModule6->Oper;
     const QVariant currentId = operations.value(QStringLiteral("id"));
     SqlParams checked = key;
     if (!adding)
         checked.append({QStringLiteral("id"), currentId});
-    if (DataModule6->CheckDuplicate(adding ? sameOperationCount : sameOperationCountBesides, checked, operationTaken))
-        return;
-
-    try {
+    reference_save::Save save;
+    save.duplicateCount = adding ? sameOperationCount : sameOperationCountBesides;
+    save.duplicateParams = checked;
+    if (!adding)
+        save.change = reference_save::Change{lockOperation, currentId, operations.value(QStringLiteral("row_version")).toString()};
+    save.write = [&] {
         if (adding)
             insertOperation(key, firstPrice);
         else
             updateOperation(key, currentId);
-    } catch (const DbError& e) {
-        // Another client wrote an operation with these parameters a moment after the
-        // check above; an insert's transaction has rolled back by now, with its norm.
-        if (!e.isUniqueViolation())
-            throw;
-        msg::error(operationTaken);
-        return;
-    }
-    operations.reopen();
-    accept();
+    };
+    reference_save::conclude(*this, reference_save::save(DataModule6->ADO_DB, save), operationTaken,
+                             [&operations] { operations.reopen(); });
 }
 
 void TForm10::insertOperation(const SqlParams& key, const QVariant& firstPrice) {

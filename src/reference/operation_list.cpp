@@ -1,6 +1,9 @@
 #include "reference/operation_list.h"
 
+#include "core/controls.h"
+#include "core/message_box.h"
 #include "core/data_module.h"
+#include "reference/named_by_records.h"
 #include "windows/forms.h"
 #include "core/guard.h"
 #include "rules/operation_text.h"
@@ -21,12 +24,14 @@
 
 namespace {
 
-// Every operation, priced or not, for the price list; `cena` is the operation's own
-// price column, not a norm price.
+// Every operation, priced or not, for the price list. Its price is the one the list
+// shows, the lowest price of its norms (null for an operation without norms): the
+// operation's own column `cena_new` is 0 on every row, since nothing ever sets it.
 const QString allOperations = QStringLiteral(
     "select izdel.MARKA, vid_oper.VID, oper.NAIMEN,"
     " case when oper.naimen = 0 then 'Готовая продукция' else 'Заготовки' end as nmn,"
-    " oper.CENA_new as cena, oper.id, oper.i_id, oper.VID as oper_vid"
+    " (select min(norm.price) from accounts_dep.norm where norm.o_id = oper.id)::numeric as cena,"
+    " oper.id, oper.i_id, oper.VID as oper_vid"
     " from accounts_dep.OPER, accounts_dep.IZDEL, accounts_dep.VID_OPER"
     " where OPER.i_id=IZDEL.id and oper.vid=vid_oper.id"
     " order by izdel.marka, vid_oper.vid, oper.naimen");
@@ -72,10 +77,7 @@ TForm4::TForm4(QWidget* parent)
     setBlankSearchShowsAll(true);
     setDeleteQuestion(QStringLiteral("Удалить операцию?"));
 
-    Button5 = new QPushButton(QStringLiteral("Excel"), this);
-    Button5->setObjectName(QStringLiteral("Button5"));
-    Button5->setMinimumWidth(42);
-    Button5->setAutoDefault(false);
+    Button5 = controls::button(this, QStringLiteral("Button5"), QStringLiteral("Excel"), controls::Enter::NotPressed);
     CheckBox1 = new QCheckBox(QStringLiteral("Цены"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     QFont bold = CheckBox1->font();
@@ -84,30 +86,21 @@ TForm4::TForm4(QWidget* parent)
     CheckBox1->setChecked(false);
     for (QPushButton* b : {Button1, Button2, Button3, Button4})
         b->setAutoDefault(false);
-    Edit1->setFixedWidth(321);
 
     // The grid on top; below it, from the left: add, change, delete, Excel, "Цены",
-    // the search field, and "Выход" at the right edge. The row is laid out so that
-    // "Excel" can widen while it shows its progress.
+    // the search field, and "Выход" at the right edge. Every control has its fixed
+    // place: "Excel" keeps its 42 pixels while its caption shows the export's progress
+    // (which it then cuts at its edge), so nothing in the row ever moves.
     setFixedSize(865, 478);
-    DBGrid1->setFixedSize(865, 447);
-    auto* bottom = new QHBoxLayout;
-    bottom->setContentsMargins(2, 3, 2, 3);
-    bottom->setSpacing(2);
-    for (QWidget* w : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2),
-                       static_cast<QWidget*>(Button3), static_cast<QWidget*>(Button5)})
-        bottom->addWidget(w);
-    bottom->addSpacing(8);
-    bottom->addWidget(CheckBox1);
-    bottom->addSpacing(8);
-    bottom->addWidget(Edit1);
-    bottom->addStretch();
-    bottom->addWidget(Button4);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(DBGrid1, 1);
-    layout->addLayout(bottom);
+    DBGrid1->setGeometry(0, 0, 865, 447);
+    constexpr int kRowTop = 447 + 3;
+    Button1->setGeometry(2, kRowTop, 75, 25);
+    Button2->setGeometry(79, kRowTop, 75, 25);
+    Button3->setGeometry(156, kRowTop, 75, 25);
+    Button5->setGeometry(233, kRowTop, 42, 25);
+    CheckBox1->setGeometry(283, kRowTop, 60, 25);
+    Edit1->setGeometry(351, kRowTop + 2, 321, 21);
+    Button4->setGeometry(865 - 77, kRowTop, 75, 25);
 
     setTabOrder(Edit1, DBGrid1);
     setTabOrder(DBGrid1, Button1);
@@ -127,11 +120,10 @@ void TForm4::addRow() {
 
 void TForm4::changeRow() {
     const Dataset& oper = dataset();
-    Form10->prepareToChange(oper.value(QStringLiteral("i_id")).toInt(),
-                            oper.value(QStringLiteral("marka")).toString().trimmed(),
-                            oper.value(QStringLiteral("oper_vid")).toInt(),
-                            oper.value(QStringLiteral("vid")).toString().trimmed(),
-                            oper.value(QStringLiteral("naimen")).toInt());
+    Form10->prepareToChange(
+        oper.value(QStringLiteral("i_id")).toInt(), oper.value(QStringLiteral("marka")).toString().trimmed(),
+        oper.value(QStringLiteral("oper_vid")).toInt(), oper.value(QStringLiteral("vid")).toString().trimmed(),
+        oper.value(QStringLiteral("naimen")).toInt());
     showEditor(Form10);
 }
 
@@ -158,9 +150,35 @@ void TForm4::pickRow() {
     picked_ = picked;
 }
 
+OperationPick TForm4::pickFrom(std::optional<int> startAt) {
+    Dataset& operations = dataset();
+    if (startAt)
+        operations.close();
+    operations.open();
+    if (startAt)
+        operations.locate(QStringLiteral("id"), *startAt);
+    else
+        operations.first();
+    OperationPick answer{pick(), std::nullopt};
+    // Switching the search filter off would move to the first operation; the row the
+    // list ended on stays current.
+    const QVariant current = operations.value(QStringLiteral("id"));
+    operations.setFiltered(false);
+    if (current.isValid())
+        operations.locate(QStringLiteral("id"), current);
+    if (const QVariant base = operations.value(QStringLiteral("cena")); base.isValid())
+        answer.currentBasePrice = numbers::requireDouble(base, QStringLiteral("Цена база"));
+    return answer;
+}
+
 void TForm4::deleteRow() {
-    DataModule6->Oper_del.setParam(QStringLiteral("id"), dataset().value(QStringLiteral("id")));
-    DataModule6->Oper_del.execute(QStringLiteral("Удаление операции"));
+    const QVariant id = dataset().value(QStringLiteral("id"));
+    if (!named_by_records::deleteUnlessNamed(DataModule6->ADO_DB, named_by_records::Reference::Operation, id.toInt(),
+                                             [&id] {
+                                                 DataModule6->Oper_del.setParam(QStringLiteral("id"), id);
+                                                 DataModule6->Oper_del.execute(QStringLiteral("Удаление операции"));
+                                             }))
+        return;
     reopenAtFirstRow();
 }
 
@@ -182,8 +200,8 @@ void TForm4::Button5Click() {
     ExportProgress progress(Button5);
     XLS_Rep.open();
     const CloseAtScopeEnd closes(XLS_Rep);
-    if (ExcelOpen(QString(), QStringLiteral("Прайс-лист")) != 1)
-        return;
+    if (const Refusable<int> opened = ExcelOpen(QString(), QStringLiteral("Прайс-лист")); opened.value != 1)
+        return msg::errors(opened.refusals);
     const QStringList headings{QStringLiteral("Марка"), QStringLiteral("Операция"), QStringLiteral("Цена"),
                                QStringLiteral("Вид")};
     for (int column = 1; column <= headings.size(); ++column)
@@ -194,7 +212,10 @@ void TForm4::Button5Click() {
     for (XLS_Rep.first(); !XLS_Rep.eof(); XLS_Rep.next(), ++row) {
         ExcelWriteCell(1, 1, row, XLS_Rep.value(QStringLiteral("marka")).toString());
         ExcelWriteCell(1, 2, row, XLS_Rep.value(QStringLiteral("vid")).toString());
-        ExcelWriteCell(1, 3, row, excel::numberText(numbers::requireDouble(XLS_Rep.value(QStringLiteral("cena")), QStringLiteral("Цена"))));
+        // An operation without norms has no price: its cell stays empty, not 0.
+        const QVariant price = XLS_Rep.value(QStringLiteral("cena"));
+        if (!price.isNull())
+            ExcelWriteCell(1, 3, row, excel::numberText(numbers::requireDouble(price, QStringLiteral("Цена"))));
         ExcelWriteCell(1, 4, row, operation_text::kindText(XLS_Rep.value(QStringLiteral("naimen")).toInt()));
         progress.rowWritten();
     }

@@ -22,6 +22,10 @@ public:
         exec();
         return picked_;
     }
+    // Shows the list in the mode its opener set, on the operation `startAt` (or on the
+    // first row, for none), read afresh when `startAt` is given; afterwards the search
+    // filter is undone and the list stays on the row it ended on.
+    OperationPick pickFrom(std::optional<int> startAt);
     // The operation chosen since the list was last shown, if any.
     const std::optional<PickedOperation>& picked() const { return picked_; }
 

@@ -5,6 +5,7 @@
 #include "windows/forms.h"
 #include "core/guard.h"
 #include "core/message_box.h"
+#include "reference/reference_save.h"
 #include "reference/stored_text.h"
 
 #include <QEvent>
@@ -23,6 +24,8 @@ const QString kCountSameName =
 const QString kCountSameNameOfOthers = kCountSameName + QStringLiteral(" and id <> :id");
 const QString kInsertType = QStringLiteral("insert into accounts_dep.vid_oper (vid) values (:vid)");
 const QString kRenameType = QStringLiteral("update accounts_dep.vid_oper set vid = :vid where id = :id");
+
+const QString kLockType = QStringLiteral("select xmin::text from accounts_dep.vid_oper where id = :id for update");
 
 const QString kNameTaken = QStringLiteral("Такая операция уже заведена!");
 
@@ -88,24 +91,20 @@ void TForm9::Button1Click() {
     SqlParams check{{QStringLiteral("vid"), QLocale().toUpper(name)}};
     if (!adding)
         check.append({QStringLiteral("id"), id});
-    if (DataModule6->CheckDuplicate(adding ? kCountSameName : kCountSameNameOfOthers, check, kNameTaken))
-        return;
-
-    post_.setSql(adding ? kInsertType : kRenameType);
-    post_.setParam(QStringLiteral("vid"), name);
+    reference_save::Save save;
+    save.duplicateCount = adding ? kCountSameName : kCountSameNameOfOthers;
+    save.duplicateParams = check;
     if (!adding)
-        post_.setParam(QStringLiteral("id"), id);
-    try {
+        save.change = reference_save::Change{kLockType, id, types.value(QStringLiteral("row_version")).toString()};
+    save.write = [&] {
+        post_.setSql(adding ? kInsertType : kRenameType);
+        post_.setParam(QStringLiteral("vid"), name);
+        if (!adding)
+            post_.setParam(QStringLiteral("id"), id);
         post_.execute(adding ? QStringLiteral("Добавление вида операции") : QStringLiteral("Изменение вида операции"));
-    } catch (const DbError& e) {
-        // Another client wrote a type of this name a moment after the check above.
-        if (!e.isUniqueViolation())
-            throw;
-        msg::error(kNameTaken);
-        return;
-    }
-    types.reopen();
-    accept();
+    };
+    reference_save::conclude(*this, reference_save::save(DataModule6->ADO_DB, save), kNameTaken,
+                             [&types] { types.reopen(); });
 }
 
 void TForm9::showEvent(QShowEvent* event) {

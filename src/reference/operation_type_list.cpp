@@ -1,6 +1,7 @@
 #include "reference/operation_type_list.h"
 
 #include "core/data_module.h"
+#include "reference/named_by_records.h"
 #include "windows/forms.h"
 #include "reference/operation_type_editor.h"
 
@@ -8,7 +9,8 @@
 #include <QPushButton>
 
 namespace {
-// Operations of the deleted type are left as they are.
+// Operations of the deleted type are left as they are (a type that records name
+// through its operations is not deleted).
 const QString kDeleteType = QStringLiteral("delete from accounts_dep.vid_oper where id = :id");
 }  // namespace
 
@@ -41,8 +43,13 @@ void TForm8::pickRow() {
 }
 
 void TForm8::deleteRow() {
-    deleteType_.setSql(kDeleteType);
-    deleteType_.setParam(QStringLiteral("id"), dataset().value(QStringLiteral("id")).toInt());
-    deleteType_.execute(QStringLiteral("Удаление вида операции"));
+    const int id = dataset().value(QStringLiteral("id")).toInt();
+    if (!named_by_records::deleteUnlessNamed(DataModule6->ADO_DB, named_by_records::Reference::OperationType, id,
+                                             [this, id] {
+                                                 deleteType_.setSql(kDeleteType);
+                                                 deleteType_.setParam(QStringLiteral("id"), id);
+                                                 deleteType_.execute(QStringLiteral("Удаление вида операции"));
+                                             }))
+        return;
     reopenAtFirstRow();
 }

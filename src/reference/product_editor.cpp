@@ -7,6 +7,7 @@
 #include "core/message_box.h"
 #include "rules/product_groups.h"
 #include "rules/product_rate.h"
+#include "reference/reference_save.h"
 #include "reference/stored_text.h"
 
 #include <QGroupBox>
@@ -29,6 +30,10 @@ const QString kMarkTaken = QStringLiteral("Такая марка изделия 
 const QString kUpdateProduct = QStringLiteral(
     "update cmn_gds_and_srv.gds_and_srv set s_caption = :marka, massa = cast(:massa as numeric), s_group = :nom "
     "where id = :id");
+
+// The goods row of the product, as the products list reads its version.
+const QString kLockProduct =
+    QStringLiteral("select xmin::text from cmn_gds_and_srv.gds_and_srv where id = :id for update");
 
 // cmn_gds_and_srv.gds_and_srv.s_caption is varchar(254).
 constexpr int kMarkLength = 254;
@@ -99,27 +104,21 @@ void TForm7::Button1Click() {
     }
     Dataset& products = DataModule6->Izdel;
     const qlonglong id = products.value(QStringLiteral("id")).toLongLong();
-    if (DataModule6->CheckDuplicate(kCountSameMark, {{QStringLiteral("marka"), QLocale().toUpper(mark)}, {QStringLiteral("id"), id}},
-                                    kMarkTaken))
-        return;
-
-    Command& write = DataModule6->SQL_exec;
-    write.setSql(kUpdateProduct);
-    write.setParam(QStringLiteral("marka"), mark);
-    write.setParam(QStringLiteral("massa"), *rate);
-    write.setParam(QStringLiteral("nom"), product_groups::groupName(mark));
-    write.setParam(QStringLiteral("id"), id);
-    try {
+    reference_save::Save save;
+    save.duplicateCount = kCountSameMark;
+    save.duplicateParams = {{QStringLiteral("marka"), QLocale().toUpper(mark)}, {QStringLiteral("id"), id}};
+    save.change = reference_save::Change{kLockProduct, id, products.value(QStringLiteral("row_version")).toString()};
+    save.write = [&] {
+        Command& write = DataModule6->SQL_exec;
+        write.setSql(kUpdateProduct);
+        write.setParam(QStringLiteral("marka"), mark);
+        write.setParam(QStringLiteral("massa"), *rate);
+        write.setParam(QStringLiteral("nom"), product_groups::groupName(mark));
+        write.setParam(QStringLiteral("id"), id);
         write.execute(QStringLiteral("Изменение изделия"));
-    } catch (const DbError& e) {
-        // Another client gave a product this mark a moment after the check above.
-        if (!e.isUniqueViolation())
-            throw;
-        msg::error(kMarkTaken);
-        return;
-    }
-    products.reopen();
-    accept();
+    };
+    reference_save::conclude(*this, reference_save::save(DataModule6->ADO_DB, save), kMarkTaken,
+                             [&products] { products.reopen(); });
 }
 
 bool TForm7::eventFilter(QObject* watched, QEvent* event) {

@@ -1,23 +1,30 @@
 #include "core/data_module.h"
-#include "windows/datasets.h"
+#include "reference/reference_datasets.h"
 
 // Statements of the reference lists' datasets and the operation commands.
 
 namespace {
 
 // Workers, products and operation types: fixed statements of their list datasets.
+// Each row carries `row_version`, the xmin of the row an editor writes: a change is
+// refused when the row's version is no longer the one the list read.
 void configureWorkerDatasets(TDataModule6& dm) {
-    dm.Workers.setSql(QStringLiteral("select * from accounts_dep.person order by fio"));
+    dm.Workers.setSql(QStringLiteral(
+        "select person.*, base.xmin::text as row_version from accounts_dep.person"
+        " join cmn_contractor.person base on base.id = person.id order by person.fio"));
     dm.Workers.setAction(QStringLiteral("Загрузка списка рабочих"));
 }
 
 void configureProductDatasets(TDataModule6& dm) {
-    dm.Izdel.setSql(QStringLiteral("select marka, id, nom, massa  from accounts_dep.IZDEL order by marka"));
+    dm.Izdel.setSql(QStringLiteral(
+        "select izdel.marka, izdel.id, izdel.nom, izdel.massa, goods.xmin::text as row_version"
+        " from accounts_dep.IZDEL join cmn_gds_and_srv.gds_and_srv goods on goods.id = izdel.id"
+        " order by izdel.marka"));
     dm.Izdel.setAction(QStringLiteral("Загрузка списка изделий"));
 }
 
 void configureOperationTypeDatasets(TDataModule6& dm) {
-    dm.Vid_oper.setSql(QStringLiteral("select * from accounts_dep.VID_OPER order by vid"));
+    dm.Vid_oper.setSql(QStringLiteral("select *, xmin::text as row_version from accounts_dep.VID_OPER order by vid"));
     dm.Vid_oper.setAction(QStringLiteral("Загрузка видов операций"));
 }
 
@@ -27,10 +34,11 @@ void configureOperationDatasets(TDataModule6& dm) {
     dm.Oper.setSql(QStringLiteral(
         "select izdel.MARKA, vid_oper.VID, oper.NAIMEN,"
         " case when oper.naimen = 0 then 'Готовая продукция' else 'Заготовки' end as nmn,"
-        " count(o_id) as norma, min(price)::numeric as cena, oper.id, oper.i_id, oper.VID as oper_vid"
+        " count(o_id) as norma, min(price)::numeric as cena, oper.id, oper.i_id, oper.VID as oper_vid,"
+        " oper.xmin::text as row_version"
         " from accounts_dep.norm, accounts_dep.oper, accounts_dep.izdel, accounts_dep.vid_oper"
         " where OPER.i_id=IZDEL.id and norm.o_id=oper.id and oper.vid=vid_oper.id"
-        " group by izdel.MARKA, vid_oper.VID, oper.NAIMEN, oper.id, oper.i_id, oper.VID"
+        " group by izdel.MARKA, vid_oper.VID, oper.NAIMEN, oper.id, oper.i_id, oper.VID, oper.xmin::text"
         " order by izdel.marka, vid_oper.vid, oper.naimen"));
     dm.Oper.setAction(QStringLiteral("Загрузка списка операций"));
     dm.Oper_ins.setSql(QStringLiteral(

@@ -14,7 +14,8 @@
 #include <QPushButton>
 
 namespace {
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
+// The list's buttons are of one size; the layout places them.
+QPushButton* listButton(QWidget* parent, const char* name, const QString& caption) {
     QPushButton* button = controls::button(parent, name, caption);
     button->resize(75, 25);
     return button;
@@ -28,10 +29,10 @@ ReferenceList::ReferenceList(Dataset& dataset, QWidget* parent) : Window(parent)
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setFrame(false);
-    Button1 = makeButton(this, "Button1", QStringLiteral("Добавить"));
-    Button2 = makeButton(this, "Button2", QStringLiteral("Изменить"));
-    Button3 = makeButton(this, "Button3", QStringLiteral("Удалить"));
-    Button4 = makeButton(this, "Button4", QStringLiteral("Выход"));
+    Button1 = listButton(this, "Button1", QStringLiteral("Добавить"));
+    Button2 = listButton(this, "Button2", QStringLiteral("Изменить"));
+    Button3 = listButton(this, "Button3", QStringLiteral("Удалить"));
+    Button4 = listButton(this, "Button4", QStringLiteral("Выход"));
     Button1->setDefault(true);
 
     connect(Edit1, &QLineEdit::textChanged, this, app::slot([this] { Edit1Change(); }));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rules/visible_text.h"
+
 #include <QChar>
 #include <QString>
 
@@ -16,11 +18,7 @@ inline bool isControlCharacter(char16_t c) {
         return true;                              // C0 (tab, line feed, carriage return...), DEL, C1
     if (c == 0x2028 || c == 0x2029)
         return true;                              // line and paragraph separators
-    if (c >= 0x202a && c <= 0x202e)
-        return true;                              // embeddings and overrides LRE, RLE, PDF, LRO, RLO
-    if (c >= 0x2066 && c <= 0x2069)
-        return true;                              // isolates LRI, RLI, FSI, PDI
-    return c == 0x200e || c == 0x200f || c == 0x061c;  // the invisible direction marks
+    return visible_text::isDirectionControl(c);   // embeddings, overrides, isolates, marks
 }
 
 inline bool hasControlCharacters(const QString& text) {

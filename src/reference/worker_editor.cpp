@@ -6,6 +6,7 @@
 #include "core/guard.h"
 #include "core/message_box.h"
 #include "reference/lookup_combo.h"
+#include "reference/reference_save.h"
 #include "reference/stored_text.h"
 
 #include <QApplication>
@@ -18,11 +19,14 @@
 
 namespace {
 
-const QString kInsertPerson =
-    QStringLiteral("insert into accounts_dep.person (fio, s_staffpos_hl) values (:fio, :s_staffpos_hl)");
-const QString kUpdatePerson =
-    QStringLiteral("update accounts_dep.person set fio = :fio, s_staffpos_hl = :s_staffpos_hl where id = :id");
+const QString kInsertPerson = QStringLiteral(
+    "insert into accounts_dep.person (fio, s_staffpos_hl) values (:fio, :s_staffpos_hl)");
+const QString kUpdatePerson = QStringLiteral(
+    "update accounts_dep.person set fio = :fio, s_staffpos_hl = :s_staffpos_hl where id = :id");
 const QString kDeletePerson = QStringLiteral("delete from accounts_dep.person where id = :id");
+// The person row under the worker list's view, as its list reads its version.
+const QString kLockPerson = QStringLiteral(
+    "select xmin::text from cmn_contractor.person where id = :id and d_end is null for update");
 
 // accounts_dep.person.fio and s_staffpos_hl are varchar(254).
 constexpr int kNameLength = 254;
@@ -39,10 +43,11 @@ QLabel* boldLabel(QWidget* parent, const char* name, const QString& text, int x,
 }  // namespace
 
 TForm2::TForm2(QWidget* parent)
-    : Window(parent),
-      department(DataModule6->ADO_DB, QStringLiteral("department"), this),
+    : Window(parent), department(DataModule6->ADO_DB, QStringLiteral("department"), this),
       staffpos(DataModule6->ADO_DB, QStringLiteral("staffpos"), this),
       roles(DataModule6->ADO_DB, QStringLiteral("roles"), this),
+      DS_department(department, QStringLiteral("DS_department"), this),
+      DS_staffpos(staffpos, QStringLiteral("DS_staffpos"), this), DS_roles(roles, QStringLiteral("DS_roles"), this),
       cmd_person(DataModule6->ADO_DB, QStringLiteral("cmd_person")) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Работники"));
@@ -55,30 +60,37 @@ TForm2::TForm2(QWidget* parent)
     roles.setSql(QStringLiteral("select * from adm_role.roles order by s_caption, id"));
     roles.setAction(QStringLiteral("Загрузка ролей"));
 
-    const controls::CaptionedBox captioned = controls::captionedBox(this, QStringLiteral("Данные о работнике"), {0, 0, 418, 168});
+    // The group box fills the window above the bottom strip of the two buttons.
+    constexpr int kStripHeight = 29;
+    constexpr int kBoxHeight = 192 - kStripHeight;
+    const controls::CaptionedBox captioned = controls::captionedBox(this, QStringLiteral("Данные о работнике"),
+                                                                    {0, 0, 418, kBoxHeight});
     GroupBox1 = captioned.box;
     QWidget* box = captioned.fields;
 
-    Label1 = boldLabel(box, "Label1", QStringLiteral("ФИО"), 8, 20);
+    // Four lines of a label over its field, 35 pixels apart, below the box's caption.
+    const auto line = [](int n) { return 14 + 35 * n; };
+    Label1 = boldLabel(box, "Label1", QStringLiteral("ФИО"), 8, line(0));
     Edit1 = new QLineEdit(box);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(8, 34, 358, 21);
-    Label2 = boldLabel(box, "Label2", QStringLiteral("Подразделение"), 8, 57);
-    LCB_department = new LookupCombo(department, QStringLiteral("id"), QStringLiteral("s_caption"), box);
+    Edit1->setGeometry(8, line(0) + 14, 358, 21);
+    Label2 = boldLabel(box, "Label2", QStringLiteral("Подразделение"), 8, line(1));
+    LCB_department = new LookupCombo(DS_department, QStringLiteral("id"), QStringLiteral("s_caption"), box);
     LCB_department->setObjectName(QStringLiteral("LCB_department"));
-    LCB_department->setGeometry(8, 71, 358, 21);
-    Label3 = boldLabel(box, "Label3", QStringLiteral("Должность"), 8, 94);
-    LCB_staffpos = new LookupCombo(staffpos, QStringLiteral("id"), QStringLiteral("s_caption"), box);
+    LCB_department->setGeometry(8, line(1) + 14, 358, 21);
+    Label3 = boldLabel(box, "Label3", QStringLiteral("Должность"), 8, line(2));
+    LCB_staffpos = new LookupCombo(DS_staffpos, QStringLiteral("id"), QStringLiteral("s_caption"), box);
     LCB_staffpos->setObjectName(QStringLiteral("LCB_staffpos"));
-    LCB_staffpos->setGeometry(8, 108, 358, 21);
-    Label4 = boldLabel(box, "Label4", QStringLiteral("Роль"), 8, 131);
-    LCB_roles = new LookupCombo(roles, QStringLiteral("id"), QStringLiteral("s_caption"), box);
+    LCB_staffpos->setGeometry(8, line(2) + 14, 358, 21);
+    Label4 = boldLabel(box, "Label4", QStringLiteral("Роль"), 8, line(3));
+    LCB_roles = new LookupCombo(DS_roles, QStringLiteral("id"), QStringLiteral("s_caption"), box);
     LCB_roles->setObjectName(QStringLiteral("LCB_roles"));
-    LCB_roles->setGeometry(8, 145, 358, 21);
+    LCB_roles->setGeometry(8, line(3) + 14, 358, 21);
 
-    Button1 = controls::button(this, "Button1", QStringLiteral("Записать"), {8, 167, 75, 24});
+    // The buttons stand in the strip, clear of its edges.
+    Button1 = controls::button(this, "Button1", QStringLiteral("Записать"), {8, kBoxHeight + 2, 75, 25});
     Button1->setDefault(true);
-    Button2 = controls::button(this, "Button2", QStringLiteral("Отмена"), {335, 167, 75, 24});
+    Button2 = controls::button(this, "Button2", QStringLiteral("Отмена"), {335, kBoxHeight + 2, 75, 25});
 
     setTabOrder(Edit1, LCB_staffpos);
     setTabOrder(LCB_staffpos, LCB_department);
@@ -104,12 +116,13 @@ void TForm2::prepareToAdd() {
     reloadLookups();
 }
 
-void TForm2::prepareToChange(int personId, const QString& name) {
+void TForm2::prepareToChange(int personId, const QString& name, const QString& version) {
     setWindowTitle(QStringLiteral("Изменение данных работника"));
     Tag = 2;
     reloadLookups();
     Edit1->setText(name);
     PersonId = personId;
+    PersonVersion = version;
 }
 
 void TForm2::reloadLookups() {
@@ -141,16 +154,22 @@ void TForm2::Button1Click() {
         return;
     }
     const QString position = LCB_department->currentText();
-    if (Tag == 1) {
-        cmd_person.setSql(kInsertPerson);
-    } else {
-        cmd_person.setSql(kUpdatePerson);
-        cmd_person.setParam(QStringLiteral("id"), PersonId);
-    }
-    cmd_person.setParam(QStringLiteral("fio"), name);
-    cmd_person.setParam(QStringLiteral("s_staffpos_hl"), position);
-    cmd_person.execute(Tag == 1 ? QStringLiteral("Добавление работника") : QStringLiteral("Изменение работника"));
-    accept();
+    const bool adding = Tag == 1;
+    reference_save::Save save;
+    if (!adding)
+        save.change = reference_save::Change{kLockPerson, PersonId, PersonVersion};
+    save.write = [&] {
+        cmd_person.setSql(adding ? kInsertPerson : kUpdatePerson);
+        if (!adding)
+            cmd_person.setParam(QStringLiteral("id"), PersonId);
+        cmd_person.setParam(QStringLiteral("fio"), name);
+        cmd_person.setParam(QStringLiteral("s_staffpos_hl"), position);
+        cmd_person.execute(adding ? QStringLiteral("Добавление работника") : QStringLiteral("Изменение работника"));
+    };
+    // Namesakes are allowed: no duplicate check; only a server's unique index could
+    // refuse one. The list reads its rows again itself.
+    reference_save::conclude(*this, reference_save::save(DataModule6->ADO_DB, save),
+                             QStringLiteral("Такой работник уже заведен!"), {});
 }
 
 void TForm2::FormMouseWheelDown() { sendKeyToFocusedLookup(Qt::Key_Down); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data_source.h"
 #include "core/dataset.h"
 #include "core/window.h"
 
@@ -33,17 +34,22 @@ public:
     Dataset department;
     Dataset staffpos;
     Dataset roles;
+    // The links of the three lookups to their tables.
+    DataSource DS_department;
+    DataSource DS_staffpos;
+    DataSource DS_roles;
 
     // Writes of a worker; the list deletes through it too.
     Command cmd_person;
 
-    // The worker being changed.
+    // The worker being changed, and the version of its row the list read.
     int PersonId = 0;
+    QString PersonVersion;
 
     // The caption, the mode, the lookups read afresh and the name: an empty one for a new
     // worker, the worker's own for a change.
     void prepareToAdd();
-    void prepareToChange(int personId, const QString& name);
+    void prepareToChange(int personId, const QString& name, const QString& version);
     // Reads the three lookup tables again so the lists show the server's rows.
     void reloadLookups();
     // Takes the worker `id` off the worker list.

@@ -1,6 +1,7 @@
 #include "reference/worker_list.h"
 
 #include "core/data_module.h"
+#include "reference/named_by_records.h"
 #include "windows/forms.h"
 #include "reference/worker_editor.h"
 
@@ -44,7 +45,8 @@ void TForm5::addRow() {
 void TForm5::changeRow() {
     const int row = dataset().recNo();
     Form2->prepareToChange(dataset().value(QStringLiteral("id")).toInt(),
-                           dataset().value(QStringLiteral("fio")).toString().trimmed());
+                           dataset().value(QStringLiteral("fio")).toString().trimmed(),
+                           dataset().value(QStringLiteral("row_version")).toString());
     showEditor(Form2);
     reopenAtRow(row);
 }
@@ -56,6 +58,9 @@ void TForm5::pickRow() {
 
 void TForm5::deleteRow() {
     const int row = dataset().recNo();
-    Form2->deletePerson(dataset().value(QStringLiteral("id")));
+    const QVariant id = dataset().value(QStringLiteral("id"));
+    if (!named_by_records::deleteUnlessNamed(DataModule6->ADO_DB, named_by_records::Reference::Worker, id.toInt(),
+                                             [&id] { Form2->deletePerson(id); }))
+        return;
     reopenAtRow(row);
 }

@@ -105,6 +105,11 @@ QString exportFolder() {
     return folder;
 }
 
+void setActiveTitle(const QString& title) {
+    if (application() && application()->workbook)
+        application()->workbook->setTitle(title);
+}
+
 const Workbook* activeWorkbook() {
     const Application* app = application().get();
     return app ? app->workbook.get() : nullptr;
@@ -126,18 +131,20 @@ void release() { application().reset(); }
 
 using namespace excel;
 
-int ExcelOpen(const QString& fileName, const QString& title) {
+Refusable<int> ExcelOpen(const QString& fileName, const QString& title) {
+    Refusable<int> opened{1};
     application() = start();
     if (!application())
-        msg::error(QStringLiteral("Невозможно открыть Microsoft Excel."));
+        opened.refusals << QStringLiteral("Невозможно открыть Microsoft Excel.");
     Application* app = application().get();
     if (!app || !openWorkbook(*app, fileName)) {
         application().reset();
-        msg::error(QStringLiteral("Ошибка открытия файла Microsoft Excel."));
-        return -1;
+        opened.refusals << QStringLiteral("Ошибка открытия файла Microsoft Excel.");
+        opened.value = -1;
+        return opened;
     }
     app->title = title;
-    return 1;
+    return opened;
 }
 
 int ExcelSetVisible(bool visible) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/excel_workbook.h"
+#include "rules/refusal.h"
 
 #include <QString>
 
@@ -12,16 +13,18 @@
 //
 // A caller works in this order:
 //
-//     if (ExcelOpen(QString(), QStringLiteral("Прайс-лист")) != 1)
-//         return;                                   // the message has been shown
+//     const Refusable<int> opened = ExcelOpen(QString(), QStringLiteral("Прайс-лист"));
+//     if (opened.value != 1)
+//         return msg::errors(opened.refusals);      // the window says why
 //     ExcelSetVisible(false);                       // optional: stays unsaved while filled
 //     ExcelWriteCell(1, 1, 1, QStringLiteral("Марка"));          // sheet, column, row
 //     ExcelWriteCellFormatted(1, 2, 1, text, true, true, true);  // as text, auto-fit, bold
 //     ExcelWriteCell(1, 3, 2, excel::numberText(4.8));           // numbers as their text
 //     ExcelSetVisible(true);                        // saves (and shows) the workbook
 //
-// Sheets, columns and rows are 1-based. Every operation returns 1 on success and -1
-// on failure, having shown the failure's message; callers may ignore the result of a
+// Sheets, columns and rows are 1-based. ExcelOpen gives 1 or -1 with the messages
+// that say why it failed, for the window to show; every other operation returns 1
+// on success and -1 on failure, having shown the failure's message; callers may ignore the result of a
 // write. A cell's value is always given as text; without the "@" format a text that
 // is a number in the user's locale is stored as that number, as a spreadsheet
 // would read it when typed.
@@ -36,9 +39,11 @@
 // new workbook that will be saved under that name (a relative name is taken in the
 // export folder). A workbook cannot be read back in, so a name of an existing file
 // is refused rather than overwritten. Visibility is not touched.
-// Messages: "Невозможно открыть Microsoft Excel." when the application cannot start,
-// then "Ошибка открытия файла Microsoft Excel." when no workbook is opened (-1).
-int ExcelOpen(const QString& fileName, const QString& title = QString());
+// The value is 1, or -1 when no workbook is opened; its refusals, in this order:
+// "Невозможно открыть Microsoft Excel." when the application cannot start, then
+// "Ошибка открытия файла Microsoft Excel." when no workbook is opened. Nothing is
+// shown here: the caller shows them (error boxes, "Ошибка").
+Refusable<int> ExcelOpen(const QString& fileName, const QString& title = QString());
 
 // Shows (true) or hides (false) the application. Showing saves the active workbook
 // if it has changed since it was last saved, and opens it with the desktop's
@@ -61,6 +66,10 @@ int ExcelWriteCellFormatted(int sheet, int column, int row, const QString& text,
                             bool bold);
 
 namespace excel {
+
+// Titles the active workbook (its document properties), e.g. with a report's period;
+// does nothing before the first ExcelOpen.
+void setActiveTitle(const QString& title);
 
 // The workbook the operations write into; nullptr before the first ExcelOpen or after
 // one that failed.

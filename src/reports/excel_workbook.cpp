@@ -177,7 +177,7 @@ private:
 };
 
 // Writes the workbook's parts into `file`; returns the library's error.
-lxw_error writeXlsx(const std::vector<const Sheet*>& sheets, const QByteArray& file) {
+lxw_error writeXlsx(const std::vector<const Sheet*>& sheets, const QString& title, const QByteArray& file) {
     // The library prints doubles (numbers, widths, margins) with the C library's locale.
     app::adoptUserLocale();
     lxw_workbook_options options{};
@@ -185,6 +185,15 @@ lxw_error writeXlsx(const std::vector<const Sheet*>& sheets, const QByteArray& f
     lxw_workbook* book = workbook_new_opt(file.constData(), &options);
     if (!book)
         return LXW_ERROR_CREATING_XLSX_FILE;
+    if (!title.isEmpty()) {
+        const QByteArray titleText = title.toUtf8();
+        lxw_doc_properties properties{};
+        properties.title = const_cast<char*>(titleText.constData());
+        if (const lxw_error refused = workbook_set_properties(book, &properties); refused != LXW_NO_ERROR) {
+            workbook_close(book);
+            return refused;
+        }
+    }
     Formats formats(book);
     for (const Sheet* sheet : sheets) {
         const QByteArray name = sheet->name().toUtf8();
@@ -225,7 +234,7 @@ void Workbook::save(const QString& path) const {
     for (const auto& s : sheets_)
         sheets.push_back(s.get());
     const QString failure = app::writeInPlace(path, [&](const QString& temporaryPath) {
-        const lxw_error written = writeXlsx(sheets, QFile::encodeName(temporaryPath));
+        const lxw_error written = writeXlsx(sheets, title_, QFile::encodeName(temporaryPath));
         return written == LXW_NO_ERROR ? QString() : QString::fromUtf8(lxw_strerror(written));
     });
     if (!failure.isEmpty())

@@ -94,6 +94,11 @@ public:
     // Appends a sheet; an empty name gives "Лист<n>".
     Sheet& addSheet(const QString& name = QString());
 
+    // The workbook's title among its document properties (what a spreadsheet
+    // application shows as its title, and a file manager as its description).
+    void setTitle(const QString& title) { title_ = title; }
+    const QString& title() const { return title_; }
+
     // Writes the workbook as an .xlsx file at `path`, replacing a file of that name
     // only when the whole workbook has been written: it goes into a temporary file in
     // the same folder first, which is renamed at the end and removed on failure.
@@ -102,6 +107,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<Sheet>> sheets_;
+    QString title_;
 };
 
 // The display width, in characters of the standard font, that a text needs.

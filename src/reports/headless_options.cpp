@@ -69,6 +69,39 @@ std::optional<QDate> isoDate(const QString& text) {
     return date;
 }
 
+// "YYYY-MM": the month from its first day to the first day of the next.
+std::optional<journal::Period> isoMonth(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^(\\d{4})-(\\d{2})$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate first(match.captured(1).toInt(), match.captured(2).toInt(), 1);
+    if (!first.isValid())
+        return std::nullopt;
+    return journal::Period{first, first.addMonths(1)};
+}
+
+// The endings a report's file may have: a report that cron writes into a file named
+// for another kind would be found unreadable only when somebody opens it.
+QStringList fileEndings(PeriodReportEntry::Output output) {
+    switch (output) {
+    case PeriodReportEntry::Output::Printed:
+        return {QStringLiteral(".pdf")};
+    case PeriodReportEntry::Output::Workbook:
+        return {QStringLiteral(".xlsx")};
+    case PeriodReportEntry::Output::ChangeLog:
+        return {QStringLiteral(".pdf"), QStringLiteral(".csv")};
+    }
+    return {};
+}
+
+bool endsInOneOf(const QString& file, const QStringList& endings) {
+    for (const QString& ending : endings)
+        if (file.endsWith(ending, Qt::CaseInsensitive) && file.size() > ending.size())
+            return true;
+    return false;
+}
+
 ParsedRequest refused(const QString& error) { return {std::nullopt, error}; }
 
 }  // namespace
@@ -85,6 +118,7 @@ ParsedRequest parseHeadlessRequest(const QStringList& options, const QDate& toda
     bool haveReport = false;
     std::optional<QDate> from;
     std::optional<QDate> to;
+    std::optional<journal::Period> month;
     for (const QString& option : options) {
         const auto [name, value] = split(option);
         if (name == QLatin1String("--settings"))
@@ -101,6 +135,10 @@ ParsedRequest parseHeadlessRequest(const QStringList& options, const QDate& toda
             if (!date)
                 return refused(QStringLiteral("Неверная дата %1=\"%2\"; нужна дата ГГГГ-ММ-ДД.").arg(name, value));
             (name == QLatin1String("--from") ? from : to) = date;
+        } else if (name == QLatin1String("--month")) {
+            month = isoMonth(value);
+            if (!month)
+                return refused(QStringLiteral("Неверный месяц --month=\"%1\"; нужен месяц ГГГГ-ММ.").arg(value));
         } else if (name == QLatin1String("--kind")) {
             const std::optional<ProductKind> kind = lookUp(kKindNames, value);
             if (!kind)
@@ -115,13 +153,22 @@ ParsedRequest parseHeadlessRequest(const QStringList& options, const QDate& toda
     }
     if (!haveReport)
         return refused(QStringLiteral("Не указан отчет: --report=%1.").arg(reportChoices()));
+    if (month && (from || to))
+        return refused(QStringLiteral("Укажите период одним способом: --month или --from и --to."));
     if (from.has_value() != to.has_value())
         return refused(QStringLiteral("Укажите обе даты периода: --from и --to."));
     if (from && *from > *to)
         return refused(QStringLiteral("Дата \"с\" позже даты \"по\"."));
     if (request.out.isEmpty())
         return refused(QStringLiteral("Не указан файл отчета: --out=ФАЙЛ."));
-    if (from) {
+    if (const QStringList endings = fileEndings(periodReport(request.report).output);
+        !endsInOneOf(request.out, endings))
+        return refused(QStringLiteral("Файл отчета \"%1\" должен оканчиваться на %2.")
+                           .arg(request.out, endings.join(QStringLiteral(" или "))));
+    if (month) {
+        request.from = month->from;
+        request.to = month->to;
+    } else if (from) {
         request.from = *from;
         request.to = *to;
     } else {
@@ -132,16 +179,14 @@ ParsedRequest parseHeadlessRequest(const QStringList& options, const QDate& toda
     return {request, QString()};
 }
 
-std::optional<ProductKind> effectiveKind(app::Role role, const std::optional<ProductKind>& asked, QString* error) {
+Refusable<std::optional<ProductKind>> effectiveKind(roles::Role role, const std::optional<ProductKind>& asked) {
     const std::optional<ProductKind> fixed = fixedKindOf(role);
     if (!fixed)
-        return asked.value_or(ProductKind::All);
-    if (asked && *asked != *fixed) {
-        if (error)
-            *error = QStringLiteral("Вид продукции по этому коду доступа только \"%1\".").arg(kindCaption(*fixed));
-        return std::nullopt;
-    }
-    return fixed;
+        return {asked.value_or(ProductKind::All)};
+    if (asked && *asked != *fixed)
+        return {std::nullopt,
+                {QStringLiteral("Вид продукции по этому коду доступа только \"%1\".").arg(kindCaption(*fixed))}};
+    return {fixed};
 }
 
 }  // namespace reports

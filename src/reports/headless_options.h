@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/report_access.h"
+#include "rules/refusal.h"
 
 #include <QDate>
 #include <QString>
@@ -11,8 +12,9 @@
 //   --report=workers|products|detailed-workers|detailed-products|excel-products|changes
 //                                       (the headless names of the period reports' table)
 //   --from=YYYY-MM-DD --to=YYYY-MM-DD   (both or neither; neither: the previous month)
+//   --month=YYYY-MM                     (instead of --from and --to: that whole month)
 //   --kind=all|finished|blanks          (default: all, or the role's fixed kind)
-//   --out=FILE
+//   --out=FILE                          (ending in the report's own .pdf, .xlsx or .csv)
 // beside --settings=FILE and the positional database name and server.
 namespace reports {
 
@@ -36,8 +38,8 @@ bool asksForHeadlessReport(const QStringList& options);
 ParsedRequest parseHeadlessRequest(const QStringList& options, const QDate& today);
 
 // The product kind a role gets for a request: the role's fixed kind when it has one
-// (a request for another kind is refused with `error`), else the kind asked for,
-// else all.
-std::optional<ProductKind> effectiveKind(app::Role role, const std::optional<ProductKind>& asked, QString* error);
+// (a request for another kind is refused: no kind, and the refusal), else the kind
+// asked for, else all.
+Refusable<std::optional<ProductKind>> effectiveKind(roles::Role role, const std::optional<ProductKind>& asked);
 
 }  // namespace reports

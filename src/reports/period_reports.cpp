@@ -11,7 +11,7 @@ namespace reports {
 // Built at the first call, after the statements of the other files are initialised.
 const QList<PeriodReportEntry>& periodReports() {
     using Output = PeriodReportEntry::Output;
-    constexpr app::RoleWindow Reports = app::RoleWindow::Reports;
+    constexpr roles::RoleWindow Reports = roles::RoleWindow::Reports;
     static const QList<PeriodReportEntry> table{
         {ReportAction::Workers, Output::Printed, QStringLiteral("workers"), QStringLiteral("Отчет по рабочим"),
          QStringLiteral("Button4"), Reports, QStringLiteral("Отчет по рабочим"), kWorkersReportQuery,
@@ -28,10 +28,10 @@ const QList<PeriodReportEntry>& periodReports() {
          QStringLiteral("Детальный отчет по продукции"), kDetailedProductsReportQuery,
          QStringLiteral("   Детальный отчет по продукции за период с "), detailedProductsReportLayout},
         {ReportAction::ExcelProducts, Output::Workbook, QStringLiteral("excel-products"), QStringLiteral("Excel"),
-         QStringLiteral("Button6"), Reports, QStringLiteral("Отчет по продукции в Excel"), kProductSheetQuery, QString(),
-         nullptr},
+         QStringLiteral("Button6"), Reports, QStringLiteral("Отчет по продукции в Excel"), kProductSheetQuery,
+         QString(), nullptr},
         {ReportAction::Changes, Output::ChangeLog, QStringLiteral("changes"), QStringLiteral("История изменений"),
-         QStringLiteral("N12"), app::RoleWindow::Journal, QString(), QString(), QString(), nullptr},
+         QStringLiteral("N12"), roles::RoleWindow::Journal, QString(), QString(), QString(), nullptr},
     };
     return table;
 }

@@ -25,7 +25,7 @@ struct PeriodReportEntry {
     // The objectName of the control that runs the report, and its window: by these the
     // role table decides who may run it.
     QString button;
-    app::RoleWindow window;
+    roles::RoleWindow window;
     // Reports read by a query of their own (not the change log): what reading its rows is
     // called in an error message, and the statement; parameters data1 and data2 are the
     // period.

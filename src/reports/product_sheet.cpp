@@ -20,6 +20,10 @@ const QString kProductSheetQuery = QStringLiteral(
     " group by izdel.nom, smena.color, oper.naimen, vid_oper.vid, izdel.massa"
     " order by izdel.nom, vid_oper.vid, oper.naimen, smena.color, izdel.massa");
 
+QString productSheetTitle(const QDate& from, const QDate& to) {
+    return reportTitle(QStringLiteral("Отчет по продукции за период с "), from, to).trimmed();
+}
+
 QStringList productSheetHeader() {
     return {QStringLiteral("Наименование"), QStringLiteral("Операция"), QStringLiteral("Вид продукции"),
             QStringLiteral("Коробки"), QStringLiteral("Кол-во")};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -13,6 +14,10 @@ namespace reports {
 // XLS_Rep: per product, colour, kind, operation type and rate (massa), the good
 // pieces (kolvo) and the boxes they make (mass, not rounded); parameters data1, data2.
 extern const QString kProductSheetQuery;
+
+// The workbook's title: the report and its period ("Отчет по продукции за период с
+// 01.11.2026 по 01.12.2026").
+QString productSheetTitle(const QDate& from, const QDate& to);
 
 // Row 1: "Наименование", "Операция", "Вид продукции", "Коробки", "Кол-во".
 QStringList productSheetHeader();

@@ -3,14 +3,14 @@
 namespace reports {
 
 // The login's own role table decides, by the objectNames of the window's controls.
-bool roleMayRun(app::Role role, ReportAction action) {
+bool roleMayRun(roles::Role role, ReportAction action) {
     const PeriodReportEntry& report = periodReport(action);
-    return app::roleMayUse(role, report.window, report.button);
+    return roles::roleMayUse(role, report.window, report.button);
 }
 
-std::optional<ProductKind> fixedKindOf(app::Role role) {
+std::optional<ProductKind> fixedKindOf(roles::Role role) {
     // The entries of "Вид продукции" are the kinds in their order.
-    const int entry = app::fixedEntry(role, app::RoleWindow::Reports, QStringLiteral("RadioGroup1"));
+    const int entry = roles::fixedEntry(role, roles::RoleWindow::Reports, QStringLiteral("RadioGroup1"));
     if (entry < 0)
         return std::nullopt;
     return static_cast<ProductKind>(entry);

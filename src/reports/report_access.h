@@ -21,10 +21,10 @@ inline QString buttonOf(ReportAction action) { return periodReport(action).butto
 inline QString nameOf(ReportAction action) { return periodReport(action).name; }
 
 // Whether the role may use the report's button in the reports window.
-bool roleMayRun(app::Role role, ReportAction action);
+bool roleMayRun(roles::Role role, ReportAction action);
 
 // The product kind the login fixes for the role (finished goods for the warehouse);
 // nothing for the roles that choose freely.
-std::optional<ProductKind> fixedKindOf(app::Role role);
+std::optional<ProductKind> fixedKindOf(roles::Role role);
 
 }  // namespace reports

@@ -1,9 +1,13 @@
 #include "reports/report_query.h"
 
+#include "core/bulk_fetch.h"
 #include "core/connection.h"
 #include "core/dataset.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -36,40 +40,80 @@ void applyProductKind(Dataset& query, ProductKind kind) {
     query.setFiltered(true);
 }
 
-std::shared_ptr<report::CompactRows> fetchReportRows(const Dataset& query, ProductKind kind) {
-    // Through a cursor, a chunk at a time: the driver would otherwise keep its own
-    // copy of the whole result, several times the size of the compact rows, until
-    // the last row is read. The cursor lives in a transaction of its own.
-    constexpr int kChunk = 5000;
-    Connection& connection = query.connection();
-    Transaction reading(connection);
-    // A cursor is planned for its first tenth by default (an index walk instead of a
-    // sort); every row is read here, so it is planned as the whole query is.
-    connection.exec(QStringLiteral("set local cursor_tuple_fraction = 1"), {}, query.action());
-    connection.exec(QStringLiteral("declare report_rows no scroll cursor for ") + query.sql(), query.params(),
-                    query.action());
-    const QString fetch = QStringLiteral("fetch forward %1 from report_rows").arg(kChunk);
-    const std::optional<int> kept = naimenOf(kind);
-    std::shared_ptr<report::CompactRows> rows;
-    int naimenColumn = -1;
-    for (int fetched = kChunk; fetched == kChunk;) {
-        QSqlQuery chunk = connection.exec(fetch, {}, query.action());
-        if (!rows) {
-            const QSqlRecord record = chunk.record();
-            QStringList fields;
-            for (int i = 0; i < record.count(); ++i)
-                fields.append(record.fieldName(i).toLower());
-            naimenColumn = static_cast<int>(fields.indexOf(QStringLiteral("naimen")));
-            rows = std::make_shared<report::CompactRows>(fields);
-        }
-        for (fetched = 0; chunk.next(); ++fetched) {
-            if (kept && (naimenColumn < 0 ? 0 : chunk.value(naimenColumn).toInt()) != *kept)
-                continue;
-            rows->appendRow([&chunk](int column) { return chunk.value(column); });
-        }
+namespace {
+
+// A result the planner expects to be larger than this (rows times their width) is
+// read through a cursor, a chunk at a time: the driver keeps a copy of a plain
+// statement's whole result, several times its size, until the last row is read. A
+// smaller one is read by the plain statement, which the server may run on several
+// processes (a cursor never gets a parallel plan).
+constexpr double kLargestPlainResultBytes = 16.0 * 1024 * 1024;
+constexpr int kCursorChunk = 5000;
+
+double expectedResultBytes(Connection& connection, const Dataset& query) {
+    QSqlQuery plan = connection.exec(QStringLiteral("explain (format json) ") + query.sql(), query.params(),
+                                     query.action());
+    if (!plan.next())
+        return 0;
+    const QJsonArray plans = QJsonDocument::fromJson(plan.value(0).toString().toUtf8()).array();
+    const QJsonObject top = plans.isEmpty() ? QJsonObject() : plans.first().toObject()[QStringLiteral("Plan")].toObject();
+    return top[QStringLiteral("Plan Rows")].toDouble() * top[QStringLiteral("Plan Width")].toDouble();
+}
+
+// Reads the rows of an executed statement into `rows` (created from its columns on
+// the first call), keeping only those of the kind; returns how many rows it read.
+int readRows(QSqlQuery& result, const QString& action, ProductKind kind, std::shared_ptr<report::CompactRows>& rows) {
+    if (!rows) {
+        const QSqlRecord record = result.record();
+        QStringList fields;
+        for (int i = 0; i < record.count(); ++i)
+            fields.append(record.fieldName(i).toLower());
+        rows = std::make_shared<report::CompactRows>(fields);
     }
-    connection.exec(QStringLiteral("close report_rows"), {}, query.action());
-    reading.commit();
+    const int naimenColumn = static_cast<int>(rows->fields().indexOf(QStringLiteral("naimen")));
+    const std::optional<int> kept = naimenOf(kind);
+    int read = 0;
+    auto take = [&](auto valueOf) {
+        ++read;
+        if (kept && (naimenColumn < 0 ? 0 : valueOf(naimenColumn).toInt()) != *kept)
+            return;
+        rows->appendRow(valueOf);
+    };
+    // Through bound arrays, a block of rows per call; value by value where the
+    // driver cannot.
+    const bool inBlocks = forEachRow(result, action, [&take](QList<QVariant>& values) {
+        take([&values](int column) -> const QVariant& { return values[column]; });
+    });
+    if (!inBlocks)
+        while (result.next())
+            take([&result](int column) { return result.value(column); });
+    return read;
+}
+
+}  // namespace
+
+std::shared_ptr<report::CompactRows> fetchReportRows(const Dataset& query, ProductKind kind) {
+    Connection& connection = query.connection();
+    std::shared_ptr<report::CompactRows> rows;
+    if (expectedResultBytes(connection, query) <= kLargestPlainResultBytes) {
+        QSqlQuery result = connection.exec(query.sql(), query.params(), query.action());
+        readRows(result, query.action(), kind, rows);
+    } else {
+        // The cursor lives in a transaction of its own. It is planned for its first
+        // tenth by default (an index walk instead of a sort); every row is read here,
+        // so it is planned as the whole query is.
+        Transaction reading(connection);
+        connection.exec(QStringLiteral("set local cursor_tuple_fraction = 1"), {}, query.action());
+        connection.exec(QStringLiteral("declare report_rows no scroll cursor for ") + query.sql(), query.params(),
+                        query.action());
+        const QString fetch = QStringLiteral("fetch forward %1 from report_rows").arg(kCursorChunk);
+        for (int read = kCursorChunk; read == kCursorChunk;) {
+            QSqlQuery chunk = connection.exec(fetch, {}, query.action());
+            read = readRows(chunk, query.action(), kind, rows);
+        }
+        connection.exec(QStringLiteral("close report_rows"), {}, query.action());
+        reading.commit();
+    }
     rows->squeeze();
     return rows;
 }

@@ -25,7 +25,9 @@ void applyProductKind(Dataset& query, ProductKind kind);
 // The query's result rows of that kind, read straight into the compact rows of a
 // printed report (the statement and parameters of the query, whose own rows stay
 // closed): a report of a year holds many rows, and this holds them in a fraction of
-// the space. Throws DbError as opening the query does.
+// the space. A result the planner expects to be small comes by the plain statement
+// (which may get a parallel plan), a large one through a cursor, a chunk at a time,
+// so the driver never holds it whole. Throws DbError as opening the query does.
 std::shared_ptr<report::CompactRows> fetchReportRows(const Dataset& query, ProductKind kind);
 
 }  // namespace reports

@@ -1,8 +1,13 @@
 #include "reports/reports_window.h"
 
+#include "core/controls.h"
 #include "core/data_module.h"
+#include "core/date_picker.h"
 #include "core/guard.h"
+#include "core/message_box.h"
+#include "core/period_close.h"
 #include "core/wait_cursor.h"
+#include "rules/closed_period.h"
 #include "rules/journal_rules.h"
 #include "reports/excel_export.h"
 #include "reports/export_progress.h"
@@ -12,6 +17,8 @@
 #include "reports/report_engine/report.h"
 #include "reports/report_engine/report_preview.h"
 #include "reports/report_texts.h"
+#include "reports/unpriced_records.h"
+#include "rules/number_value.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -26,7 +33,6 @@
 
 namespace {
 
-
 // A group box whose caption is bold while its contents keep the window's font.
 QGroupBox* boldGroup(const QString& title, const QString& name, QWidget* parent) {
     auto* box = new QGroupBox(title, parent);
@@ -35,21 +41,14 @@ QGroupBox* boldGroup(const QString& title, const QString& name, QWidget* parent)
     return box;
 }
 
-QPushButton* button(const QString& caption, const QString& name, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // The button of a report of the period reports' table: its name and objectName.
 QPushButton* reportButton(reports::ReportAction action, QWidget* parent) {
     const reports::PeriodReportEntry& entry = reports::periodReport(action);
-    return button(entry.name, entry.button, parent);
+    return controls::button(parent, entry.button, entry.name, controls::Enter::NotPressed);
 }
 
 QDateEdit* datePicker(const QString& name, QWidget* parent) {
-    auto* picker = new QDateEdit(parent);
+    auto* picker = new DatePicker(parent);
     picker->setObjectName(name);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
@@ -64,30 +63,37 @@ TForm18::TForm18(QWidget* parent) : Window(parent), XLS_Rep(DataModule6->ADO_DB,
     XLS_Rep.setSql(reports::periodReport(reports::ReportAction::ExcelProducts).query);
     XLS_Rep.setAction(reports::periodReport(reports::ReportAction::ExcelProducts).readAction);
 
+    // The window is 180 × 338; the controls have fixed places in one column, each as
+    // wide as the column, so the longest caption, "Детальный отчет по продукции", has
+    // the whole width less the buttons' frames.
+    setFixedSize(180, 338);
+    constexpr int kLeft = 2;
+    constexpr int kWidth = 180 - 2 * kLeft;
+
     RadioGroup1 = boldGroup(QStringLiteral("Вид продукции"), QStringLiteral("RadioGroup1"), this);
+    RadioGroup1->setGeometry(kLeft, 2, kWidth, 78);
     kindEntries_ = new QButtonGroup(this);
-    auto* kinds = new QVBoxLayout(RadioGroup1);
     const QStringList entries{QStringLiteral("Все"), QStringLiteral("Готовая продукция"), QStringLiteral("Заготовки")};
     for (int i = 0; i < entries.size(); ++i) {
         auto* entry = new QRadioButton(entries[i], RadioGroup1);
         entry->setObjectName(QStringLiteral("RadioGroup1Item%1").arg(i));
+        entry->setGeometry(8, 17 + 19 * i, kWidth - 16, 19);
         kindEntries_->addButton(entry, i);
-        kinds->addWidget(entry);
     }
     kindEntries_->button(0)->setChecked(true);
 
     GroupBox1 = boldGroup(QStringLiteral("Период отбора"), QStringLiteral("GroupBox1"), this);
-    auto* period = new QGridLayout(GroupBox1);
+    GroupBox1->setGeometry(kLeft, 82, kWidth, 68);
     Label1 = new QLabel(QStringLiteral("с"), GroupBox1);
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(8, 17, 20, 21);
     DTPicker1 = datePicker(QStringLiteral("DTPicker1"), GroupBox1);
+    DTPicker1->setGeometry(30, 17, kWidth - 38, 21);
     Label2 = new QLabel(QStringLiteral("по"), GroupBox1);
     Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(8, 41, 20, 21);
     DTPicker2 = datePicker(QStringLiteral("DTPicker2"), GroupBox1);
-    period->addWidget(Label1, 0, 0);
-    period->addWidget(DTPicker1, 0, 1);
-    period->addWidget(Label2, 1, 0);
-    period->addWidget(DTPicker2, 1, 1);
+    DTPicker2->setGeometry(30, 41, kWidth - 38, 21);
 
     Button4 = reportButton(reports::ReportAction::Workers, this);
     Button2 = reportButton(reports::ReportAction::Products, this);
@@ -95,17 +101,21 @@ TForm18::TForm18(QWidget* parent) : Window(parent), XLS_Rep(DataModule6->ADO_DB,
     Button3 = reportButton(reports::ReportAction::DetailedProducts, this);
     Button6 = reportButton(reports::ReportAction::ExcelProducts, this);
     Button6->setText(ExportProgress::caption(0, 0));
-    Button5 = button(QStringLiteral("Выход"), QStringLiteral("Button5"), this);
+    Button5 = controls::button(this, QStringLiteral("Button5"), QStringLiteral("Выход"), controls::Enter::NotPressed);
 
-    auto* column = new QVBoxLayout(this);
-    column->setSizeConstraint(QLayout::SetFixedSize);
-    column->addWidget(RadioGroup1);
-    column->addWidget(GroupBox1);
-    for (QPushButton* b : {Button4, Button2, Button1, Button3, Button6})
-        column->addWidget(b);
-    column->addStretch();
-    column->addWidget(Button5);
-    setMinimumSize(180, 338);
+    // The stand-in for Tahoma (DejaVu Sans) is wider than Tahoma: at the window's 180
+    // pixels "Детальный отчет по продукции" would be cut. The report buttons take the
+    // window's font semi-condensed (a condensed face where one is installed, else the
+    // same face drawn narrower), in which every caption fits whole.
+    QFont narrow = font();
+    narrow.setStretch(QFont::SemiCondensed);
+    int top = 154;
+    for (QPushButton* b : {Button4, Button2, Button1, Button3, Button6}) {
+        b->setFont(narrow);
+        b->setGeometry(kLeft, top, kWidth, 25);
+        top += 27;
+    }
+    Button5->setGeometry(kLeft, 338 - 27, kWidth, 25);
 
     // The previous month until the journal sets the period before each showing.
     const journal::Period lastMonth = journal::previousMonth(QDate::currentDate());
@@ -144,14 +154,27 @@ void TForm18::runPrintedReport(reports::ReportAction action) {
     query.close();
     WaitCursor wait;
     reports::setReportPeriod(query, DTPicker1->date(), DTPicker2->date());
+    const QString title = reports::reportTitle(titleText, DTPicker1->date(), DTPicker2->date());
     layout.item(QStringLiteral("QRLabel1"))->text =
-        reports::reportTitle(titleText, DTPicker1->date(), DTPicker2->date());
-    layout.shareRows(reports::fetchReportRows(query, productKind()));
-    // The document keeps the rows while its preview lays out the pages it shows.
-    const report::Document document = layout.prepare();
-    layout.setRows(nullptr);
-    wait.restore();
-    report::showPreview(document, this, titleText.trimmed());
+        title + closed_period::reportNote(DTPicker1->date(), DTPicker2->date(),
+                                          period_close::closedUntil(DataModule6->ADO_DB));
+    try {
+        layout.shareRows(reports::fetchReportRows(query, productKind()));
+        // The document keeps the rows while its preview lays out the pages it shows.
+        report::Document document = layout.prepare();
+        // The caption and a saved file's title carry the period, as the printed title does.
+        document.title = title.trimmed();
+        layout.setRows(nullptr);
+        wait.restore();
+        report::showPreview(document, this);
+    } catch (const numbers::NotANumber& e) {
+        // A stored value that is no number would drop out of its total: no report, and
+        // which records carry it.
+        layout.setRows(nullptr);
+        wait.restore();
+        msg::standardError(
+            reports::refusalNamingRecords(query.connection(), DTPicker1->date(), DTPicker2->date(), e.text()));
+    }
 }
 
 void TForm18::Button4Click() { runPrintedReport(reports::ReportAction::Workers); }
@@ -168,8 +191,10 @@ void TForm18::Button6Click() {
     reports::setReportPeriod(XLS_Rep, DTPicker1->date(), DTPicker2->date());
     reports::applyProductKind(XLS_Rep, productKind());
     XLS_Rep.open();
-    if (ExcelOpen(QString(), QStringLiteral("Отчет по продукции")) == -1)
-        return;
+    if (const Refusable<int> opened = ExcelOpen(QString(), QStringLiteral("Отчет по продукции")); opened.value == -1)
+        return msg::errors(opened.refusals);
+    // The workbook's title carries the period, as a printed report's does.
+    excel::setActiveTitle(reports::productSheetTitle(DTPicker1->date(), DTPicker2->date()));
     Button6->setText(ExportProgress::caption(0, XLS_Rep.recordCount()));
     // The spreadsheet is filled without serving the event loop; the caption is
     // repainted at once so that the progress shows.
@@ -181,10 +206,4 @@ void TForm18::Button6Click() {
             Button6->repaint();
         });
     ExcelSetVisible(true);
-}
-
-void TForm18::showEvent(QShowEvent* event) {
-    Window::showEvent(event);
-    if (!event->spontaneous() && centredOver_ && centredOver_->isVisible())
-        move(centredOver_->frameGeometry().center() - rect().center());
 }

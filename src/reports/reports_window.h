@@ -41,8 +41,6 @@ public:
     QPushButton* Button5;     // "Выход"
     Dataset XLS_Rep;
 
-    // The window it opens centred over while that is shown (the journal).
-    void setCentredOver(QWidget* window) { centredOver_ = window; }
     // The period the window opens with: "с" `from`, "по" `to`.
     void setPeriod(QDate from, QDate to);
 
@@ -56,14 +54,10 @@ public:
     void Button5Click();
     void Button6Click();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     // The steps the four printed reports share: period, kind filter, title, preview.
     void runPrintedReport(reports::ReportAction action);
 
-    QWidget* centredOver_ = nullptr;
 
     QButtonGroup* kindEntries_;
 };

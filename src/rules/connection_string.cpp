@@ -1,5 +1,6 @@
 #include "rules/connection_string.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -54,17 +55,40 @@ bool isUnixSocket(const QString& server) {
     return server.isEmpty() || server.startsWith(u'/') || server.startsWith(u'@');
 }
 
-QString driverConnectionString(const ConnectionTarget& target, const QString& user, const QString& sslMode) {
+QString serverPort(const QString& portSetting) {
+    if (portSetting.isEmpty())
+        return QStringLiteral("5432");
+    // Digits only: toInt() alone would take "+5432" or " 5432".
+    bool ok = false;
+    const int port = portSetting.toInt(&ok);
+    const bool digits = std::all_of(portSetting.begin(), portSetting.end(),
+                                    [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!digits || !ok || port < 1 || port > 65535)
+        throw ConnectionRefused(QStringLiteral("Порт сервера (настройка server/port) должен быть числом от 1 до 65535."));
+    return QString::number(port);
+}
+
+QString defaultDriverName() {
+#ifdef _WIN32
+    return QStringLiteral("PostgreSQL Unicode(x64)");
+#else
+    return QStringLiteral("PostgreSQL UNICODE");
+#endif
+}
+
+QString driverConnectionString(const ConnectionTarget& target, const QString& user, const QString& sslMode,
+                               const QString& port, const QString& driver) {
     refuseBreakingOut(target.database, QStringLiteral("Имя базы данных"));
     refuseBreakingOut(target.server, target.serverFromSettings
                                          ? QStringLiteral("Адрес сервера (настройка server/address)")
                                          : QStringLiteral("Адрес сервера"));
     refuseBreakingOut(user, QStringLiteral("Пользователь БД (настройка server/user)"));
+    refuseBreakingOut(driver, QStringLiteral("Драйвер ODBC (настройка server/driver)"));
     const std::vector<std::pair<const char*, QString>> options = {
-        {"DRIVER", QStringLiteral("{PostgreSQL UNICODE}")},
+        {"DRIVER", u'{' + (driver.isEmpty() ? defaultDriverName() : driver) + u'}'},
         {"DATABASE", target.database},
         {"SERVER", target.server},
-        {"PORT", QStringLiteral("5432")},
+        {"PORT", serverPort(port)},
         {"UID", user},
         {"PWD", QString()},
         {"SSLmode", sslModeFor(target.server, sslMode)},

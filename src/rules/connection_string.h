@@ -41,6 +41,10 @@ QStringList sslModes();
 // rather than a host reached over the network.
 bool isUnixSocket(const QString& server);
 
+// The port of the setting server/port: without it 5432, PostgreSQL's own. Anything
+// but a whole number from 1 to 65535 is refused (ConnectionRefused).
+QString serverPort(const QString& portSetting);
+
 // The ODBC driver connection string. The password is left empty on purpose: the
 // driver's libpq then takes it from PostgreSQL's password file or environment, so
 // it is never kept in the settings nor in this string.
@@ -53,6 +57,15 @@ bool isUnixSocket(const QString& server);
 // setting server/sslmode, one of sslModes(), empty for the default "allow") applies
 // to a server reached over the network; over a Unix socket, which carries no SSL, the
 // mode stays "allow".
-QString driverConnectionString(const ConnectionTarget& target, const QString& user, const QString& sslMode = {});
+// `port` is the setting server/port (see serverPort()). `driver` is the setting
+// server/driver, the name the ODBC driver is registered under; empty for this
+// platform's usual name (defaultDriverName()). It is refused like the other values.
+QString driverConnectionString(const ConnectionTarget& target, const QString& user, const QString& sslMode = {},
+                               const QString& port = {}, const QString& driver = {});
+
+// The name PostgreSQL's ODBC driver is registered under where none is set:
+// "PostgreSQL UNICODE" on Linux (unixODBC matches "PostgreSQL Unicode" regardless of
+// case), "PostgreSQL Unicode(x64)" on Windows, where the 64-bit psqlODBC registers so.
+QString defaultDriverName();
 
 }  // namespace app

@@ -1,7 +1,6 @@
 #include "rules/roles.h"
 
-
-namespace app {
+namespace roles {
 
 namespace {
 
@@ -40,6 +39,8 @@ constexpr Restriction kRoleMatrix[] = {
     // "История изменений" and "История записи": the administrator and the economist.
     {RoleWindow::Journal, "N12", foreman | warehouse},
     {RoleWindow::Journal, "N13", foreman | warehouse},
+    // "Закрытие периода": the administrator alone.
+    {RoleWindow::Journal, "N14", economist | foreman | warehouse},
     {RoleWindow::Reports, "Button1", foreman | warehouse},
     {RoleWindow::Reports, "Button2", foreman | warehouse},
     {RoleWindow::Reports, "Button4", foreman | warehouse},
@@ -77,4 +78,11 @@ QList<RoleRestriction> restrictionsOf(Role role) {
     return off;
 }
 
-}  // namespace app
+QList<RoleRestriction> tableControls() {
+    QList<RoleRestriction> all;
+    for (const Restriction& r : kRoleMatrix)
+        all.append({r.window, r.control, r.entryBeforeOff});
+    return all;
+}
+
+}  // namespace roles

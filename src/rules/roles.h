@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-namespace app {
+namespace roles {
 
 // What the accepted access code allows for the rest of the run. The role lives only
 // in the running client; nothing stores it.
@@ -26,5 +26,7 @@ struct RoleRestriction {
 };
 // The table's controls that the role may not use, in the table's order.
 QList<RoleRestriction> restrictionsOf(Role role);
+// Every control the table names, whichever roles it is off for, in the table's order.
+QList<RoleRestriction> tableControls();
 
-}  // namespace app
+}  // namespace roles

@@ -10,19 +10,19 @@ const QString kProgram = QStringLiteral("piecework");
 constexpr int kMaxNameBytes = 63;
 
 struct RoleWords {
-    Role role;
+    roles::Role role;
     const char* token;     // in the session name
     const char* caption;   // as the floor says it
 };
 
 constexpr RoleWords kRoles[] = {
-    {Role::Economist, "economist", "Экономист"},
-    {Role::Foreman, "foreman", "Мастер"},
-    {Role::Warehouse, "warehouse", "Кладовщик"},
-    {Role::Administrator, "administrator", "Администратор"},
+    {roles::Role::Economist, "economist", "Экономист"},
+    {roles::Role::Foreman, "foreman", "Мастер"},
+    {roles::Role::Warehouse, "warehouse", "Кладовщик"},
+    {roles::Role::Administrator, "administrator", "Администратор"},
 };
 
-const RoleWords& wordsOf(Role role) {
+const RoleWords& wordsOf(roles::Role role) {
     for (const RoleWords& words : kRoles)
         if (words.role == role)
             return words;
@@ -40,7 +40,7 @@ QString asciiWord(const QString& text) {
 
 }  // namespace
 
-QString sessionName(Role role, const BuildStamp& stamp, const QString& workstation) {
+QString sessionName(roles::Role role, const BuildStamp& stamp, const QString& workstation) {
     const QString head = QStringLiteral("%1 %2 %3.%4")
                              .arg(kProgram, QLatin1String(wordsOf(role).token))
                              .arg(stamp.date)
@@ -51,7 +51,7 @@ QString sessionName(Role role, const BuildStamp& stamp, const QString& workstati
     return (head + u' ' + host).left(kMaxNameBytes);
 }
 
-std::optional<Role> roleOfSessionName(const QString& name) {
+std::optional<roles::Role> roleOfSessionName(const QString& name) {
     const QStringList words = name.split(u' ');
     if (words.size() < 2 || words[0] != kProgram)
         return std::nullopt;
@@ -61,6 +61,6 @@ std::optional<Role> roleOfSessionName(const QString& name) {
     return std::nullopt;
 }
 
-QString roleCaption(Role role) { return QString::fromUtf8(wordsOf(role).caption); }
+QString roleCaption(roles::Role role) { return QString::fromUtf8(wordsOf(role).caption); }
 
 }  // namespace app

@@ -13,12 +13,12 @@
 // English word and the workstation is cut to what fits.
 namespace app {
 
-QString sessionName(Role role, const BuildStamp& stamp, const QString& workstation);
+QString sessionName(roles::Role role, const BuildStamp& stamp, const QString& workstation);
 
 // The role a session name of the program gives; nothing for a name another tool sent.
-std::optional<Role> roleOfSessionName(const QString& name);
+std::optional<roles::Role> roleOfSessionName(const QString& name);
 
 // The role in the floor's words: "Экономист", "Мастер", "Кладовщик", "Администратор".
-QString roleCaption(Role role);
+QString roleCaption(roles::Role role);
 
 }  // namespace app

@@ -1,5 +1,5 @@
 #include "core/data_module.h"
-#include "windows/datasets.h"
+#include "timesheet/timesheet_datasets.h"
 
 namespace {
 

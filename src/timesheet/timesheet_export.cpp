@@ -1,5 +1,6 @@
 #include "timesheet/timesheet_export.h"
 
+#include "core/message_box.h"
 #include "core/dataset.h"
 #include "reports/excel_export.h"
 #include "reports/report_engine/row_source.h"
@@ -9,8 +10,10 @@ namespace timesheet {
 bool exportMonth(const Dataset& month, const QString& monthName, const QString& yearText,
                  const std::function<void(int written, int total)>& rowsWritten) {
     const QString title = monthName + u' ' + yearText;
-    if (ExcelOpen(QString(), QStringLiteral("Табель ") + title) == -1)
+    if (const Refusable<int> opened = ExcelOpen(QString(), QStringLiteral("Табель ") + title); opened.value == -1) {
+        msg::errors(opened.refusals);
         return false;
+    }
     ExcelSetVisible(false);
 
     const int total = month.recordCount();

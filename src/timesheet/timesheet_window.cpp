@@ -1,10 +1,13 @@
 #include "timesheet/timesheet_window.h"
 
+#include "core/controls.h"
 #include "core/data_grid.h"
 #include "core/data_module.h"
 #include "core/dataset.h"
 #include "core/guard.h"
 #include "core/message_box.h"
+#include "core/period_close.h"
+#include "rules/closed_period.h"
 #include "core/wait_cursor.h"
 #include "reports/export_progress.h"
 #include "timesheet/timesheet_export.h"
@@ -19,6 +22,7 @@
 #include <QShowEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -30,14 +34,6 @@ const QColor kTotalBackground(225, 228, 255);
 const QColor kMoneyGreen(192, 220, 192);
 const QColor kSilver(192, 192, 192);
 const QColor kWeekendRed(Qt::red);
-
-
-QPushButton* button(const QString& name, const QString& caption, QWidget* parent) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QList<GridColumn> sheetColumns() {
     QList<GridColumn> columns{{QStringLiteral("fio"), QStringLiteral("Фамилия И. О."), 208}};
@@ -76,9 +72,13 @@ TForm19::TForm19(QWidget* parent) : Window(parent) {
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->addItems(timesheet::yearList(QDate::currentDate().year()));
     ComboBox2->setCurrentIndex(-1);
-    Button5 = button(QStringLiteral("Button5"), QStringLiteral("Обновить"), this);
-    Button6 = button(QStringLiteral("Button6"), QStringLiteral("Печать"), this);
-    Button4 = button(QStringLiteral("Button4"), QStringLiteral("Выход"), this);
+    Button5 = controls::button(this, QStringLiteral("Button5"), QStringLiteral("Обновить"),
+                               controls::Enter::NotPressed);
+    Button6 = controls::button(this, QStringLiteral("Button6"), QStringLiteral("Печать"), controls::Enter::NotPressed);
+    Button4 = controls::button(this, QStringLiteral("Button4"), QStringLiteral("Выход"), controls::Enter::NotPressed);
+    LabelClosed = new QLabel(this);
+    LabelClosed->setObjectName(QStringLiteral("LabelClosed"));
+    LabelClosed->setStyleSheet(QStringLiteral("color: #FF0000; font-weight: bold;"));
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -98,8 +98,10 @@ TForm19::TForm19(QWidget* parent) : Window(parent) {
     DBGrid2 = grids[1];
     DBGrid3 = grids[2];
 
-    Button1 = button(QStringLiteral("Button1"), QStringLiteral("Перестроить"), TabSheet1);
-    Button2 = button(QStringLiteral("Button2"), QStringLiteral("Excel"), TabSheet1);
+    Button1 = controls::button(TabSheet1, QStringLiteral("Button1"), QStringLiteral("Перестроить"),
+                               controls::Enter::NotPressed);
+    Button2 = controls::button(TabSheet1, QStringLiteral("Button2"), QStringLiteral("Excel"),
+                               controls::Enter::NotPressed);
     PB = new QProgressBar(TabSheet1);
     PB->setObjectName(QStringLiteral("PB"));
     PB->setMinimum(1);
@@ -126,6 +128,8 @@ TForm19::TForm19(QWidget* parent) : Window(parent) {
     top->addWidget(ComboBox2);
     top->addWidget(Button5);
     top->addWidget(Button6);
+    top->addSpacing(12);
+    top->addWidget(LabelClosed);
     top->addStretch();
     top->addWidget(Button4);
     auto* layout = new QVBoxLayout(this);
@@ -182,6 +186,9 @@ int TForm19::selectYear(int wanted) {
 void TForm19::ComboBox1Change() {
     const int m = month();
     const int y = year();
+    closedUntil_ = period_close::closedUntil(DataModule6->ADO_DB);
+    LabelClosed->setText(closed_period::hasClosedDay(m, y, closedUntil_) ? closed_period::notice(closedUntil_)
+                                                                         : QString());
     for (int page = 0; page < 3; ++page) {
         Dataset* sheet = shiftSheet(page);
         sheet->close();
@@ -274,6 +281,11 @@ void TForm19::Button1Click() {
         msg::error(QStringLiteral("Выберите год."));
         return;
     }
+    // The database refuses the rebuild of a closed month too, in the same words.
+    if (closed_period::hasClosedDay(m, y, closedUntil_)) {
+        msg::error(closed_period::refusal(closedUntil_));
+        return;
+    }
     WaitCursor wait;
     for (int page = 0; page < 3; ++page)
         shiftSheet(page)->close();
@@ -360,10 +372,6 @@ bool TForm19::event(QEvent* event) {
 }
 
 void TForm19::showEvent(QShowEvent* event) {
-    // Centred on the window that opens it (the journal).
-    QWidget* opener = QApplication::activeWindow();
-    if (opener && opener != this && !event->spontaneous())
-        move(opener->frameGeometry().center() - QPoint(width() / 2, height() / 2));
     Window::showEvent(event);
     FormActivate();
 }

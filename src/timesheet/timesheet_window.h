@@ -3,12 +3,14 @@
 #include "core/window.h"
 #include "rules/timesheet_rules.h"
 
+#include <QDate>
 #include <QVariant>
 #include <array>
 
 class DataGrid;
 class DatasetModel;
 class QComboBox;
+class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
@@ -43,6 +45,7 @@ public:
     QComboBox* ComboBox2;   // years
     QPushButton* Button5;   // "Обновить"
     QPushButton* Button4;   // "Выход"
+    QLabel* LabelClosed;    // "Период по 30.11.2026 закрыт" while the month has a closed day
 
     // Selects the year in ComboBox2; a year it does not list selects the nearest
     // listed one with a note to the user. Returns the year selected.
@@ -54,7 +57,8 @@ public:
     int month() const;
     int year() const;
 
-    // Loads the three shifts of the chosen month and sets the day columns' looks.
+    // Loads the three shifts of the chosen month and sets the day columns' looks; a month
+    // with a closed day is shown read-only: "Перестроить" says so instead of rebuilding.
     void ComboBox1Change();
     // The looks of the grids' cells (all three grids).
     QVariant DBGrid1DrawColumnCell(const DataGrid& grid, int row, const QString& field, int role) const;
@@ -79,4 +83,5 @@ private:
     void setOperationsEnabled(bool enabled);
 
     std::array<timesheet::DayColumn, 31> dayColumns_{};
+    QDate closedUntil_;
 };

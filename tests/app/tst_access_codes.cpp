@@ -4,9 +4,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using app::Role;
+using roles::Role;
 
-Q_DECLARE_METATYPE(std::optional<app::Role>)
+Q_DECLARE_METATYPE(std::optional<roles::Role>)
 
 // The access codes: kept only as hashes, compared whole and in letter case, in a
 // fixed order of the roles.
@@ -80,23 +80,23 @@ private slots:
 
     void roleOf_data() {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<std::optional<Role>>("role");
-        QTest::newRow("economist") << "econom" << std::optional(Role::Economist);
-        QTest::newRow("foreman") << "foreman" << std::optional(Role::Foreman);
-        QTest::newRow("warehouse") << "sklad" << std::optional(Role::Warehouse);
-        QTest::newRow("first administrator") << "12345678" << std::optional(Role::Administrator);
-        QTest::newRow("second administrator") << "2468" << std::optional(Role::Administrator);
-        QTest::newRow("blanks around") << "  sklad\t" << std::optional(Role::Warehouse);
-        QTest::newRow("other letter case") << "Sklad" << std::optional<Role>();
-        QTest::newRow("all capitals") << "FOREMAN" << std::optional<Role>();
-        QTest::newRow("part of a code") << "skla" << std::optional<Role>();
-        QTest::newRow("code with more after it") << "skladx" << std::optional<Role>();
-        QTest::newRow("empty") << "" << std::optional<Role>();
-        QTest::newRow("blanks only") << "   " << std::optional<Role>();
+        QTest::addColumn<std::optional<roles::Role>>("role");
+        QTest::newRow("economist") << "econom" << std::optional(roles::Role::Economist);
+        QTest::newRow("foreman") << "foreman" << std::optional(roles::Role::Foreman);
+        QTest::newRow("warehouse") << "sklad" << std::optional(roles::Role::Warehouse);
+        QTest::newRow("first administrator") << "12345678" << std::optional(roles::Role::Administrator);
+        QTest::newRow("second administrator") << "2468" << std::optional(roles::Role::Administrator);
+        QTest::newRow("blanks around") << "  sklad\t" << std::optional(roles::Role::Warehouse);
+        QTest::newRow("other letter case") << "Sklad" << std::optional<roles::Role>();
+        QTest::newRow("all capitals") << "FOREMAN" << std::optional<roles::Role>();
+        QTest::newRow("part of a code") << "skla" << std::optional<roles::Role>();
+        QTest::newRow("code with more after it") << "skladx" << std::optional<roles::Role>();
+        QTest::newRow("empty") << "" << std::optional<roles::Role>();
+        QTest::newRow("blanks only") << "   " << std::optional<roles::Role>();
     }
     void roleOf() {
         QFETCH(QString, typed);
-        QFETCH(std::optional<Role>, role);
+        QFETCH(std::optional<roles::Role>, role);
         app::settings::useFile(allCodesFile_);
         QCOMPARE(app::codes::roleOf(app::codes::trimmed(typed)), role);
     }
@@ -105,8 +105,8 @@ private slots:
     void missingCodeGrantsNothing() {
         useCodes({{"economist", "econom"}});
         for (const QString& typed : {QString(), QStringLiteral(" "), QStringLiteral("foreman"), QStringLiteral("0")})
-            QCOMPARE(app::codes::roleOf(app::codes::trimmed(typed)), std::optional<Role>());
-        QCOMPARE(app::codes::roleOf("econom"), std::optional(Role::Economist));
+            QCOMPARE(app::codes::roleOf(app::codes::trimmed(typed)), std::optional<roles::Role>());
+        QCOMPARE(app::codes::roleOf("econom"), std::optional(roles::Role::Economist));
     }
 
     // A value that is not a hash (typed into the file by hand) matches nothing, not
@@ -114,13 +114,13 @@ private slots:
     void codeInTheClearGrantsNothing() {
         useCodes({});
         app::settings::store().setValue("codes/admin2", "2468");
-        QCOMPARE(app::codes::roleOf("2468"), std::optional<Role>());
+        QCOMPARE(app::codes::roleOf("2468"), std::optional<roles::Role>());
     }
 
     // When two settings hold the same code, the first role in the order decides.
     void firstRoleInOrderDecides() {
         useCodes({{"admin1", "same"}, {"warehouse", "same"}, {"foreman", "same"}});
-        QCOMPARE(app::codes::roleOf("same"), std::optional(Role::Foreman));
+        QCOMPARE(app::codes::roleOf("same"), std::optional(roles::Role::Foreman));
     }
 };
 

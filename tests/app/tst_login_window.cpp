@@ -1,4 +1,5 @@
 #include "app/access_codes.h"
+#include "app/apply_role.h"
 #include "core/data_module.h"
 #include "windows/forms.h"
 #include "app/login_window.h"
@@ -95,20 +96,20 @@ private slots:
                            "Form1.RadioButton1", "Form1.RadioButton2", "Form1.RadioButton3",
                            "Form1.RadioButton4", "Form1.CBox1", "Form1.DateT", "Form1.DBGrid2",
                            "Form1.N2", "Form1.N11"}
-            << false << 0 << int(app::Role::Economist);
+            << false << 0 << int(roles::Role::Economist);
         QTest::newRow("foreman") << "foreman"
             << QStringList{"Form1.Button2", "Form1.Button3", "Form1.N2", "Form1.N11", "Form18.Button1",
                            "Form18.Button2", "Form18.Button4", "Form18.Button6"}
-            << true << 0 << int(app::Role::Foreman);
+            << true << 0 << int(roles::Role::Foreman);
         QTest::newRow("warehouse") << "sklad"
             << QStringList{"Form1.Button1", "Form1.Button2", "Form1.Button3", "Form1.N2", "Form1.N11",
                            "Form18.Button1", "Form18.Button2", "Form18.Button4", "Form18.Button6",
                            "Form18.RadioGroup1"}
-            << false << 1 << int(app::Role::Warehouse);
+            << false << 1 << int(roles::Role::Warehouse);
         QTest::newRow("first administrator, blanks around") << "  12345678 " << QStringList{} << false << 0
-                                                    << int(app::Role::Administrator);
+                                                    << int(roles::Role::Administrator);
         QTest::newRow("second administrator") << "2468" << QStringList{} << false << 0
-                                         << int(app::Role::Administrator);
+                                         << int(roles::Role::Administrator);
     }
     void roleRestrictsWindows() {
         QFETCH(QString, code);
@@ -142,11 +143,11 @@ private slots:
             QVERIFY2(isUsable == !disabled.contains(control),
                      qPrintable(control + (isUsable ? " is usable" : " is disabled")));
             // Code acting for the role without the windows is told the same.
-            const auto roleWindow = window == Form1 ? app::RoleWindow::Journal : app::RoleWindow::Reports;
-            QCOMPARE(app::roleMayUse(app::Role(role), roleWindow, control.section('.', 1)), isUsable);
+            const auto roleWindow = window == Form1 ? roles::RoleWindow::Journal : roles::RoleWindow::Reports;
+            QCOMPARE(roles::roleMayUse(roles::Role(role), roleWindow, control.section('.', 1)), isUsable);
         }
         QCOMPARE(selectedEntry(Form18->findChild<QWidget*>("RadioGroup1")), productKind);
-        QCOMPARE(app::fixedEntry(app::Role(role), app::RoleWindow::Reports, "RadioGroup1"),
+        QCOMPARE(roles::fixedEntry(roles::Role(role), roles::RoleWindow::Reports, "RadioGroup1"),
                  productKind ? productKind : -1);
         // The journal closed: so does the login window, which ends the program.
         QVERIFY(!Form23->isVisible());
@@ -154,6 +155,31 @@ private slots:
     }
 
     // A wrong code is refused with a message and may be corrected any number of times.
+    // Every control the roles' table names is in its window; one renamed is named by the
+    // check the login runs before it applies a role.
+    void roleTableControlsExist_data() {
+        QTest::addColumn<bool>("journal");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("journal button") << true << "Button8";
+        QTest::newRow("journal menu entry") << true << "N14";
+        QTest::newRow("journal grid") << true << "DBGrid2";
+        QTest::newRow("reports button") << false << "Button6";
+        QTest::newRow("reports product kind") << false << "RadioGroup1";
+    }
+    void roleTableControlsExist() {
+        QFETCH(bool, journal);
+        QFETCH(QString, control);
+        ProgramFixture program;
+        QVERIFY2(app::missingRoleControls().isEmpty(), qPrintable(app::missingRoleControls().join(", ")));
+        QWidget* window = journal ? static_cast<QWidget*>(Form1) : static_cast<QWidget*>(Form18);
+        QObject* found = window->findChild<QObject*>(control);
+        QVERIFY(found);
+        found->setObjectName(control + "Renamed");
+        QCOMPARE(app::missingRoleControls(), QStringList{window->objectName() + u'.' + control});
+        found->setObjectName(control);
+        QVERIFY(app::missingRoleControls().isEmpty());
+    }
+
     void wrongCodeRefused() {
         ProgramFixture program;
         storeDemoCodes();

@@ -60,8 +60,8 @@ private slots:
         QVERIFY(written.open(QIODevice::ReadOnly));
         QVERIFY(!written.readAll().contains("zxcvb"));
         app::settings::useFile(file);
-        QCOMPARE(app::codes::roleOf("zxcvb"), std::optional(app::Role::Warehouse));
-        QCOMPARE(app::codes::roleOf("zxcvb "), std::optional<app::Role>());
+        QCOMPARE(app::codes::roleOf("zxcvb"), std::optional(roles::Role::Warehouse));
+        QCOMPARE(app::codes::roleOf("zxcvb "), std::optional<roles::Role>());
     }
 
     // Setting a role's code again replaces the old one and leaves the others alone.
@@ -72,9 +72,9 @@ private slots:
         QCOMPARE(setCode(file, "admin2", "11112222\n3333\n").exitCode, 0);
         QCOMPARE(setCode(file, "admin1", "3333\n44445555\n").exitCode, 0);
         app::settings::useFile(file);
-        QCOMPARE(app::codes::roleOf("11112222"), std::optional<app::Role>());
-        QCOMPARE(app::codes::roleOf("44445555"), std::optional(app::Role::Administrator));
-        QCOMPARE(app::codes::roleOf("3333"), std::optional(app::Role::Administrator));
+        QCOMPARE(app::codes::roleOf("11112222"), std::optional<roles::Role>());
+        QCOMPARE(app::codes::roleOf("44445555"), std::optional(roles::Role::Administrator));
+        QCOMPARE(app::codes::roleOf("3333"), std::optional(roles::Role::Administrator));
     }
 
     void refused_data() {

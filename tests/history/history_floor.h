@@ -34,12 +34,14 @@ inline long long lastLogId(testing::TestDatabase& db) {
     return db.scalar("select coalesce(max(id), 0) from accounts_dep.change_log").toLongLong();
 }
 
-// The log rows after `since` as "table|operation|row|worker|old|new|application_name".
-inline QStringList loggedSince(testing::TestDatabase& db, long long since) {
+// The log rows after `since` as "table|operation|row|worker|old|new|application_name",
+// of one table or of all.
+inline QStringList loggedSince(testing::TestDatabase& db, long long since, const QString& table = QString()) {
     QSqlQuery q = db.sql().exec(
         "select table_name, operation, row_id, coalesce(worker_id::text, ''), coalesce(old_values::text, ''),"
-        " coalesce(new_values::text, ''), application_name from accounts_dep.change_log where id > :id order by id",
-        {{"id", since}}, "read the log");
+        " coalesce(new_values::text, ''), application_name from accounts_dep.change_log where id > :id"
+        " and (:table = '' or table_name = :table) order by id",
+        {{"id", since}, {"table", table}}, "read the log");
     QStringList rows;
     while (q.next()) {
         QStringList fields;
@@ -48,6 +50,12 @@ inline QStringList loggedSince(testing::TestDatabase& db, long long since) {
         rows.append(fields.join(u'|'));
     }
     return rows;
+}
+
+// A time of the log as the history shows it, in SQL: the server's wall clock and its
+// offset (the test's own session keeps the server's time zone).
+inline QString shownMomentSql(const QString& column) {
+    return QStringLiteral("to_char(%1, 'DD.MM.YYYY HH24:MI:SS \"UTC\"TZH:TZM')").arg(column);
 }
 
 // Log rows about March 2023 as the owner places them (no other role may): changes of

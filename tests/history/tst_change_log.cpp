@@ -8,6 +8,7 @@
 #include "history/change_lines.h"
 #include "journal/record_editor.h"
 #include "journal/shift_journal.h"
+#include "timesheet/timesheet_window.h"
 #include "history_floor.h"
 #include "program_fixture.h"
 #include "xlsx_reader.h"
@@ -32,7 +33,7 @@ using namespace history_floor;
 namespace {
 
 QString ownSessionName() {
-    return app::sessionName(app::Role::Administrator, app::programBuildStamp(), QSysInfo::machineHostName());
+    return app::sessionName(roles::Role::Administrator, app::programBuildStamp(), QSysInfo::machineHostName());
 }
 
 void showJournal() {
@@ -140,10 +141,12 @@ struct ClusterRole {
         execOnServer(QStringLiteral("drop role %1").arg(name));
     }
     // psql as this role; the exit status and what it wrote to standard error.
-    QPair<int, QString> psql(const QString& statement) const {
+    QPair<int, QString> psql(const QString& statement, const QString& applicationName = QString()) const {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("PGUSER", name);
+        if (!applicationName.isEmpty())
+            env.insert("PGAPPNAME", applicationName);
         env.insert("PGPASSWORD", "clerk");
         env.remove("PGPASSFILE");
         p.setProcessEnvironment(env);
@@ -196,8 +199,12 @@ private slots:
             " 'kol_vo', 10, 'id_gds_use', 0, 'id_cons_use', 0, 'id_doc_item', 0, 'f_gds_qty_use', 0)::text"
             " from accounts_dep.smena",
             {{"i", floor.product}, {"o", floor.assembly}, {"w", floor.ivanov}}).toString();
-        QCOMPARE(loggedSince(program.db, mark),
+        QCOMPARE(loggedSince(program.db, mark, "accounts_dep.smena"),
                  QStringList{row("accounts_dep.smena", "INSERT", id, floor.ivanov, "", inserted)});
+        // The save wrote the record's hours into its day cell of the time sheet, logged too.
+        const QStringList dayCell = loggedSince(program.db, mark, "accounts_dep.h_tabel");
+        QCOMPARE(dayCell.size(), 1);
+        QVERIFY2(dayCell[0].contains(QStringLiteral("|%1|").arg(floor.ivanov)), qPrintable(dayCell[0]));
 
         mark = lastLogId(program.db);
         inEditor(Form1->Button2, [&](TForm11& e) {
@@ -205,13 +212,13 @@ private slots:
             QTest::mouseClick(e.Button1, Qt::LeftButton);
             QVERIFY(!e.isVisible());
         });
-        QCOMPARE(loggedSince(program.db, mark),
+        QCOMPARE(loggedSince(program.db, mark, "accounts_dep.smena"),
                  QStringList{row("accounts_dep.smena", "UPDATE", id, floor.ivanov, R"({"kol_vo": 10})",
                                  R"({"kol_vo": 12})")});
 
         mark = lastLogId(program.db);
         clickRow(0, true);
-        QCOMPARE(loggedSince(program.db, mark),
+        QCOMPARE(loggedSince(program.db, mark, "accounts_dep.smena"),
                  QStringList{row("accounts_dep.smena", "UPDATE", id, floor.ivanov, R"({"ok": "no"})", R"({"ok": "ok"})")});
 
         // The record's own history, from the journal's menu, on the current record.
@@ -222,7 +229,7 @@ private slots:
             QCOMPARE(windowColumn(5), (QStringList{QString::number(id), QString::number(id), QString::number(id)}));
             QCOMPARE(windowColumn(6), (QStringList{"Иванов И.И.", "Иванов И.И.", "Иванов И.И."}));
             QCOMPARE(windowColumn(3).first(), QStringLiteral("Записи"));
-            QCOMPARE(windowColumn(2).first(), app::roleCaption(app::Role::Administrator) + ", "
+            QCOMPARE(windowColumn(2).first(), "со слов клиента: " + app::roleCaption(roles::Role::Administrator) + ", "
                                                   + ownSessionName().section(u' ', 3));
             const QStringList changes = windowColumn(7);
             QVERIFY2(changes[0].contains("Рабочий: Иванов И.И.; Изделие: СТ-100; Операция: СТ-100; Сборка; "
@@ -238,7 +245,7 @@ private slots:
         QCOMPARE(program.messages.texts(), QStringList{"Удалить позицию из списка?"});
         const QString deleted = QString(inserted).replace(R"("ok": "no")", R"("ok": "ok")")
                                     .replace(R"("kol_vo": 10)", R"("kol_vo": 12)");
-        QCOMPARE(loggedSince(program.db, mark),
+        QCOMPARE(loggedSince(program.db, mark, "accounts_dep.smena"),
                  QStringList{row("accounts_dep.smena", "DELETE", id, floor.ivanov, deleted, "")});
     }
 
@@ -327,9 +334,11 @@ private slots:
         // The roles that may add records have their writes logged under their own login.
         if (role == u"piecework_foreman" || role == u"piecework_administrator") {
             const long long mark = lastLogId(program.db);
-            const auto write = clerk.psql(QStringLiteral(
-                "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id) values ('2026-12-16', 1, %1, %2, %3)")
-                                              .arg(floor.ivanov).arg(floor.product).arg(floor.assembly));
+            const auto write = clerk.psql(QStringLiteral("insert into accounts_dep.smena (data, smena, w_id, i_id, "
+                                                         "o_id, cena) values ('2026-12-16', 1, %1, %2, %3, 7)")
+                                              .arg(floor.ivanov)
+                                              .arg(floor.product)
+                                              .arg(floor.assembly));
             QVERIFY2(write.first == 0, qPrintable(write.second));
             QCOMPARE(program.db.scalar("select db_user from accounts_dep.change_log where id > :id", {{"id", mark}})
                          .toString(),
@@ -393,8 +402,9 @@ private slots:
         addMarchLog(program.db, floor.ivanov, sidorov);
         QStringList expected;
         QSqlQuery q = program.db.sql().exec(
-            QStringLiteral("select to_char(logged_at, 'DD.MM.YYYY HH24:MI:SS') from accounts_dep.change_log"
-                           " where logged_at >= '2023-03-01' and logged_at < '2023-04-01' and (%1) order by logged_at, id")
+            ("select " + shownMomentSql("logged_at")
+             + " from accounts_dep.change_log"
+               " where logged_at >= '2023-03-01' and logged_at < '2023-04-01' and (%1) order by logged_at, id")
                 .arg(QString(condition)
                          .replace("%1", QString::number(floor.ivanov))
                          .replace("%2", QString::number(sidorov))),
@@ -445,6 +455,221 @@ private slots:
             QCOMPARE(book.row(1, r + 2, 8).join(u'|'), shown[r]);
         QVERIFY(shown.last().endsWith("Цена: 7 → 8,25"));
         QVERIFY(book.cell(1, 1, 1).bold);
+    }
+
+    // Every table that decides pay is logged under the login that wrote it, whichever
+    // group role that login is in; what a role may not write is refused and logs nothing.
+    void payTablesLoggedUnderEachRole_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("statement");   // %1 Ivanov's id
+        QTest::addColumn<QString>("logged");      // "table|operation", empty when refused
+        const struct {
+            const char* role;
+            const char* what;
+            const char* statement;
+            const char* logged;
+        } cases[] = {
+            {"piecework_foreman", "rewrites a day of the time sheet",
+             "update accounts_dep.h_tabel set d5 = 24 where w_id = %1", "accounts_dep.h_tabel|UPDATE"},
+            {"piecework_foreman", "adds a month to the time sheet",
+             "insert into accounts_dep.h_tabel (w_id, smena, month, year, d1) values (%1, 2, 11, 2026, 8)",
+             "accounts_dep.h_tabel|INSERT"},
+            {"piecework_foreman", "renames a product", "update cmn_gds_and_srv.gds_and_srv set s_caption = 'X'", ""},
+            {"piecework_warehouse", "rewrites a day of the time sheet", "update accounts_dep.h_tabel set d5 = 1", ""},
+            {"piecework_economist", "renames an operation type", "update accounts_dep.vid_oper set vid = 'X'", ""},
+            {"piecework_economist", "rewrites a day of the time sheet", "update accounts_dep.h_tabel set d5 = 1", ""},
+            {"piecework_administrator", "renames a product through its view",
+             "update accounts_dep.izdel set marka = 'СТ-200'", "cmn_gds_and_srv.gds_and_srv|UPDATE"},
+            {"piecework_administrator", "changes a product's rate",
+             "update cmn_gds_and_srv.gds_and_srv set massa = 2.5", "cmn_gds_and_srv.gds_and_srv|UPDATE"},
+            {"piecework_administrator", "adds a product",
+             "insert into cmn_gds_and_srv.gds_and_srv (s_caption) values ('СТ-300')",
+             "cmn_gds_and_srv.gds_and_srv|INSERT"},
+            {"piecework_administrator", "renames an operation type", "update accounts_dep.vid_oper set vid = 'Резка'",
+             "accounts_dep.vid_oper|UPDATE"},
+            {"piecework_administrator", "adds an operation type",
+             "insert into accounts_dep.vid_oper (vid) values ('Покраска')", "accounts_dep.vid_oper|INSERT"},
+            {"piecework_administrator", "deletes a worker's time sheet",
+             "delete from accounts_dep.h_tabel where w_id = %1", "accounts_dep.h_tabel|DELETE"},
+        };
+        for (const auto& c : cases)
+            QTest::addRow("%s %s", c.role + 10, c.what) << c.role << c.statement << c.logged;
+    }
+    void payTablesLoggedUnderEachRole() {
+        QFETCH(QString, role);
+        QFETCH(QString, statement);
+        QFETCH(QString, logged);
+        ProgramFixture program;
+        Floor floor(program.db);
+        program.db.exec(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, d5)"
+                                       " values (%1, 1, 12, 2026, 8)").arg(floor.ivanov));
+        ClusterRole clerk(program.db, QStringLiteral("grant %1 to %2").arg(role, QStringLiteral("%1")));
+        const long long mark = lastLogId(program.db);
+        const auto outcome = clerk.psql(statement.arg(floor.ivanov));
+        QSqlQuery q = program.db.sql().exec(
+            "select table_name || '|' || operation, db_user from accounts_dep.change_log where id > :id order by id",
+            {{"id", mark}}, "read the log");
+        QStringList rows;
+        while (q.next()) {
+            rows.append(q.value(0).toString());
+            QCOMPARE(q.value(1).toString(), clerk.name);
+        }
+        if (logged.isEmpty()) {
+            QVERIFY(outcome.first != 0);
+            QVERIFY2(outcome.second.contains("permission denied"), qPrintable(outcome.second));
+            QCOMPARE(rows, QStringList());
+        } else {
+            QVERIFY2(outcome.first == 0, qPrintable(outcome.second));
+            QCOMPARE(rows, QStringList{logged});
+        }
+    }
+
+    // A log line names the worker, product and operation as they were named when the
+    // change was made: renaming them later leaves the old lines as they were.
+    void namesAsAtTheChange() {
+        ProgramFixture program;
+        Floor floor(program.db);
+        const int record = program.db.scalar(
+            QStringLiteral("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, kol_vo)"
+                           " values (current_date, 1, %1, %2, %3, 10) returning id")
+                .arg(floor.ivanov).arg(floor.product).arg(floor.assembly)).toInt();
+        program.db.exec(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, d5)"
+                                       " values (%1, 1, 12, 2026, 8)").arg(floor.ivanov));
+        // Renamed afterwards, as a foreman's friend in the office might.
+        program.db.exec("update accounts_dep.izdel set marka = 'СТ-999'");
+        program.db.exec("update accounts_dep.vid_oper set vid = 'Резка'");
+        program.db.exec(QStringLiteral("update accounts_dep.person set fio = 'Петров-Иванов' where id = %1")
+                            .arg(floor.ivanov));
+        showJournal();
+        inHistory(Form1->N12, [&] {
+            QStringList lines = windowLines();
+            auto lineOf = [&](const QString& table, const QString& action, int rowId) {
+                for (const QString& line : lines) {
+                    const QStringList cells = line.split(u'|');
+                    if (cells[3] == table && cells[4] == action && cells[5] == QString::number(rowId))
+                        return cells;
+                }
+                return QStringList();
+            };
+            const QStringList inserted = lineOf("Записи", "Добавление", record);
+            QVERIFY2(!inserted.isEmpty(), qPrintable(lines.join('\n')));
+            QCOMPARE(inserted[6], QStringLiteral("Иванов И.И."));
+            QVERIFY2(inserted[7].contains("Рабочий: Иванов И.И.; Изделие: СТ-100; Операция: СТ-100; Сборка; "
+                                          "Готовая продукция"),
+                     qPrintable(inserted[7]));
+            const QStringList sheet = lineOf("Табель", "Добавление",
+                                             program.db.scalar("select id from accounts_dep.h_tabel").toInt());
+            QVERIFY2(!sheet.isEmpty(), qPrintable(lines.join('\n')));
+            QCOMPARE(sheet[6], QStringLiteral("Иванов И.И."));
+            QVERIFY2(sheet[7].contains("Рабочий: Иванов И.И.; Смена: Смена №1; Месяц: 12; Год: 2026; День 1: 0"),
+                     qPrintable(sheet[7]));
+            const QStringList renamed = lineOf("Изделия", "Изменение", floor.product);
+            QCOMPARE(renamed.value(6), QStringLiteral("СТ-999"));
+            QCOMPARE(renamed.value(7), QStringLiteral("Марка: СТ-100 → СТ-999"));
+            const QStringList worker = lineOf("Рабочие", "Изменение", floor.ivanov);
+            QCOMPARE(worker.value(6), QStringLiteral("Петров-Иванов"));
+            QCOMPARE(worker.value(7), QStringLiteral("Фамилия И.О.: Иванов И.И. → Петров-Иванов"));
+            QVERIFY(!lineOf("Виды операций", "Изменение", program.db.scalar("select id from accounts_dep.vid_oper").toInt())
+                         .isEmpty());
+        });
+        QCOMPARE(program.messages.texts(), QStringList());
+    }
+
+    // A record moved from one worker to another is in both workers' history.
+    void movedRecordUnderBothWorkers_data() {
+        QTest::addColumn<bool>("formerWorker");
+        QTest::newRow("the worker it was moved from") << true;
+        QTest::newRow("the worker it was moved to") << false;
+    }
+    void movedRecordUnderBothWorkers() {
+        QFETCH(bool, formerWorker);
+        ProgramFixture program;
+        Floor floor(program.db);
+        const int record = program.db.scalar(
+            QStringLiteral("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, kol_vo)"
+                           " values (current_date, 1, %1, %2, %3, 10) returning id")
+                .arg(floor.ivanov).arg(floor.product).arg(floor.assembly)).toInt();
+        ClusterRole clerk(program.db, QStringLiteral("grant piecework_administrator to %1"));
+        const auto moved = clerk.psql(QStringLiteral("update accounts_dep.smena set w_id = %1 where id = %2")
+                                          .arg(floor.petrov).arg(record));
+        QVERIFY2(moved.first == 0, qPrintable(moved.second));
+        showJournal();
+        inHistory(Form1->N12, [&] {
+            const int index = HistoryWindow->WorkerBox->findText(formerWorker ? "Иванов И.И." : "Петров П.П.");
+            QVERIFY(index > 0);
+            HistoryWindow->WorkerBox->setCurrentIndex(index);
+            QVERIFY2(windowColumn(7).contains(QStringLiteral("Рабочий: Иванов И.И. → Петров П.П.")),
+                     qPrintable(windowLines().join('\n')));
+        });
+    }
+
+    // The words a client sends as its application name are its own: a foreman's login
+    // that calls itself the administrator's program is listed under its login, and
+    // the words are marked as the client's.
+    void clientsOwnWordsMarked() {
+        ProgramFixture program;
+        Floor floor(program.db);
+        program.db.exec(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, d5)"
+                                       " values (%1, 1, 12, 2026, 8)").arg(floor.ivanov));
+        ClusterRole clerk(program.db, QStringLiteral("grant piecework_foreman to %1"));
+        const auto rewritten = clerk.psql(
+            QStringLiteral("update accounts_dep.h_tabel set d5 = 24 where w_id = %1").arg(floor.ivanov),
+            "piecework administrator 20261220.36000 BOSS-PC");
+        QVERIFY2(rewritten.first == 0, qPrintable(rewritten.second));
+        showJournal();
+        inHistory(Form1->N12, [&] {
+            const QStringList last = windowLines().last().split(u'|');
+            QCOMPARE(last.mid(1, 5), (QStringList{clerk.name, "со слов клиента: Администратор, BOSS-PC", "Табель",
+                                                  "Изменение",
+                                                  program.db.scalar("select id::text from accounts_dep.h_tabel")
+                                                      .toString()}));
+            QCOMPARE(last[7], QStringLiteral("День 5: 8 → 24"));
+        });
+    }
+
+    // A rebuild of the time sheet writes only the rows it changes: the log holds the
+    // day a foreman had rewritten set back and the row of a worker without records
+    // deleted, not every row of the month deleted and inserted again.
+    void rebuildLogsWhatItChanged() {
+        ProgramFixture program;
+        Floor floor(program.db);
+        const QDate day(2026, 3, 10);
+        for (const auto& [worker, hours] : {std::pair{floor.ivanov, 8}, std::pair{floor.petrov, 4}}) {
+            program.db.exec(QStringLiteral("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, kol_vo, time)"
+                                           " values ('2026-03-10', 1, %1, %2, %3, 10, %4)")
+                                .arg(worker).arg(floor.product).arg(floor.assembly).arg(hours));
+            program.db.exec(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, d10)"
+                                           " values (%1, 1, 3, 2026, %2)").arg(worker).arg(hours));
+        }
+        // Hours of a shift the worker has no record in.
+        program.db.exec(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, d11)"
+                                       " values (%1, 2, 3, 2026, 6)").arg(floor.petrov));
+        ClusterRole clerk(program.db, QStringLiteral("grant piecework_foreman to %1"));
+        const auto rewritten = clerk.psql(
+            QStringLiteral("update accounts_dep.h_tabel set d10 = 24 where w_id = %1").arg(floor.ivanov));
+        QVERIFY2(rewritten.first == 0, qPrintable(rewritten.second));
+        const long long mark = lastLogId(program.db);
+
+        Form19->ComboBox1->setCurrentIndex(day.month() - 1);
+        Form19->selectYear(day.year());
+        Form19->ComboBox1Change();
+        Form19->show();
+        QTest::mouseClick(Form19->Button1, Qt::LeftButton);   // "Перестроить"
+        Form19->hide();
+        QCOMPARE(program.messages.texts(), QStringList());
+
+        QSqlQuery q = program.db.sql().exec(
+            "select operation || ' ' || worker_id || ' ' || coalesce(old_values->>'d10', '') || '→'"
+            " || coalesce(new_values->>'d10', '') from accounts_dep.change_log where id > :id order by id",
+            {{"id", mark}}, "read the log");
+        QStringList logged;
+        while (q.next())
+            logged.append(q.value(0).toString());
+        QCOMPARE(logged, (QStringList{QStringLiteral("DELETE %1 0→").arg(floor.petrov),
+                                      QStringLiteral("UPDATE %1 24→8").arg(floor.ivanov)}));
+        QCOMPARE(program.db.scalar("select string_agg(w_id || ':' || smena || ':' || d10, ',' order by w_id, smena)"
+                                   " from accounts_dep.h_tabel").toString(),
+                 QStringLiteral("%1:1:8,%2:1:4").arg(floor.ivanov).arg(floor.petrov));
     }
 
     // A database without the log: the client works as before and says nothing; the

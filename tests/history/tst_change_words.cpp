@@ -35,15 +35,15 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("foreman") << int(app::Role::Foreman) << "WS-12" << "piecework foreman 20261220.36000 WS-12"
+        QTest::newRow("foreman") << int(roles::Role::Foreman) << "WS-12" << "piecework foreman 20261220.36000 WS-12"
                                  << "Мастер, WS-12";
-        QTest::newRow("no host") << int(app::Role::Economist) << "" << "piecework economist 20261220.36000"
+        QTest::newRow("no host") << int(roles::Role::Economist) << "" << "piecework economist 20261220.36000"
                                  << "Экономист";
         // The server keeps printable ASCII only: a Cyrillic host name is left out, not garbled.
-        QTest::newRow("cyrillic host") << int(app::Role::Warehouse) << "Склад" << "piecework warehouse 20261220.36000"
+        QTest::newRow("cyrillic host") << int(roles::Role::Warehouse) << "Склад" << "piecework warehouse 20261220.36000"
                                        << "Кладовщик";
         QTest::newRow("long host cut to 63")
-            << int(app::Role::Administrator) << QString(80, u'h')
+            << int(roles::Role::Administrator) << QString(80, u'h')
             << ("piecework administrator 20261220.36000 " + QString(80, u'h')).left(63) << "Администратор, "
                    + QString(63 - 39, u'h');
     }
@@ -52,19 +52,21 @@ private slots:
         QFETCH(QString, host);
         QFETCH(QString, name);
         QFETCH(QString, caption);
-        const QString made = app::sessionName(app::Role(role), {20261220, 36000}, host);
+        const QString made = app::sessionName(roles::Role(role), {20261220, 36000}, host);
         QCOMPARE(made, name);
         QVERIFY(made.toUtf8().size() <= 63);
-        QCOMPARE(app::roleOfSessionName(made), std::optional<app::Role>(app::Role(role)));
-        QCOMPARE(sessionCaption(made), caption);
+        QCOMPARE(app::roleOfSessionName(made), std::optional<roles::Role>(roles::Role(role)));
+        // The client's own words, marked as such: any login may send this name.
+        QCOMPARE(sessionCaption(made), "со слов клиента: " + caption);
     }
 
     void otherTools_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("psql") << "psql" << "psql";
+        QTest::newRow("psql") << "psql" << "со слов клиента: psql";
         QTest::newRow("nothing") << "" << "—";
-        QTest::newRow("unknown role") << "piecework director 1.2" << "piecework director 1.2";
+        QTest::newRow("blanks") << "   " << "—";
+        QTest::newRow("unknown role") << "piecework director 1.2" << "со слов клиента: piecework director 1.2";
     }
     void otherTools() {
         QFETCH(QString, name);
@@ -116,6 +118,13 @@ private slots:
         QTest::newRow("worker off the list") << kPersons << "UPDATE" << QByteArray(R"({"d_end": null})")
                                              << QByteArray(R"({"d_end": "2026-12-20"})")
                                              << "Снят с учета: — → 20.12.2026" << "Иванов И.И.";
+        QTest::newRow("month closed") << kPeriodClose << "UPDATE" << QByteArray(R"({"closed_until": null})")
+                                      << QByteArray(R"({"closed_until": "2026-11-30"})") << "Закрыт по: — → 30.11.2026"
+                                      << "Период";
+        QTest::newRow("month reopened")
+            << kPeriodClose << "UPDATE" << QByteArray(R"({"closed_until": "2026-11-30"})")
+            << QByteArray(R"({"closed_until": "2026-10-31", "reason": "Пересчет премии"})")
+            << "Закрыт по: 30.11.2026 → 31.10.2026; Причина открытия: Пересчет премии" << "Период";
     }
     void changes() {
         QFETCH(QString, table);
@@ -133,6 +142,58 @@ private slots:
         change.after = json(after.constData());
         QCOMPARE(changesText(change, smallFloor()), words);
         QCOMPARE(subjectText(change, smallFloor()), subject);
+    }
+
+    // A log row keeps the names of its time: they are shown, not today's; an id the
+    // row kept no name for is named as today, and a row with no subject of its own
+    // (written before the log kept names) is named as today.
+    void namesAtTheChange_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QByteArray>("names");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("shownSubject");
+        QTest::newRow("record moved to another worker")
+            << kRecords << QByteArray(R"({"w_id": 1})") << QByteArray(R"({"w_id": 900})") << "Сидоров-Старый С."
+            << QByteArray(R"({"w_id": {"1": "Иванова-Прежняя И.", "900": "Сидоров-Старый С."}})")
+            << "Рабочий: Иванова-Прежняя И. → Сидоров-Старый С." << "Сидоров-Старый С.";
+        QTest::newRow("product and operation renamed since")
+            << kRecords << QByteArray(R"({"i_id": 3, "o_id": 5})") << QByteArray(R"({"i_id": 3, "o_id": 77})")
+            << "Иванов И.И." << QByteArray(R"({"i_id": {"3": "СТ-99"}, "o_id": {"5": "СТ-99; Резка; Заготовки"}})")
+            << "Изделие: СТ-99 → СТ-99; Операция: СТ-99; Резка; Заготовки → операция №77" << "Иванов И.И.";
+        QTest::newRow("no names kept") << kRecords << QByteArray(R"({"w_id": 1})") << QByteArray(R"({"w_id": 900})")
+                                       << "" << QByteArray() << "Рабочий: Иванов И.И. → Сидоров С.С."
+                                       << "Иванов И.И.";
+        QTest::newRow("time sheet day") << kTimeSheet << QByteArray(R"({"d5": 8})") << QByteArray(R"({"d5": 12})")
+                                        << "Петров-Старый П." << QByteArray() << "День 5: 8 → 12" << "Петров-Старый П.";
+        QTest::newRow("product renamed") << kProducts << QByteArray(R"({"s_caption": "СТ-100", "massa": 1})")
+                                         << QByteArray(R"({"s_caption": "=1+2", "massa": 1.5})") << "=1+2"
+                                         << QByteArray() << "Марка: СТ-100 → =1+2; Расценка: 1 → 1,5" << "=1+2";
+        QTest::newRow("operation type, before names were kept")
+            << kOperationTypes << QByteArray(R"({"vid": "Сборка"})") << QByteArray(R"({"vid": "Резка"})") << ""
+            << QByteArray() << "Вид операции: Сборка → Резка" << "Резка";
+    }
+    void namesAtTheChange() {
+        QFETCH(QString, table);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(QString, subject);
+        QFETCH(QByteArray, names);
+        QFETCH(QString, words);
+        QFETCH(QString, shownSubject);
+        Change change;
+        change.table = table;
+        change.operation = QStringLiteral("UPDATE");
+        change.rowId = 5;
+        change.workerName = QStringLiteral("Иванов И.И.");
+        change.before = json(before.constData());
+        change.after = json(after.constData());
+        change.subject = subject;
+        change.names = json(names.constData());
+        QCOMPARE(changesText(change, smallFloor()), words);
+        QCOMPARE(subjectText(change, smallFloor()), shownSubject);
     }
 };
 

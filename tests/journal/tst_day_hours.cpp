@@ -1,13 +1,13 @@
 #include "core/data_module.h"
 #include "core/db_error.h"
 #include "timesheet/day_hours.h"
-#include "journal_rows.h"
+#include "test_floor.h"
 #include "program_fixture.h"
 
 #include <QtTest>
 
 using namespace testing;
-using namespace journal_rows;
+using namespace test_floor;
 using day_hours::MissingRow;
 
 Q_DECLARE_METATYPE(MissingRow)
@@ -29,7 +29,7 @@ class DayHoursTest : public QObject {
         f.worker = addWorker(db, QStringLiteral("Иванов И.И."));
         f.other = addWorker(db, QStringLiteral("Петров П.П."));
         f.product = addProduct(db, QStringLiteral("ПР-100"));
-        f.operation = addOperation(db, QStringLiteral("Сварка"), 0, f.product);
+        f.operation = addNormedOperation(db, QStringLiteral("Сварка"), 0, f.product);
         return f;
     }
 

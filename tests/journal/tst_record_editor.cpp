@@ -600,6 +600,9 @@ private slots:
             << "Edit3" << "99999999999" << "В поле \"Кол-во\" должно быть целое число не больше 2147483647!";
         QTest::newRow("defects the server refuses")
             << "Edit4" << "40000" << "Слишком большое число: такое значение не помещается в базу данных!";
+        QTest::newRow("defects over the quantity") << "Edit4"
+                                                   << "100000"
+                                                   << "Брак не может быть больше количества!";
     }
     void tooLargeNumbers() {
         QFETCH(QString, field);
@@ -611,7 +614,8 @@ private slots:
         addInEditor([&](TForm11& e) {
             chooseWorker(floor.ivanov, "Иванов И.И.");
             chooseOperation(floor.painting, floor.product, 1.5, "СТ-100; Покраска; Заготовки");
-            typeNumbers(e, "10", "2", "8");
+            // As many pieces as the defects may be, up to what the server takes.
+            typeNumbers(e, "99999", "2", "8");
             typeInto(e.Edit5, "3020");
             typeInto(e.findChild<QLineEdit*>(field), value);
             save(e);
@@ -807,6 +811,30 @@ private slots:
             QVERIFY(!Form4->Edit1->isVisible());
             QCOMPARE(e.Edit8->text(), QStringLiteral("1,5"));
             QCOMPARE(e.Edit7->text(), QStringLiteral("7"));
+        });
+    }
+
+    // The base price shown is the one the operations list handed back: another window
+    // moving or closing the operations' dataset afterwards does not change it.
+    void basePriceIsTheOnePickedNotTheListsCursor() {
+        ProgramFixture program;
+        Floor floor(program.db);
+        showJournal(1);
+        addInEditor([&](TForm11& e) {
+            inList(Form4, e.Button4, [&] {
+                QVERIFY(DataModule6->Oper.locate("id", floor.assembly));
+                QTest::keyClick(Form4, Qt::Key_Return);
+            });
+            QCOMPARE(e.OperationId, floor.assembly);
+            QCOMPARE(e.Edit8->text(), QStringLiteral("7"));
+            QVERIFY(DataModule6->Oper.locate("id", floor.painting));
+            typeInto(e.Edit3, "2");
+            e.Edit6Exit();
+            QCOMPARE(e.Edit8->text(), QStringLiteral("7"));
+            DataModule6->Oper.close();
+            e.Edit6Exit();
+            QCOMPARE(e.Edit8->text(), QStringLiteral("7"));
+            QCOMPARE(e.Edit9->text(), QStringLiteral("14"));
         });
     }
 

@@ -6,7 +6,7 @@
 #include "journal/shift_journal.h"
 #include "reports/reports_window.h"
 #include "timesheet/timesheet_window.h"
-#include "journal_rows.h"
+#include "test_floor.h"
 #include "program_fixture.h"
 #include "reference/operation_list.h"
 #include "reference/operation_type_list.h"
@@ -30,7 +30,7 @@
 #include <QtTest>
 
 using namespace testing;
-using namespace journal_rows;
+using namespace test_floor;
 
 namespace {
 
@@ -79,9 +79,9 @@ struct Floor {
         sidorov = addWorker(db, QStringLiteral("Сидоров С.С."));
         boltA = addProduct(db, QStringLiteral("А-1"));
         boltB = addProduct(db, QStringLiteral("Б-2"));
-        weldA = addOperation(db, QStringLiteral("Сварка"), 0, boltA);
-        weldB = addOperation(db, QStringLiteral("Сварка"), 0, boltB);
-        paintA = addOperation(db, QStringLiteral("Покраска Краской"), 1, boltA);
+        weldA = addNormedOperation(db, QStringLiteral("Сварка"), 0, boltA);
+        weldB = addNormedOperation(db, QStringLiteral("Сварка"), 0, boltB);
+        paintA = addNormedOperation(db, QStringLiteral("Покраска Краской"), 1, boltA);
     }
     Record record(int worker, int operation, const QDate& date = kWednesday, int shift = 1) const {
         Record r;

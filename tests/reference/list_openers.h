@@ -10,6 +10,7 @@
 #include "reference/reference_list.h"
 #include "program_fixture.h"
 #include "test_database.h"
+#include "test_floor.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -64,21 +65,10 @@ inline QStringList shownValues(const Dataset& dataset, const QString& field) {
     return values;
 }
 
-inline int addWorker(testing::TestDatabase& db, const QString& fio, const QString& position = {}) {
-    return db.scalar(QStringLiteral("insert into accounts_dep.person (fio, s_staffpos_hl) values (:fio, :pos) returning id"),
-                     {{"fio", fio}, {"pos", position}}).toInt();
-}
-
-inline int addProduct(testing::TestDatabase& db, const QString& mark, const QString& massa = QStringLiteral("0")) {
-    return db.scalar(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv (s_caption, massa) values (:mark, cast(:massa as numeric))"
-                                    " returning id"),
-                     {{"mark", mark}, {"massa", massa}}).toInt();
-}
-
-inline int addOperationType(testing::TestDatabase& db, const QString& name) {
-    return db.scalar(QStringLiteral("insert into accounts_dep.vid_oper (vid) values (:vid) returning id"), {{"vid", name}})
-        .toInt();
-}
+// The rows the lists show come from the one floor builder.
+using test_floor::addOperationType;
+using test_floor::addProduct;
+using test_floor::addWorker;
 
 // Acts on the editor that the next click opens modally, then closes it with "Отмена"
 // if it is still open, so that a failed check inside cannot leave the test waiting.

@@ -1,7 +1,7 @@
 #include "core/data_module.h"
 #include "windows/forms.h"
 #include "list_openers.h"
-#include "operation_rows.h"
+#include "test_floor.h"
 #include "program_fixture.h"
 #include "reference/product_list.h"
 #include "reference/operation_list.h"
@@ -45,7 +45,7 @@ const QMap<QString, SearchableList>& lists() {
         // priced operation per mark, of the type of the same name.
         {u"Цены"_s,
          {[]() -> ReferenceList* { return Form4; },
-          [](TestDatabase& db, const QString& t) { operation_rows::addPricedOperation(db, t, t); }, u"marka"_s, true,
+          [](TestDatabase& db, const QString& t) { test_floor::addPricedOperation(db, t, t); }, u"marka"_s, true,
           true, true, true, true}},
     };
     return all;

@@ -1,7 +1,7 @@
 #include "core/data_module.h"
 #include "windows/forms.h"
 #include "list_openers.h"
-#include "operation_rows.h"
+#include "test_floor.h"
 #include "program_fixture.h"
 #include "reference/operation_editor.h"
 #include "reference/operation_list.h"
@@ -16,7 +16,7 @@
 
 using namespace testing;
 using namespace list_openers;
-using namespace operation_rows;
+using namespace test_floor;
 
 namespace {
 

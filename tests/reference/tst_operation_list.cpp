@@ -5,7 +5,7 @@
 #include "journal/record_editor.h"
 #include "journal/shift_journal.h"
 #include "list_openers.h"
-#include "operation_rows.h"
+#include "test_floor.h"
 #include "program_fixture.h"
 #include "reference/norm_grid.h"
 #include "reference/norms_window.h"
@@ -26,7 +26,7 @@
 
 using namespace testing;
 using namespace list_openers;
-using namespace operation_rows;
+using namespace test_floor;
 
 namespace {
 
@@ -284,14 +284,16 @@ void TestOperationList::deleteAsksFirst() {
 
 void TestOperationList::priceListWorkbook() {
     ProgramFixture program;
-    addPricedOperation(program.db, QStringLiteral("Б-2"), QStringLiteral("Сварка"), {5.0});
-    const int own = addOperation(program.db, productId(program.db, QStringLiteral("А-1")),
-                                 operationTypeId(program.db, QStringLiteral("Сварка")), 1, QStringLiteral("12.5"));
+    // The price of each row is the lowest of its norms, as the list shows it; the
+    // operation's own column (set here to other values) is not the price.
+    addPricedOperation(program.db, QStringLiteral("Б-2"), QStringLiteral("Сварка"), {5.0, 2.25});
+    const int blanks = addOperation(program.db, productId(program.db, QStringLiteral("А-1")),
+                                    operationTypeId(program.db, QStringLiteral("Сварка")), 1, QStringLiteral("12.5"));
+    addNorm(program.db, blanks, 0.3333, 10);
     addOperation(program.db, productId(program.db, QStringLiteral("А-1")),
-                 operationTypeId(program.db, QStringLiteral("Сварка")), 0);  // no norms: still listed
+                 operationTypeId(program.db, QStringLiteral("Сварка")), 0);  // no norms: listed without a price
     addOperation(program.db, productId(program.db, QStringLiteral("А-1")),
-                 operationTypeId(program.db, QStringLiteral("Резка")), 0, QStringLiteral("0.3333"));
-    (void)own;
+                 operationTypeId(program.db, QStringLiteral("Резка")), 0, QStringLiteral("7"));
     openFromMenu(Form4);
     typeText(Form4->Edit1, QStringLiteral("Б"));  // the search does not narrow the price list
     QCOMPARE(DataModule6->Oper.recordCount(), 1);
@@ -310,14 +312,22 @@ void TestOperationList::priceListWorkbook() {
     QCOMPARE(book.lastRow(1), 5);
     QCOMPARE(book.lastColumn(1), 4);
     QCOMPARE(book.row(1, 1, 4), (QStringList{"Марка", "Операция", "Цена", "Вид"}));
-    QCOMPARE(book.row(1, 2, 4), (QStringList{"А-1", "Резка", "0.3333", "Готовая продукция"}));
-    QCOMPARE(book.row(1, 3, 4), (QStringList{"А-1", "Сварка", "0", "Готовая продукция"}));
-    QCOMPARE(book.row(1, 4, 4), (QStringList{"А-1", "Сварка", "12.5", "Заготовки"}));
-    QCOMPARE(book.row(1, 5, 4), (QStringList{"Б-2", "Сварка", "0", "Готовая продукция"}));
-    for (int row = 2; row <= 5; ++row) {
+    QCOMPARE(book.row(1, 2, 4), (QStringList{"А-1", "Резка", "", "Готовая продукция"}));
+    QCOMPARE(book.row(1, 3, 4), (QStringList{"А-1", "Сварка", "", "Готовая продукция"}));
+    QCOMPARE(book.row(1, 4, 4), (QStringList{"А-1", "Сварка", "0.3333", "Заготовки"}));
+    QCOMPARE(book.row(1, 5, 4), (QStringList{"Б-2", "Сварка", "2.25", "Готовая продукция"}));
+    for (int row : {4, 5})
         QVERIFY(book.cell(1, row, 3).number);
+    for (int row : {2, 3})
+        QVERIFY(!book.cell(1, row, 3).exists);
+    for (int row = 2; row <= 5; ++row)
         QVERIFY(!book.cell(1, row, 1).number);
-    }
+
+    // The list shows the same prices for the operations it holds.
+    QTest::keyClick(Form4->Edit1, Qt::Key_Backspace);
+    QCOMPARE(DataModule6->Oper.recordCount(), 2);
+    QCOMPARE(DataModule6->Oper.valueAt(0, QStringLiteral("cena")).toDouble(), 0.3333);
+    QCOMPARE(DataModule6->Oper.valueAt(1, QStringLiteral("cena")).toDouble(), 2.25);
     closeAfter(Form4);
 }
 

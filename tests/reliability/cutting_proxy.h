@@ -64,6 +64,9 @@ public:
     int cuts() const { return cuts_; }
     // From now on, nothing the server sends reaches the program (until released).
     void holdReplies(bool hold) { hold_ = hold; }
+    // From now on, new connections are closed at once, as by a server out of reach;
+    // the ones relayed already go on.
+    void refuseConnections(bool refuse) { refuse_ = refuse; }
     // How many connections the proxy has relayed so far.
     int connections() const { return connections_; }
 
@@ -143,7 +146,7 @@ private:
                 continue;
             if (fds[1].revents & POLLIN) {
                 const int client = accept(listener_, nullptr, nullptr);
-                const int server = client >= 0 ? connectUpstream() : -1;
+                const int server = client >= 0 && !refuse_ ? connectUpstream() : -1;
                 if (server >= 0) {
                     pairs_.push_back({client, server, {}});
                     ++connections_;
@@ -200,6 +203,7 @@ private:
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> hold_{false};
+    std::atomic<bool> refuse_{false};
     std::atomic<int> cuts_{0};
     std::atomic<int> connections_{0};
     std::mutex mutex_;

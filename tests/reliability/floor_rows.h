@@ -1,8 +1,9 @@
 #pragma once
 
-// A small shop floor for the fault suite, made the way the reference windows and the
-// surrounding database make its rows, and independent read-backs of the time sheet.
+// A small shop floor for the fault suite, made by the floor builder, and independent
+// read-backs of the time sheet.
 #include "test_database.h"
+#include "test_floor.h"
 
 #include <QDate>
 #include <QList>
@@ -24,27 +25,14 @@ struct Floor {
     // operations (finished goods), each of its own type and with one norm of price 7.
     Floor(testing::TestDatabase& db, int workerCount, int operationCount) {
         for (int w = 0; w < workerCount; ++w)
-            workers.append(db.scalar(QStringLiteral("insert into accounts_dep.person (fio) values (:fio) returning id"),
-                                     {{"fio", QStringLiteral("Рабочий %1").arg(w + 1)}})
-                               .toInt());
+            workers.append(test_floor::addWorker(db, QStringLiteral("Рабочий %1").arg(w + 1)));
         for (const char* mark : {"СТ-100", "ПР-200"})
-            products.append(
-                db.scalar(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv (s_caption) values (:m) returning id"),
-                          {{"m", QString::fromUtf8(mark)}})
-                    .toInt());
+            products.append(test_floor::addProduct(db, QString::fromUtf8(mark)));
         for (int o = 0; o < operationCount; ++o) {
-            const int type = db.scalar(QStringLiteral("insert into accounts_dep.vid_oper (vid) values (:v) returning id"),
-                                       {{"v", QStringLiteral("Операция %1").arg(o + 1)}})
-                                 .toInt();
+            const int type = test_floor::addOperationType(db, QStringLiteral("Операция %1").arg(o + 1));
             const int product = products.at(o % products.size());
-            const int operation =
-                db.scalar(QStringLiteral("insert into accounts_dep.oper (vid, naimen, i_id) values (:v, 0, :i) returning id"),
-                          {{"v", type}, {"i", product}})
-                    .toInt();
-            norms.append(db.scalar(QStringLiteral("insert into accounts_dep.norm (o_id, norma, prize, price)"
-                                                  " values (:o, 100, 0, 7) returning id"),
-                                   {{"o", operation}})
-                             .toInt());
+            const int operation = test_floor::addOperation(db, product, type);
+            norms.append(test_floor::addNorm(db, operation, 7, 100));
             operationTypes.append(type);
             operations.append(operation);
             productOf.append(product);

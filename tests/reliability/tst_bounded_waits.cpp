@@ -88,7 +88,7 @@ private:
 };
 
 bool isStandardError(const msg::Shown& box) {
-    return box.caption == QApplication::applicationDisplayName() && box.icon == QMessageBox::Critical;
+    return box.caption == msg::standardErrorCaption() && box.icon == QMessageBox::Critical;
 }
 
 enum class Action { RecordSave, MonthRebuild, NormsEdit };

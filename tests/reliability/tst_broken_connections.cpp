@@ -193,7 +193,7 @@ private:
 };
 
 bool isStandardError(const msg::Shown& box) {
-    return box.caption == QApplication::applicationDisplayName() && box.icon == QMessageBox::Critical
+    return box.caption == msg::standardErrorCaption() && box.icon == QMessageBox::Critical
         && box.buttons == QMessageBox::Ok && !box.text.isEmpty();
 }
 

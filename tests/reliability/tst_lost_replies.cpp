@@ -1,6 +1,9 @@
 #include "rules/connection_string.h"
 #include "core/data_module.h"
 #include "core/db_error.h"
+#include "core/save_messages.h"
+#include "floor_rows.h"
+#include "window_actions.h"
 #include "windows/forms.h"
 #include "cutting_proxy.h"
 #include "fault_support.h"
@@ -30,7 +33,7 @@ void connectThrough(const CuttingProxy& proxy, TestDatabase& db) {
 }
 
 bool isStandardError(const msg::Shown& box) {
-    return box.caption == QApplication::applicationDisplayName() && box.icon == QMessageBox::Critical;
+    return box.caption == msg::standardErrorCaption() && box.icon == QMessageBox::Critical;
 }
 
 // What is added through a list's editor, as a person adds it.
@@ -40,15 +43,23 @@ ReferenceList* listOf(Addition addition) {
     return addition == Addition::Worker ? static_cast<ReferenceList*>(Form5) : Form8;
 }
 
-void add(Addition addition, const QString& name) {
+// "Добавить", the name typed, "Записать"; `again` runs while the editor is still open
+// after that click (a person's next try), before the editor is closed. Whether the
+// editor was still open after the first click.
+bool add(Addition addition, const QString& name, const std::function<void(QDialog*)>& again = {}) {
     ReferenceList* list = listOf(addition);
+    bool stayedOpen = false;
     list_openers::onEditor([&](QDialog* editor) {
         auto* field = editor->findChild<QLineEdit*>(QStringLiteral("Edit1"));
         QVERIFY(field);
         list_openers::typeText(field, name);
         QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+        stayedOpen = editor->isVisible();
+        if (stayedOpen && again)
+            again(editor);
     });
     QTest::mouseClick(list->Button1, Qt::LeftButton);
+    return stayedOpen;
 }
 
 int countOf(TestDatabase& db, Addition addition, const QString& name) {
@@ -69,34 +80,143 @@ Q_DECLARE_METATYPE(Addition)
 class LostRepliesTest : public QObject {
     Q_OBJECT
 private slots:
+    // The reply to the write's COMMIT is lost: written or not, nobody knows until the
+    // rows are read again. The editor says so and closes, and the list reads its rows
+    // again (or says why it cannot, when no new session opens), so that the same
+    // addition cannot be sent again blindly.
     void writeNotRepeated_data() {
         QTest::addColumn<Addition>("addition");
-        QTest::newRow("worker") << Addition::Worker;
-        QTest::newRow("operation type") << Addition::OperationType;
+        QTest::addColumn<bool>("serverOutOfReach");
+        for (const bool out : {false, true}) {
+            const char* reach = out ? "no new session" : "new session";
+            QTest::addRow("worker, %s", reach) << Addition::Worker << out;
+            QTest::addRow("operation type, %s", reach) << Addition::OperationType << out;
+        }
     }
     void writeNotRepeated() {
         QFETCH(Addition, addition);
+        QFETCH(bool, serverOutOfReach);
         ProgramFixture program;
         CuttingProxy proxy(serverHost());
         connectThrough(proxy, program.db);
         list_openers::openFromMenu(listOf(addition));
         const QString name = QStringLiteral("Потерянный ответ");
 
-        proxy.cutAfterReply("INSERT 0 1");
-        add(addition, name);
+        proxy.refuseConnections(serverOutOfReach);
+        proxy.cutAfterReply("COMMIT");
+        const bool stayedOpen = add(addition, name);
         QCOMPARE(proxy.cuts(), 1);
         QCOMPARE(countOf(program.db, addition, name), 1);
-        QCOMPARE(program.messages.shown().size(), 1);
-        QVERIFY2(isStandardError(program.messages.last()), qPrintable(program.messages.last().text));
-        QVERIFY2(program.messages.last().text.contains(QStringLiteral("могло быть записано")),
-                 qPrintable(program.messages.last().text));
+        QVERIFY2(!stayedOpen, "the editor stays open for the same addition again");
+        QVERIFY(!program.messages.shown().isEmpty());
+        QCOMPARE(program.messages.shown().first().text, save_messages::kMayBeWritten);
+        if (serverOutOfReach) {
+            // The list could not be read again, and says so.
+            QCOMPARE(program.messages.shown().size(), 2);
+            QVERIFY(isStandardError(program.messages.last()));
+        } else {
+            QCOMPARE(program.messages.shown().size(), 1);
+            QVERIFY(list_openers::shownValues(listOf(addition)->dataset(),
+                                              addition == Addition::Worker ? QStringLiteral("fio") : QStringLiteral("vid"))
+                        .contains(name));
+        }
 
         // The connection works again, for writes too.
+        proxy.refuseConnections(false);
         program.messages.clear();
         add(addition, name + QStringLiteral(" 2"));
         QCOMPARE(program.messages.texts(), QStringList());
         QCOMPARE(countOf(program.db, addition, name + QStringLiteral(" 2")), 1);
         list_openers::closeAfter(listOf(addition));
+    }
+
+    // The reply to the INSERT is lost before the COMMIT: the server rolls the
+    // transaction back with its session, so nothing is written, whether a new session
+    // opens or not; a person's second "Записать" then stores the row once.
+    void writeBeforeCommitStoredOnce_data() { writeNotRepeated_data(); }
+    void writeBeforeCommitStoredOnce() {
+        QFETCH(Addition, addition);
+        QFETCH(bool, serverOutOfReach);
+        ProgramFixture program;
+        CuttingProxy proxy(serverHost());
+        connectThrough(proxy, program.db);
+        list_openers::openFromMenu(listOf(addition));
+        const QString name = QStringLiteral("Потерянный ответ");
+
+        proxy.refuseConnections(serverOutOfReach);
+        proxy.cutAfterReply("INSERT 0 1");
+        int countWhileOpen = -1;
+        const bool stayedOpen = add(addition, name, [&](QDialog* editor) {
+            countWhileOpen = countOf(program.db, addition, name);
+            proxy.refuseConnections(false);
+            QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+        });
+        QCOMPARE(proxy.cuts(), 1);
+        QCOMPARE(countOf(program.db, addition, name), 1);
+        if (stayedOpen) {
+            QCOMPARE(countWhileOpen, 0);
+            QVERIFY(!program.messages.shown().isEmpty());
+            QVERIFY(isStandardError(program.messages.shown().first()));
+        } else {
+            // The transaction's first statement is tried again on a new session.
+            QVERIFY(!serverOutOfReach);
+            QCOMPARE(program.messages.texts(), QStringList());
+        }
+        list_openers::closeAfter(listOf(addition));
+    }
+
+    // A record added through the journal's editor, the reply to its COMMIT lost.
+    void recordNotRepeated_data() {
+        QTest::addColumn<bool>("serverOutOfReach");
+        QTest::newRow("new session") << false;
+        QTest::newRow("no new session") << true;
+    }
+    void recordNotRepeated() {
+        QFETCH(bool, serverOutOfReach);
+        ProgramFixture program;
+        const Floor floor(program.db, 1, 1);
+        CuttingProxy proxy(serverHost());
+        connectThrough(proxy, program.db);
+        Form1->today = [] { return QDate::currentDate(); };
+        Form1->show();
+
+        bool stayedOpen = true;
+        QVERIFY(addRecordInEditor(
+            floor,
+            [&] {
+                proxy.refuseConnections(serverOutOfReach);
+                proxy.cutAfterReply("COMMIT");
+            },
+            [&] { stayedOpen = Form11->isVisible(); }));
+        QCOMPARE(proxy.cuts(), 1);
+        QCOMPARE(program.db.scalar("select count(*) from accounts_dep.smena").toInt(), 1);
+        QVERIFY(!program.messages.shown().isEmpty());
+        QCOMPARE(program.messages.shown().first().text, save_messages::kMayBeWritten);
+        QVERIFY2(!stayedOpen, "the editor stays open for the same record again");
+        Form1->hide();
+    }
+
+    // A write of its own (a worker taken off the list) whose reply is lost while no new
+    // session opens: the box says the change may have been written.
+    void writeOfItsOwnUnknown() {
+        ProgramFixture program;
+        list_openers::addWorker(program.db, QStringLiteral("Иванов"));
+        CuttingProxy proxy(serverHost());
+        connectThrough(proxy, program.db);
+        list_openers::openFromMenu(Form5);
+        list_openers::clickRow(Form5, 0);
+
+        proxy.refuseConnections(true);
+        proxy.cutAfterReply("DELETE 1");
+        QTest::mouseClick(Form5->Button3, Qt::LeftButton);   // "Удалить", answered Yes
+        QCOMPARE(proxy.cuts(), 1);
+        QCOMPARE(program.db.scalar("select count(*) from accounts_dep.person").toInt(), 0);
+        QVERIFY(!program.messages.shown().isEmpty());
+        QVERIFY(isStandardError(program.messages.last()));
+        QVERIFY2(program.messages.last().text.contains(QStringLiteral("изменение могло быть записано")),
+                 qPrintable(program.messages.last().text));
+        proxy.refuseConnections(false);
+        list_openers::closeAfter(Form5);
     }
 
     // A read whose reply was lost is simply asked again.

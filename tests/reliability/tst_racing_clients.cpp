@@ -1,5 +1,6 @@
 #include "rules/connection_string.h"
 #include "core/data_module.h"
+#include "core/save_messages.h"
 #include "core/db_error.h"
 #include "windows/forms.h"
 #include "app/version_gate.h"
@@ -59,6 +60,7 @@ struct Tally {
     int rebuilt = 0;      // the month rebuilt from the records
     int duplicates = 0;   // refused as a duplicate: another client saved that record first
     int gone = 0;         // a change of a record another client had deleted
+    int overtaken = 0;    // a change of a record another client had written since it was read
     QStringList failures; // anything else
     void count(int Tally::*counter) {
         QMutexLocker locked(&lock);
@@ -113,7 +115,7 @@ std::optional<Listed> listedRecord(TDataModule6& dm, const QDate& date, int shif
 // transaction), and the day hours recomputation alone.
 void threadClient(const TestDatabase& db, const Floor& floor, int number, std::barrier<>& start, Tally& tally) {
     TDataModule6 dm(QStringLiteral("racer%1").arg(number));
-    dm.ADO_DB.setConnectionString(app::driverConnectionString({db.name(), serverHost()}, serverUser()));
+    dm.ADO_DB.setConnectionString(connectionString(db.name(), serverUser()));
     try {
         dm.ADO_DB.open();
     } catch (const DbError& e) {
@@ -143,6 +145,10 @@ void threadClient(const TestDatabase& db, const Floor& floor, int number, std::b
                     break;
                 case record_save::Outcome::RecordGone:
                     tally.count(&Tally::gone);
+                    break;
+                case record_save::Outcome::ChangedMeanwhile:   // no version given: none checked
+                case record_save::Outcome::MayBeWritten:       // no connection lost here
+                    tally.fail(QStringLiteral("client %1: a change refused for no reason").arg(number));
                     break;
                 }
             } else if (action <= 4) {
@@ -249,6 +255,9 @@ void windowClientRound(const Floor& floor, std::mt19937& random, Tally& tally, M
         } else if (box.text == kRecordGone) {
             tally.count(&Tally::gone);
             refused = true;
+        } else if (box.text == save_messages::kChangedMeanwhile) {
+            tally.count(&Tally::overtaken);
+            refused = true;
         } else if (box.caption != QStringLiteral("Удаление")) {
             tally.fail(QStringLiteral("the windows' client was told: ") + box.text);
             refused = true;
@@ -266,7 +275,7 @@ public:
     ThreadClient(const TestDatabase& db, const QString& name, std::function<void(TDataModule6&)> action)
         : thread_([this, &db, name, action = std::move(action)] {
               TDataModule6 dm(name);
-              dm.ADO_DB.setConnectionString(app::driverConnectionString({db.name(), serverHost()}, serverUser()));
+              dm.ADO_DB.setConnectionString(connectionString(db.name(), serverUser()));
               try {
                   dm.ADO_DB.open();
                   pid_.set_value(backendPid(dm.ADO_DB));
@@ -446,9 +455,9 @@ private slots:
             client.join();
 
         qInfo("%d clients, %d rounds: %d saved, %d changed, %d deleted, %d recomputed, %d months rebuilt,"
-              " %d refused as duplicates, %d changes of deleted records",
+              " %d refused as duplicates, %d changes of deleted records, %d changes of records written meanwhile",
               kThreadClients + 1, kRounds, tally.saved, tally.changed, tally.deleted, tally.recomputed, tally.rebuilt,
-              tally.duplicates, tally.gone);
+              tally.duplicates, tally.gone, tally.overtaken);
         QVERIFY2(tally.failures.isEmpty(), qPrintable(tally.failures.join(QLatin1Char('\n'))));
         QVERIFY2(tally.saved > 0 && tally.deleted > 0 && tally.duplicates > 0, "the clients never met");
         const QStringList duplicates = duplicateRows(program.db);
@@ -627,7 +636,7 @@ private slots:
         QCOMPARE(DataModule6->Smena1.recordCount(), 1);
 
         TDataModule6 other(QStringLiteral("other"));
-        other.ADO_DB.setConnectionString(app::driverConnectionString({program.db.name(), serverHost()}, serverUser()));
+        other.ADO_DB.setConnectionString(connectionString(program.db.name(), serverUser()));
         QVERIFY_SQL(other.ADO_DB.open());
         record.workerId = floor.workers.at(1);
         Command smenaIU(other.ADO_DB, QStringLiteral("SmenaIU"));

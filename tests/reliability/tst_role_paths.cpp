@@ -30,16 +30,17 @@ const QDate kDay(2026, 3, 10);
 
 // The window each of these entries of the journal's menu opens.
 const QMap<QString, QString> kOpens{{"N1", "Form5"}, {"N3", "Form3"},  {"N4", "Form4"},
-                                    {"N6", "Form8"}, {"N11", "Form19"}, {"N10", "Form18"}};
+                                    {"N6", "Form8"}, {"N11", "Form19"}, {"N10", "Form18"},
+                                    {"N14", "PeriodCloseWindow"}};
 
 struct RoleCode {
-    app::Role role;
+    roles::Role role;
     const char* code;
 };
-const RoleCode kCodes[] = {{app::Role::Economist, "econom"},
-                           {app::Role::Foreman, "foreman"},
-                           {app::Role::Warehouse, "sklad"},
-                           {app::Role::Administrator, "12345678"}};
+const RoleCode kCodes[] = {{roles::Role::Economist, "econom"},
+                           {roles::Role::Foreman, "foreman"},
+                           {roles::Role::Warehouse, "sklad"},
+                           {roles::Role::Administrator, "12345678"}};
 
 void storeCodes() {
     const QList<QPair<QString, QString>> codes{{"economist", "econom"}, {"foreman", "foreman"},
@@ -124,7 +125,7 @@ void logIn(const QString& code, const std::function<void()>& whileOpen) {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(app::Role)
+Q_DECLARE_METATYPE(roles::Role)
 
 // What the role of the run may not use stays out of reach by every way there is to
 // it: the menu and its sub-menus, a trigger (as a shortcut gives), the accessibility
@@ -135,13 +136,13 @@ private slots:
     void initTestCase() { QAccessible::setActive(true); }
 
     void menuEntries_data() {
-        QTest::addColumn<app::Role>("role");
+        QTest::addColumn<roles::Role>("role");
         QTest::addColumn<QString>("code");
         for (const RoleCode& r : kCodes)
             QTest::addRow("%s", r.code) << r.role << QString::fromLatin1(r.code);
     }
     void menuEntries() {
-        QFETCH(app::Role, role);
+        QFETCH(roles::Role, role);
         QFETCH(QString, code);
         ProgramFixture program;
         storeCodes();
@@ -160,9 +161,9 @@ private slots:
             const QMap<QString, QString> before = databaseContents(program.db);
             for (const auto& [action, above] : actions) {
                 const QString name = action->objectName();
-                bool allowed = app::roleMayUse(role, app::RoleWindow::Journal, name);
+                bool allowed = roles::roleMayUse(role, roles::RoleWindow::Journal, name);
                 for (QAction* menu : above)
-                    allowed = allowed && app::roleMayUse(role, app::RoleWindow::Journal, menu->objectName());
+                    allowed = allowed && roles::roleMayUse(role, roles::RoleWindow::Journal, menu->objectName());
                 QVERIFY2(action->isEnabled() == allowed, qPrintable(name + (allowed ? " is disabled" : " is enabled")));
                 if (name == QLatin1String("N5"))
                     continue;   // "Выход" ends the journal; every role has it
@@ -195,7 +196,7 @@ private slots:
     // role may not do opens nothing, asks nothing and writes nothing.
     void journalButtons_data() { menuEntries_data(); }
     void journalButtons() {
-        QFETCH(app::Role, role);
+        QFETCH(roles::Role, role);
         QFETCH(QString, code);
         ProgramFixture program;
         storeCodes();
@@ -206,7 +207,7 @@ private slots:
         logIn(code, [&] {
             const QMap<QString, QString> before = databaseContents(program.db);
             for (const char* name : {"Button1", "Button2", "Button3"}) {
-                if (app::roleMayUse(role, app::RoleWindow::Journal, QLatin1String(name)))
+                if (roles::roleMayUse(role, roles::RoleWindow::Journal, QLatin1String(name)))
                     continue;
                 auto* button = Form1->findChild<QPushButton*>(name);
                 QVERIFY(!button->isEnabled());

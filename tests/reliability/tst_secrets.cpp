@@ -401,8 +401,8 @@ private slots:
         if (exitCode == 0) {
             QVERIFY(run.printed.isEmpty());
             app::settings::useFile(setup.settings);
-            QCOMPARE(app::codes::roleOf(QStringLiteral("abcdefg")), std::optional(app::Role::Foreman));
-            QCOMPARE(app::codes::roleOf(QStringLiteral("plmoknb")), std::optional<app::Role>());
+            QCOMPARE(app::codes::roleOf(QStringLiteral("abcdefg")), std::optional(roles::Role::Foreman));
+            QCOMPARE(app::codes::roleOf(QStringLiteral("plmoknb")), std::optional<roles::Role>());
             return;
         }
         QCOMPARE(run.printed, exitCode == 3 ? QStringLiteral("Неверный код администратора; ничего не сохранено.")
@@ -500,7 +500,10 @@ private slots:
         QVERIFY2(!reported.isEmpty(), "the connection did not fail");
         QVERIFY(!opened);
         QCOMPARE(program.messages.texts(), QStringList{QStringLiteral("Подключение к БД отсутсвует!!!")});
-        const QByteArray shown = (reported + u'\n' + program.messages.texts().join(u'\n')).toUtf8();
+        // The server's reason beneath the message is shown too: it holds no secret either.
+        QVERIFY(!program.messages.last().details.isEmpty());
+        const QByteArray shown =
+            (reported + u'\n' + program.messages.texts().join(u'\n') + u'\n' + program.messages.last().details).toUtf8();
         QCOMPARE(secretsIn(shown, given), QStringList());
         QCOMPARE(secretsIn(shown, password), QStringList());
         QVERIFY2(!shown.contains("DRIVER=") && !shown.contains("PWD="), shown.constData());

@@ -22,8 +22,9 @@ namespace reliability {
 // "Добавить" in the journal (shown by the caller), the editor filled as the worker and
 // operation pickers leave it, with 10 pieces and 8 hours, then "Запись"; an editor
 // still open after the save (a refusal) is closed. `beforeSave` runs just before the
-// click. False when the record editor did not open.
-inline bool addRecordInEditor(const Floor& floor, const std::function<void()>& beforeSave = {}) {
+// click, `afterSave` just after it. False when the record editor did not open.
+inline bool addRecordInEditor(const Floor& floor, const std::function<void()>& beforeSave = {},
+                              const std::function<void()>& afterSave = {}) {
     bool opened = false;
     testing::whenModalOpens([&](QWidget* window) {
         opened = window == Form11;
@@ -43,6 +44,8 @@ inline bool addRecordInEditor(const Floor& floor, const std::function<void()>& b
         if (beforeSave)
             beforeSave();
         QTest::mouseClick(editor.Button1, Qt::LeftButton);
+        if (afterSave)
+            afterSave();
         if (editor.isVisible())
             QTest::keyClick(&editor, Qt::Key_Escape);
     });

@@ -92,7 +92,7 @@ void TestExcelExport::numberTexts() {
 
 void TestExcelExport::workbookReadsBack() {
     ExportScene scene;
-    QCOMPARE(ExcelOpen(QString(), QStringLiteral("Прайс-лист")), 1);
+    QCOMPARE(ExcelOpen(QString(), QStringLiteral("Прайс-лист")).value, 1);
     QCOMPARE(ExcelWriteCell(1, 1, 1, QStringLiteral("Марка")), 1);
     QCOMPARE(ExcelWriteCell(1, 2, 1, QStringLiteral("4,8")), 1);
     QCOMPARE(ExcelWriteCell(1, 3, 1, QStringLiteral("007")), 1);
@@ -143,7 +143,7 @@ void TestExcelExport::workbookReadsBack() {
 // cut with a note, and the rest of the workbook is written as usual.
 void TestExcelExport::overlongTextIsCutWithANote() {
     ExportScene scene;
-    QCOMPARE(ExcelOpen(QString(), QStringLiteral("Прайс-лист")), 1);
+    QCOMPARE(ExcelOpen(QString(), QStringLiteral("Прайс-лист")).value, 1);
     const QString name = QString(40000, QChar(u'Ж'));
     QCOMPARE(ExcelWriteCell(1, 1, 1, name), 1);
     QCOMPARE(ExcelWriteCell(1, 2, 1, QStringLiteral("12,5")), 1);
@@ -160,7 +160,7 @@ void TestExcelExport::overlongTextIsCutWithANote() {
 
 void TestExcelExport::hiddenWhileFilledSavedWhenShown() {
     ExportScene scene;
-    QCOMPARE(ExcelOpen(QString(), QStringLiteral("Табель")), 1);
+    QCOMPARE(ExcelOpen(QString(), QStringLiteral("Табель")).value, 1);
     QCOMPARE(ExcelSetVisible(false), 1);
     ExcelWriteCell(1, 1, 1, QStringLiteral("8"));
     QVERIFY(scene.files().isEmpty());
@@ -208,7 +208,7 @@ void TestExcelExport::refusedWrites() {
     QFETCH(int, length);
     QFETCH(QString, caption);
     ExportScene scene;
-    QCOMPARE(ExcelOpen(QString()), 1);
+    QCOMPARE(ExcelOpen(QString()).value, 1);
     const QString text(length, u'Ж');
     const int result = formatted ? ExcelWriteCellFormatted(sheet, column, row, text, false, true, true)
                                  : ExcelWriteCell(sheet, column, row, text);
@@ -264,7 +264,7 @@ void TestExcelExport::autoFitMeasuresTheColumnAsItIs() {
     QFETCH(QString, widest);
     QFETCH(bool, widestBold);
     ExportScene scene;
-    QCOMPARE(ExcelOpen(QString(), QStringLiteral("Ширина")), 1);
+    QCOMPARE(ExcelOpen(QString(), QStringLiteral("Ширина")).value, 1);
     // Another column's longer text never widens this one.
     QCOMPARE(ExcelWriteCellFormatted(1, 3, 1, QStringLiteral("Текст соседнего столбца, длиннее всех"), false, true,
                                      false),
@@ -298,10 +298,15 @@ void TestExcelExport::openFails() {
     file.close();
     scene.setFolder(blocker == u"base" ? scene.dir.filePath(QStringLiteral("base/exports")) : file.fileName());
 
-    QCOMPARE(ExcelOpen(QString(), QStringLiteral("Прайс-лист")), -1);
-    QCOMPARE(scene.messages.texts(),
+    const Refusable<int> opened = ExcelOpen(QString(), QStringLiteral("Прайс-лист"));
+    QCOMPARE(opened.value, -1);
+    QCOMPARE(opened.refusals,
              (QStringList{QStringLiteral("Невозможно открыть Microsoft Excel."),
                           QStringLiteral("Ошибка открытия файла Microsoft Excel.")}));
+    // The writer says nothing itself; the window shows the refusals.
+    QVERIFY(scene.messages.shown().isEmpty());
+    msg::errors(opened.refusals);
+    QCOMPARE(scene.messages.texts(), opened.refusals);
     for (const auto& box : scene.messages.shown()) {
         QCOMPARE(box.caption, QStringLiteral("Ошибка"));
         QCOMPARE(box.icon, QMessageBox::Critical);
@@ -317,7 +322,7 @@ void TestExcelExport::openFails() {
 void TestExcelExport::namedWorkbook() {
     ExportScene scene;
     QVERIFY(QDir().mkpath(scene.folder()));
-    QCOMPARE(ExcelOpen(QStringLiteral("Отчёт.xlsx")), 1);
+    QCOMPARE(ExcelOpen(QStringLiteral("Отчёт.xlsx")).value, 1);
     ExcelWriteCell(1, 1, 1, QStringLiteral("Изделие"));
     ExcelSetVisible(true);
     const QString file = QDir(scene.folder()).filePath(QStringLiteral("Отчёт.xlsx"));
@@ -330,8 +335,9 @@ void TestExcelExport::namedWorkbook() {
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }();
-    QCOMPARE(ExcelOpen(file), -1);
-    QCOMPARE(scene.messages.texts(), QStringList{QStringLiteral("Ошибка открытия файла Microsoft Excel.")});
+    const Refusable<int> opened = ExcelOpen(file);
+    QCOMPARE(opened.value, -1);
+    QCOMPARE(opened.refusals, QStringList{QStringLiteral("Ошибка открытия файла Microsoft Excel.")});
     QFile after(file);
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), before);
@@ -346,7 +352,7 @@ void TestExcelExport::failedSaveLeavesNoFile_data() {
 void TestExcelExport::failedSaveLeavesNoFile() {
     QFETCH(bool, folderGone);
     ExportScene scene;
-    QCOMPARE(ExcelOpen(QStringLiteral("Табель.xlsx")), 1);
+    QCOMPARE(ExcelOpen(QStringLiteral("Табель.xlsx")).value, 1);
     ExcelWriteCell(1, 1, 1, QStringLiteral("Иванов"));
     const QString target = QDir(scene.folder()).filePath(QStringLiteral("Табель.xlsx"));
     if (folderGone) {

@@ -3,6 +3,7 @@
 #include "program_fixture.h"
 #include "report_floor.h"
 #include "app/headless_report.h"
+#include "reports/report_texts.h"
 #include "xlsx_reader.h"
 
 #include <QFile>
@@ -33,6 +34,8 @@ private slots:
     void printedReports();
     void productWorkbook();
     void warehouseGetsFinishedGoods();
+    void closedPeriodIsSaid_data();
+    void closedPeriodIsSaid();
     void refusals_data();
     void refusals();
     void outdatedProgram();
@@ -75,9 +78,11 @@ void TestHeadlessReport::printedReports() {
     }
     const testing::HeadlessOutcome outcome = testing::runHeadless(program, kEconomist, QStringList{"--report=" + report, "--out=" + out} + kMarchOptions);
     QCOMPARE(outcome.errors, QString());
-    QCOMPARE(outcome.status, int(reports::ReportWritten));
+    QCOMPARE(outcome.status, int(app::ReportWritten));
     const QString text = testing::pdfText(out);
     QVERIFY2(text.contains(title), qPrintable(text));
+    // The file's title carries the period too.
+    QCOMPARE(testing::pdfTitle(out), title);
     QVERIFY(text.contains("Итого:"));
     const QString expectedTotal = column(program.db, "select " + total + recordsOf(kMarch, kApril, -1, false)).first();
     QVERIFY2(text.contains(expectedTotal), qPrintable(expectedTotal + "\n" + text));
@@ -97,10 +102,12 @@ void TestHeadlessReport::productWorkbook() {
         testing::runHeadless(program, " " + kEconomist + " ", QStringList{"--report=excel-products", "--kind=blanks", "--out=" + out}
                                                  + kMarchOptions);
     QCOMPARE(outcome.errors, QString());
-    QCOMPARE(outcome.status, int(reports::ReportWritten));
+    QCOMPARE(outcome.status, int(app::ReportWritten));
     const testing::XlsxBook book(out);
     QVERIFY2(book.ok(), qPrintable(book.error()));
     QCOMPARE(book.row(1, 1, 5), (QStringList{"Наименование", "Операция", "Вид продукции", "Коробки", "Кол-во"}));
+    // The workbook's title carries its period, as a printed report's does.
+    QCOMPARE(book.title(), reports::reportTitle("Отчет по продукции за период с ", kMarch, kApril).trimmed());
     // Петров's 20 pieces of М-2 blanks less 3 defects, a quarter box each.
     QCOMPARE(book.row(1, 2, 5), (QStringList{"Кронштейны", "Гибка", "Заготовки", "4.25", "17"}));
     QVERIFY(book.cell(1, 2, 4).number);
@@ -114,7 +121,7 @@ void TestHeadlessReport::warehouseGetsFinishedGoods() {
     const QString out = program.dir.filePath("warehouse.pdf");
     const testing::HeadlessOutcome outcome =
         testing::runHeadless(program, kWarehouse, QStringList{"--report=detailed-products", "--out=" + out} + kMarchOptions);
-    QCOMPARE(outcome.status, int(reports::ReportWritten));
+    QCOMPARE(outcome.status, int(app::ReportWritten));
     const QString text = testing::pdfText(out);
     QVERIFY(text.contains("Готовая продукция"));
     QVERIFY(!text.contains("Заготовки"));
@@ -123,28 +130,72 @@ void TestHeadlessReport::warehouseGetsFinishedGoods() {
     QVERIFY2(text.contains(finishedPay), qPrintable(finishedPay + "\n" + text));
 }
 
+void TestHeadlessReport::closedPeriodIsSaid_data() {
+    QTest::addColumn<QString>("closedUntil");   // empty: nothing closed
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("titleNote");
+    QTest::newRow("nothing closed") << "" << "" << "";
+    QTest::newRow("closed before the period") << "2023-02-28" << "" << "";
+    QTest::newRow("period closed") << "2023-03-31" << "Период закрыт по 31.03.2023: данные отчета больше не изменятся."
+                                   << " (период закрыт)";
+    QTest::newRow("closed beyond the period") << "2023-05-31"
+                                              << "Период закрыт по 31.05.2023: данные отчета больше не изменятся."
+                                              << " (период закрыт)";
+    QTest::newRow("first days closed") << "2023-03-15"
+                                       << "Период закрыт по 15.03.2023: данные отчета по эту дату больше не изменятся."
+                                       << " (период закрыт по 15.03.2023)";
+}
+
+// Whoever reads a report learns whether its figures can still change: the command says
+// so on its standard error, and the title band of the report itself.
+void TestHeadlessReport::closedPeriodIsSaid() {
+    QFETCH(QString, closedUntil);
+    QFETCH(QString, status);
+    QFETCH(QString, titleNote);
+    testing::ProgramFixture program;
+    arrange(program.db);
+    storeCodes();
+    if (!closedUntil.isEmpty())
+        program.db.exec("select accounts_dep.close_period(:until)", {{"until", QDate::fromString(closedUntil, Qt::ISODate)}});
+    const QString out = program.dir.filePath("workers.pdf");
+    const testing::HeadlessOutcome outcome =
+        testing::runHeadless(program, kEconomist, QStringList{"--report=workers", "--out=" + out} + kMarchOptions);
+    QCOMPARE(outcome.errors, status);
+    QCOMPARE(outcome.status, int(app::ReportWritten));
+    const QString text = testing::pdfText(out);
+    const QString title = "Отчет по рабочим за период с 01.03.2023 по 01.04.2023";
+    QVERIFY2(text.contains(title + titleNote + '\n') || text.contains(title + titleNote + ' '), qPrintable(text));
+    QCOMPARE(text.contains("период закрыт"), !titleNote.isEmpty());
+}
+
 void TestHeadlessReport::refusals_data() {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
     QTest::newRow("wrong code") << "abcdeg" << QStringList{"--report=detailed-products"}
-                                << int(reports::AccessRefused) << "Введены неверные данные.";
-    QTest::newRow("no code") << "" << QStringList{"--report=detailed-products"} << int(reports::AccessRefused)
+                                << int(app::AccessRefused) << "Введены неверные данные.";
+    QTest::newRow("no code") << "" << QStringList{"--report=detailed-products"} << int(app::AccessRefused)
                              << "Введены неверные данные.";
     QTest::newRow("foreman, report by workers") << kForeman << QStringList{"--report=workers"}
-                                                << int(reports::AccessRefused)
+                                                << int(app::AccessRefused)
                                                 << "Отчет \"Отчет по рабочим\" недоступен по этому коду доступа.";
     QTest::newRow("warehouse, spreadsheet") << kWarehouse << QStringList{"--report=excel-products"}
-                                            << int(reports::AccessRefused)
+                                            << int(app::AccessRefused)
                                             << "Отчет \"Excel\" недоступен по этому коду доступа.";
     QTest::newRow("warehouse, blanks") << kWarehouse << QStringList{"--report=detailed-products", "--kind=blanks"}
-                                       << int(reports::AccessRefused)
+                                       << int(app::AccessRefused)
                                        << "Вид продукции по этому коду доступа только \"Готовая продукция\".";
     QTest::newRow("unknown option") << kEconomist << QStringList{"--report=workers", "--verbose"}
-                                    << int(reports::RequestRefused) << "Неизвестный параметр --verbose.";
+                                    << int(app::RequestRefused) << "Неизвестный параметр --verbose.";
+    QTest::newRow("settings file missing")
+        << kEconomist << QStringList{"--settings=/nonexistent/piecework.conf", "--report=workers"}
+        << int(app::RequestRefused) << "Файл настроек /nonexistent/piecework.conf не найден.";
+    QTest::newRow("printed report into a workbook's name")
+        << kEconomist << QStringList{"--report=workers", "--out=report.xlsx"} << int(app::RequestRefused)
+        << "Файл отчета \"report.xlsx\" должен оканчиваться на .pdf.";
     QTest::newRow("no such folder") << kEconomist << QStringList{"--report=workers", "--out=/nonexistent/dir/r.pdf"}
-                                    << int(reports::ReportFailed)
+                                    << int(app::ReportFailed)
                                     << "Не удалось записать отчет в файл /nonexistent/dir/r.pdf: нет папки /nonexistent/dir.";
 }
 
@@ -157,12 +208,15 @@ void TestHeadlessReport::refusals() {
     testing::ProgramFixture program;
     arrange(program.db);
     storeCodes();
+    // A file of the report's own kind, which the command would write were it not refused.
+    const QString refused =
+        program.dir.filePath(options.contains("--report=excel-products") ? "refused.xlsx" : "refused.pdf");
     if (!options.join(' ').contains("--out="))
-        options << "--out=" + program.dir.filePath("refused.pdf");
+        options << "--out=" + refused;
     const testing::HeadlessOutcome outcome = testing::runHeadless(program, code, options + kMarchOptions);
     QCOMPARE(outcome.errors, message);
     QCOMPARE(outcome.status, status);
-    QVERIFY(!QFile::exists(program.dir.filePath("refused.pdf")));
+    QVERIFY(!QFile::exists(refused));
 }
 
 void TestHeadlessReport::outdatedProgram() {
@@ -172,7 +226,7 @@ void TestHeadlessReport::outdatedProgram() {
     const QString out = program.dir.filePath("late.pdf");
     const testing::HeadlessOutcome outcome = testing::runHeadless(program, kEconomist, {"--report=workers", "--out=" + out});
     QCOMPARE(outcome.errors, QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."));
-    QCOMPARE(outcome.status, int(reports::ProgramOutdated));
+    QCOMPARE(outcome.status, int(app::ProgramOutdated));
     QVERIFY(!QFile::exists(out));
 }
 
@@ -184,19 +238,30 @@ void TestHeadlessReport::priceThatIsNoNumber_data() {
             QTest::addRow("%s, %s", report, price) << report << price;
 }
 
-// A record priced NaN or an infinity (stored by another tool) would print, yet drop out
-// of its group's total: the report is refused, saying why, and nothing is written.
+// A record priced NaN or an infinity (stored by another tool before the server refused
+// such prices) would print, yet drop out of its group's total: the report is refused,
+// saying why and which record, and nothing is written.
 void TestHeadlessReport::priceThatIsNoNumber() {
     QFETCH(QString, report);
     QFETCH(QString, price);
     testing::ProgramFixture program;
     arrange(program.db);
     storeCodes();
+    // Stored before the server held prices to numbers: a database whose old rows are
+    // not mended yet keeps its constraint unchecked for them.
+    program.db.exec("alter table accounts_dep.smena drop constraint smena_price_finite");
     program.db.exec("update accounts_dep.smena set cena = :price::float8 where data = '2023-03-05'", {{"price", price}});
+    program.db.exec(
+        "alter table accounts_dep.smena add constraint smena_price_finite"
+        " check (cena > '-Infinity' and cena < 'Infinity') not valid");
+    const QString id = program.db.scalar("select id from accounts_dep.smena where data = '2023-03-05'").toString();
     const QString out = program.dir.filePath("refused.pdf");
     const testing::HeadlessOutcome outcome = testing::runHeadless(program, kEconomist, QStringList{"--report=" + report, "--out=" + out} + kMarchOptions);
-    QCOMPARE(outcome.status, int(reports::ReportFailed));
+    QCOMPARE(outcome.status, int(app::ReportFailed));
     QVERIFY2(outcome.errors.startsWith("Отчет не построен: Значение «") && outcome.errors.contains("не является числом"),
+             qPrintable(outcome.errors));
+    // The refusal names the record to mend.
+    QVERIFY2(outcome.errors.contains(QStringLiteral("в записи №%1 от 05.03.2023, смена 1, Петров П.П.").arg(id)),
              qPrintable(outcome.errors));
     QVERIFY(!QFile::exists(out));
 }

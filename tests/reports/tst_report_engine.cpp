@@ -2,6 +2,7 @@
 #include "reports/report_engine/report.h"
 #include "reports/report_engine/report_document.h"
 #include "reports/report_engine/report_fit.h"
+#include "reports/report_engine/pdf_writer.h"
 #include "reports/report_engine/report_painter.h"
 #include "reports/report_engine/report_preview.h"
 #include "rules/number_value.h"
@@ -71,6 +72,10 @@ private slots:
     void computedTextsAndSums();
     void namedItemCanBeRetitled();
     void pdfHoldsTheTexts();
+    void pdfEmbedsItsFontsAndKeepsItsPages_data();
+    void pdfEmbedsItsFontsAndKeepsItsPages();
+    void pdfPageThatCannotBeLaidOutFailsTheFile();
+    void pdfKeepsColoursAfterAClippedText();
     void imageShowsBandBackground();
     void previewPagesAndZoom();
     void textFitsItsBox_data();
@@ -462,8 +467,133 @@ void TestReportEngine::pdfHoldsTheTexts() {
     QVERIFY(printedText.waitForFinished());
     QCOMPARE(QString::fromUtf8(printedText.readAllStandardOutput()), text);
 
-    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QVERIFY(!savePdf(doc, dir.filePath("no/such/folder/pay.pdf")));
+}
+
+namespace {
+
+QString toolOutput(const QString& tool, const QStringList& arguments) {
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished() || process.exitCode() != 0)
+        return QStringLiteral("%1 failed: %2").arg(tool, QString::fromUtf8(process.readAllStandardError()));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Many pages of Cyrillic names, every digit, a bold title and a text too long for its box.
+Report alphabetReport(Orientation orientation, RowList& rows) {
+    for (int i = 0; i < 150; ++i)
+        rows.append({QStringLiteral("Ёлкин-Щукин Ж.Э. %1").arg(i), QStringLiteral("Шайба ф%1").arg(i % 7),
+                     QStringLiteral("%1.%2").arg(1234567890 + i).arg(i % 100, 2, 10, QChar(u'0'))});
+    Report rep = payReport();
+    rep.page.orientation = orientation;
+    rep.header[0].items[0].text = QStringLiteral("Отчёт «Ёж» за январь 2026 г.");
+    rep.header[0].items[0].itemFont = report::font(QStringLiteral("Arial"), 12, true);
+    rep.detail[0].add(Item::label({72, 0, 10, 5}, QStringLiteral("очень длинный текст")).named("Long"));
+    rep.setRows(&rows);
+    return rep;
+}
+
+}  // namespace
+
+void TestReportEngine::pdfEmbedsItsFontsAndKeepsItsPages_data() {
+    QTest::addColumn<Orientation>("orientation");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<QString>("pageSize");
+    QTest::newRow("portrait, one thread") << Orientation::Portrait << 1 << "595.276 x 841.89 pts (A4)";
+    QTest::newRow("portrait, three threads") << Orientation::Portrait << 3 << "595.276 x 841.89 pts (A4)";
+    QTest::newRow("landscape, three threads") << Orientation::Landscape << 3 << "841.89 x 595.276 pts (A4)";
+}
+
+void TestReportEngine::pdfEmbedsItsFontsAndKeepsItsPages() {
+    QFETCH(Orientation, orientation);
+    QFETCH(int, threads);
+    QFETCH(QString, pageSize);
+    RowList rows({"fio", "nom", "summa"}, {});
+    const Document doc = alphabetReport(orientation, rows).prepare(kRussian);
+    QVERIFY(doc.pageCount() >= 4);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("alphabet.pdf");
+    setPdfThreads(threads);
+    const bool saved = savePdf(doc, path, QStringLiteral("Отчёт «Ёж»"));
+    setPdfThreads(0);
+    QVERIFY(saved);
+
+    const QString info = toolOutput("pdfinfo", {path});
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages: +%1\n").arg(doc.pageCount()))), qPrintable(info));
+    QVERIFY2(info.contains("Page size:       " + pageSize), qPrintable(info));
+    QVERIFY2(info.contains(QStringLiteral("Title:           Отчёт «Ёж»")), qPrintable(info));
+
+    // Every font embedded as a subset, with its map back to the text; the bold title's
+    // font among them.
+    const QStringList fonts = toolOutput("pdffonts", {path}).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    QVERIFY2(fonts.size() >= 2, qPrintable(fonts.join(u'\n')));
+    for (const QString& font : fonts)
+        QVERIFY2(font.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+ +CID TrueType +Identity-H +yes yes yes"))),
+                 qPrintable(font));
+    QVERIFY(fonts.join(u'\n').contains("Bold"));
+
+    // Each page's texts read back as they were laid out, in the page's order, whatever
+    // thread wrote it.
+    const QStringList pages = toolOutput("pdftotext", {path, "-"}).split(u'\f', Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), doc.pageCount());
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const PlacedPage page = doc.page(p);
+        QStringList expected;
+        for (const PlacedItem* item : page.named("RowSum"))
+            expected.append(item->text);
+        for (const QString& text : expected)
+            QVERIFY2(pages[p].contains(text), qPrintable(QStringLiteral("page %1: %2").arg(p + 1).arg(text)));
+        QVERIFY2(pages[p].contains(QStringLiteral("%1 из %2").arg(p + 1).arg(doc.pageCount())), qPrintable(pages[p]));
+    }
+    QVERIFY(pages[0].contains(QStringLiteral("Отчёт «Ёж» за январь 2026 г.")));
+    QVERIFY(pages[0].contains(QStringLiteral("Ёлкин-Щукин Ж.Э. 0")));
+    QVERIFY(pages.last().contains(QStringLiteral("Ёлкин-Щукин Ж.Э. 149")));
+    QVERIFY(pages.last().contains(QStringLiteral("1234568039,490")));   // the last row, every digit
+}
+
+void TestReportEngine::pdfPageThatCannotBeLaidOutFailsTheFile() {
+    RowList rows({"fio", "nom", "summa"}, {});
+    Report rep = alphabetReport(Orientation::Portrait, rows);
+    RowList broken({"fio", "nom", "summa"}, {});
+    for (int i = 0; i < rows.rowCount(); ++i)
+        broken.append({rows.value(i, "fio"), rows.value(i, "nom"), i == 140 ? QVariant(qQNaN()) : rows.value(i, "summa")});
+    rep.setRows(&broken);
+    const Document doc = rep.prepare(kRussian);
+    QTemporaryDir dir;
+    setPdfThreads(3);
+    bool threw = false;
+    try {
+        savePdf(doc, dir.filePath("broken.pdf"));
+    } catch (const std::exception&) {
+        threw = true;
+    }
+    setPdfThreads(0);
+    QVERIFY(threw);
+}
+
+// A text cut at its box's edges draws inside a saved state of its own; the colours of
+// what follows must come out as they were asked for.
+void TestReportEngine::pdfKeepsColoursAfterAClippedText() {
+    RowList rows({"v"}, {{"1"}});
+    Report rep;
+    rep.detail = {Band("Detail", 20)
+                      .add(Item::label({0, 0, 8, 20}, QStringLiteral("текст, которому тесно в своей рамке"))
+                               .withColor(Qt::red))
+                      .add(Item::label({20, 0, 40, 20}, QString()).filled(Qt::red))
+                      .add(Item::label({70, 0, 40, 20}, QString()).filled(QColor(0, 0, 255)))};
+    rep.setRows(&rows);
+    const Document doc = rep.prepare(kRussian);
+    QVERIFY(!doc.page(0).overflows.isEmpty());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("colours.pdf");
+    QVERIFY(savePdf(doc, path));
+    QCOMPARE(toolOutput("pdftoppm", {"-r", "254", "-f", "1", "-l", "1", "-png", path, dir.filePath("page")}), QString());
+    const QImage image(QDir(dir.path()).filePath(QDir(dir.path()).entryList({"page*.png"}).value(0)));
+    QVERIFY(!image.isNull());
+    // 10 dots a millimetre; the band starts at the 10 mm margins.
+    QCOMPARE(QColor(image.pixel(400, 200)), QColor(Qt::red));
+    QCOMPARE(QColor(image.pixel(900, 200)), QColor(0, 0, 255));
 }
 
 void TestReportEngine::imageShowsBandBackground() {

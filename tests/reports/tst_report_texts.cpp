@@ -92,6 +92,12 @@ void TestReportTexts::headlessRequests_data() {
         << QStringList{"--report=changes", "--from=2023-03-01", "--to=2023-04-01", "--out=changes.csv"}
         << int(ReportAction::Changes) << QDate(2023, 3, 1) << QDate(2023, 4, 1) << std::optional<ProductKind>()
         << "changes.csv";
+    QTest::newRow("a month instead of two dates")
+        << QStringList{"--report=workers", "--month=2024-02", "--out=Февраль.PDF"} << int(ReportAction::Workers)
+        << QDate(2024, 2, 1) << QDate(2024, 3, 1) << std::optional<ProductKind>() << "Февраль.PDF";
+    QTest::newRow("december runs into the next year")
+        << QStringList{"--report=changes", "--month=2023-12", "--out=changes.pdf"} << int(ReportAction::Changes)
+        << QDate(2023, 12, 1) << QDate(2024, 1, 1) << std::optional<ProductKind>() << "changes.pdf";
     QTest::newRow("out with an equals sign")
         << QStringList{"--report=products", "--kind=finished", "--out=a=b.pdf"} << int(ReportAction::Products)
         << QDate(2023, 12, 1) << QDate(2024, 1, 1) << std::optional<ProductKind>(ProductKind::Finished) << "a=b.pdf";
@@ -137,6 +143,23 @@ void TestReportTexts::refusedRequests_data() {
                                    << "Дата \"с\" позже даты \"по\".";
     QTest::newRow("unknown kind") << QStringList{"--report=workers", "--kind=paint", "--out=a.pdf"}
                                   << "Неизвестный вид продукции \"paint\"; допустимы: all|finished|blanks.";
+    QTest::newRow("month out of the year") << QStringList{"--report=workers", "--month=2023-13", "--out=a.pdf"}
+                                           << "Неверный месяц --month=\"2023-13\"; нужен месяц ГГГГ-ММ.";
+    QTest::newRow("month with a day") << QStringList{"--report=workers", "--month=2023-03-01", "--out=a.pdf"}
+                                      << "Неверный месяц --month=\"2023-03-01\"; нужен месяц ГГГГ-ММ.";
+    QTest::newRow("month and dates") << QStringList{"--report=workers", "--month=2023-03", "--from=2023-03-01",
+                                                    "--to=2023-04-01", "--out=a.pdf"}
+                                     << "Укажите период одним способом: --month или --from и --to.";
+    QTest::newRow("printed report into a workbook's name")
+        << QStringList{"--report=detailed-workers", "--out=/tmp/report.xlsx"}
+        << "Файл отчета \"/tmp/report.xlsx\" должен оканчиваться на .pdf.";
+    QTest::newRow("workbook into a printed report's name") << QStringList{"--report=excel-products", "--out=a.pdf"}
+                                                           << "Файл отчета \"a.pdf\" должен оканчиваться на .xlsx.";
+    QTest::newRow("change log into a workbook's name")
+        << QStringList{"--report=changes", "--out=changes.xlsx"}
+        << "Файл отчета \"changes.xlsx\" должен оканчиваться на .pdf или .csv.";
+    QTest::newRow("no ending at all") << QStringList{"--report=products", "--out=report"}
+                                      << "Файл отчета \"report\" должен оканчиваться на .pdf.";
     // The access code never travels on the command line.
     QTest::newRow("code option") << QStringList{"--report=workers", "--code=abcdef", "--out=a.pdf"}
                                  << "Неизвестный параметр --code.";
@@ -158,24 +181,25 @@ void TestReportTexts::kindOfRole_data() {
     const auto all = std::optional<ProductKind>(ProductKind::All);
     const auto finished = std::optional<ProductKind>(ProductKind::Finished);
     const auto blanks = std::optional<ProductKind>(ProductKind::Blanks);
-    QTest::newRow("economist, not asked") << int(app::Role::Economist) << none << all;
-    QTest::newRow("economist, blanks") << int(app::Role::Economist) << blanks << blanks;
-    QTest::newRow("foreman, finished") << int(app::Role::Foreman) << finished << finished;
-    QTest::newRow("warehouse, not asked") << int(app::Role::Warehouse) << none << finished;
-    QTest::newRow("warehouse, finished") << int(app::Role::Warehouse) << finished << finished;
-    QTest::newRow("warehouse, blanks refused") << int(app::Role::Warehouse) << blanks << none;
-    QTest::newRow("warehouse, all refused") << int(app::Role::Warehouse) << all << none;
+    QTest::newRow("economist, not asked") << int(roles::Role::Economist) << none << all;
+    QTest::newRow("economist, blanks") << int(roles::Role::Economist) << blanks << blanks;
+    QTest::newRow("foreman, finished") << int(roles::Role::Foreman) << finished << finished;
+    QTest::newRow("warehouse, not asked") << int(roles::Role::Warehouse) << none << finished;
+    QTest::newRow("warehouse, finished") << int(roles::Role::Warehouse) << finished << finished;
+    QTest::newRow("warehouse, blanks refused") << int(roles::Role::Warehouse) << blanks << none;
+    QTest::newRow("warehouse, all refused") << int(roles::Role::Warehouse) << all << none;
 }
 
 void TestReportTexts::kindOfRole() {
     QFETCH(int, role);
     QFETCH(std::optional<ProductKind>, asked);
     QFETCH(std::optional<ProductKind>, kind);
-    QString error;
-    QVERIFY(reports::effectiveKind(app::Role(role), asked, &error) == kind);
-    QCOMPARE(error.isEmpty(), kind.has_value());
+    const Refusable<std::optional<ProductKind>> effective = reports::effectiveKind(roles::Role(role), asked);
+    QVERIFY(effective.value == kind);
+    QCOMPARE(effective.refused(), !kind.has_value());
     if (!kind)
-        QCOMPARE(error, QStringLiteral("Вид продукции по этому коду доступа только \"Готовая продукция\"."));
+        QCOMPARE(effective.refusals,
+                 QStringList{QStringLiteral("Вид продукции по этому коду доступа только \"Готовая продукция\".")});
 }
 
 QTEST_GUILESS_MAIN(TestReportTexts)

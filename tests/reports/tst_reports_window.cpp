@@ -74,6 +74,8 @@ private slots:
     void roleRows_data();
     void roleRows();
     void exitButton();
+    void closedPeriodInTheTitle_data();
+    void closedPeriodInTheTitle();
 };
 
 void TestReportsWindow::controls() {
@@ -177,11 +179,11 @@ void TestReportsWindow::roleRows_data() {
     QTest::addColumn<bool>("kindFree");
     QTest::addColumn<QStringList>("kinds");   // the kinds the detailed report by products shows
     const QStringList both{"Готовая продукция", "Заготовки"};
-    QTest::newRow("economist") << int(app::Role::Economist) << kAllButtons << true << both;
-    QTest::newRow("foreman") << int(app::Role::Foreman) << QStringList{"Button3", "Button5"} << true << both;
-    QTest::newRow("warehouse") << int(app::Role::Warehouse) << QStringList{"Button3", "Button5"} << false
+    QTest::newRow("economist") << int(roles::Role::Economist) << kAllButtons << true << both;
+    QTest::newRow("foreman") << int(roles::Role::Foreman) << QStringList{"Button3", "Button5"} << true << both;
+    QTest::newRow("warehouse") << int(roles::Role::Warehouse) << QStringList{"Button3", "Button5"} << false
                                << QStringList{"Готовая продукция"};
-    QTest::newRow("administrator") << int(app::Role::Administrator) << kAllButtons << true << both;
+    QTest::newRow("administrator") << int(roles::Role::Administrator) << kAllButtons << true << both;
 }
 
 // Each role has exactly its buttons, also once the window is shown; the warehouse's
@@ -193,7 +195,7 @@ void TestReportsWindow::roleRows() {
     QFETCH(QStringList, kinds);
     testing::ProgramFixture program;
     arrange(program.db);
-    app::applyRole(app::Role(role));
+    app::applyRole(roles::Role(role));
     choosePeriod(kMarch, kApril);
 
     for (const QString& name : kAllButtons)
@@ -202,9 +204,9 @@ void TestReportsWindow::roleRows() {
     QCOMPARE(Form18->productKind(), kindFree ? reports::ProductKind::All : reports::ProductKind::Finished);
     for (ReportAction action : {ReportAction::Workers, ReportAction::Products, ReportAction::DetailedWorkers,
                                 ReportAction::DetailedProducts, ReportAction::ExcelProducts})
-        QCOMPARE(reports::roleMayRun(app::Role(role), action),
+        QCOMPARE(reports::roleMayRun(roles::Role(role), action),
                  Form18->findChild<QPushButton*>(reports::buttonOf(action))->isEnabled());
-    QCOMPARE(reports::fixedKindOf(app::Role(role)).has_value(), !kindFree);
+    QCOMPARE(reports::fixedKindOf(roles::Role(role)).has_value(), !kindFree);
 
     report::Document shown;
     testing::whenModalOpens([&](QWidget* window) {
@@ -217,6 +219,35 @@ void TestReportsWindow::roleRows() {
     printedKinds.removeDuplicates();
     printedKinds.sort();
     QCOMPARE(printedKinds, kinds);
+}
+
+void TestReportsWindow::closedPeriodInTheTitle_data() {
+    QTest::addColumn<QDate>("closedUntil");   // invalid: nothing closed
+    QTest::addColumn<QString>("note");
+    QTest::newRow("open") << QDate() << "";
+    QTest::newRow("closed") << QDate(2023, 3, 31) << " (период закрыт)";
+    QTest::newRow("closed in part") << QDate(2023, 3, 15) << " (период закрыт по 15.03.2023)";
+}
+
+// The title band of a printed report says whether its period is closed, so that a
+// reader knows whether its figures can still change.
+void TestReportsWindow::closedPeriodInTheTitle() {
+    QFETCH(QDate, closedUntil);
+    QFETCH(QString, note);
+    testing::ProgramFixture program;
+    arrange(program.db);
+    if (closedUntil.isValid())
+        program.db.exec("select accounts_dep.close_period(:until)", {{"until", closedUntil}});
+    choosePeriod(kMarch, kApril);
+    report::Document shown;
+    testing::whenModalOpens([&](QWidget* window) {
+        if (auto* dialog = qobject_cast<report::PreviewDialog*>(window))
+            shown = dialog->document();
+        window->close();
+    });
+    QTest::mouseClick(Form18->Button4, Qt::LeftButton);   // "Отчет по рабочим"
+    QCOMPARE(textsOf(reportLines(shown), "QRGroup1", "QRLabel1").value(0),
+             "   Отчет по рабочим за период с 01.03.2023 по 01.04.2023" + note);   // the title's three leading blanks
 }
 
 void TestReportsWindow::exitButton() {

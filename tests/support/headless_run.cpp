@@ -26,7 +26,7 @@ HeadlessOutcome runHeadless(ProgramFixture& program, const QString& code, const 
     arguments << program.db.name() << serverHost();
     QString errors;
     QTextStream stream(&errors);
-    const int status = reports::headlessReport(app::parseCommandLine(arguments), code, stream);
+    const int status = app::headlessReport(app::parseCommandLine(arguments), code, stream);
     stream.flush();
     return {status, errors.trimmed()};
 }
@@ -37,6 +37,17 @@ QString pdfText(const QString& path) {
     if (!pdftotext.waitForFinished() || pdftotext.exitCode() != 0)
         qWarning("pdftotext failed on %s", qPrintable(path));
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+QString pdfTitle(const QString& path) {
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path});
+    if (!pdfinfo.waitForFinished() || pdfinfo.exitCode() != 0)
+        qWarning("pdfinfo failed on %s", qPrintable(path));
+    for (const QString& line : QString::fromUtf8(pdfinfo.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(QLatin1String("Title:")))
+            return line.mid(6).trimmed();
+    return {};
 }
 
 }  // namespace testing

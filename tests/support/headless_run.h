@@ -27,5 +27,7 @@ HeadlessOutcome runHeadless(ProgramFixture& program, const QString& code, const 
 
 // A PDF's text as `pdftotext -layout` lays it out.
 QString pdfText(const QString& path);
+// The title a PDF's metadata gives, as `pdfinfo` reads it.
+QString pdfTitle(const QString& path);
 
 }  // namespace testing

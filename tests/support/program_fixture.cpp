@@ -1,7 +1,7 @@
 #include "program_fixture.h"
 
 #include "core/data_module.h"
-#include "windows/datasets.h"
+#include "app/datasets.h"
 #include "app/forms.h"
 #include "app/login_window.h"
 #include "core/settings.h"
@@ -47,6 +47,10 @@ ProgramFixture::ProgramFixture() {
     auto& s = app::settings::store();
     s.setValue(QStringLiteral("server/address"), serverHost());
     s.setValue(QStringLiteral("server/user"), serverUser());
+    if (!serverPort().isEmpty())
+        s.setValue(QStringLiteral("server/port"), serverPort());
+    if (!odbcDriver().isEmpty())
+        s.setValue(QStringLiteral("server/driver"), odbcDriver());
     s.setValue(QStringLiteral("export/folder"), dir.filePath(QStringLiteral("exports")));
     s.setValue(QStringLiteral("export/open"), false);
     s.sync();

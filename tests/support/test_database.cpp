@@ -29,8 +29,7 @@ QString uniqueSuffix() {
 
 std::unique_ptr<Connection> connect(const QString& database, const QString& connectionName) {
     auto connection = std::make_unique<Connection>(connectionName);
-    connection->setConnectionString(
-        app::driverConnectionString({database, serverHost()}, serverUser()));
+    connection->setConnectionString(connectionString(database, serverUser()));
     try {
         connection->open();
     } catch (const DbError& e) {
@@ -43,6 +42,12 @@ std::unique_ptr<Connection> connect(const QString& database, const QString& conn
 
 QString serverHost() { return requiredEnv("PIECEWORK_PGHOST"); }
 QString serverUser() { return requiredEnv("PIECEWORK_PGUSER"); }
+QString serverPort() { return qEnvironmentVariable("PIECEWORK_PGPORT"); }
+QString odbcDriver() { return qEnvironmentVariable("PIECEWORK_ODBC_DRIVER"); }
+
+QString connectionString(const QString& database, const QString& user) {
+    return app::driverConnectionString({database, serverHost()}, user, {}, serverPort(), odbcDriver());
+}
 
 void execOnServer(const QString& statement) {
     static std::unique_ptr<Connection> server = connect(QStringLiteral("postgres"), QStringLiteral("test_server"));

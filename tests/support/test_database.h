@@ -12,6 +12,13 @@ namespace testing {
 // test command). A test run without them fails at once rather than skip.
 QString serverHost();
 QString serverUser();
+// The test server's port and the ODBC driver's name where they are not the
+// platform's own (PIECEWORK_PGPORT, PIECEWORK_ODBC_DRIVER: a server on 127.0.0.1 for
+// the Windows build under Wine); empty otherwise.
+QString serverPort();
+QString odbcDriver();
+// The driver string of `database` on the test server as `user`.
+QString connectionString(const QString& database, const QString& user);
 
 // A fresh database made from the template that holds the schema; dropped again when
 // the object goes. Each test gets its own, so tests never see each other's rows.

@@ -107,6 +107,10 @@ XlsxBook::XlsxBook(const QString& path) : path_(path) {
         if (r.isStartElement() && r.name() == u"sheet")
             sheetNames_.append(r.attributes().value(QLatin1String("name")).toString());
     }
+    QXmlStreamReader properties(entry(QStringLiteral("docProps/core.xml"), false));
+    while (!properties.atEnd())
+        if (properties.readNext() == QXmlStreamReader::StartElement && properties.name() == u"title")
+            title_ = properties.readElementText();
     // The writer stores sheet n as xl/worksheets/sheet<n>.xml.
     for (int n = 1; n <= sheetNames_.size() && ok(); ++n) {
         Sheet sheet;

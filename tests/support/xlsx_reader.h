@@ -39,6 +39,8 @@ public:
     int lastColumn(int sheet) const;
     // The column's set width, 0 when it has the default width.
     double columnWidth(int sheet, int column) const;
+    // The title among the document's properties (docProps/core.xml), empty without one.
+    const QString& title() const { return title_; }
 
 private:
     struct Sheet {
@@ -51,6 +53,7 @@ private:
 
     QString path_;
     QString error_;
+    QString title_;
     QStringList sheetNames_;
     QList<Sheet> sheets_;
 };

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
@@ -65,11 +66,24 @@ Printed printMonth(int month, int year, const QString& pdfPath) {
             QCOMPARE(files->objectName(), QStringLiteral("SaveReportDialog"));
             QCOMPARE(files->defaultSuffix(), QStringLiteral("pdf"));
             files->selectFile(pdfPath);
-            // The dialog's own "Save" button: a Return in the name field may land in its
-            // completer's popup while the folder is still being read.
+            // The dialog's own "Save" button, as a person presses it. While the folder is
+            // still being read the name field's completer may pop up and take the click
+            // (a popup closes on a click outside it), so the button is pressed again
+            // until the dialog has gone, for half a minute at most.
             auto* buttons = files->findChild<QDialogButtonBox*>("buttonBox");
             QVERIFY(buttons);
-            QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+            QPushButton* save = buttons->button(QDialogButtonBox::Save);
+            QElapsedTimer waited;
+            waited.start();
+            while (files->isVisible() && waited.elapsed() < 30000) {
+                if (QWidget* popup = QApplication::activePopupWidget())
+                    popup->close();
+                if (save->isEnabled())
+                    QTest::mouseClick(save, Qt::LeftButton);
+                if (files->isVisible())
+                    QTest::qWait(50);
+            }
+            QVERIFY2(!files->isVisible(), "the save dialog did not take the file name");
         });
         QTest::mouseClick(preview->findChild<QPushButton*>("SaveReport"), Qt::LeftButton);
         QTest::mouseClick(preview->findChild<QPushButton*>("ClosePreview"), Qt::LeftButton);

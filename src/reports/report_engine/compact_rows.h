@@ -6,6 +6,8 @@
 #include <QList>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace report {
@@ -47,7 +49,40 @@ private:
 
     QStringList fields_;
     QHash<QString, int> columns_;
-    std::vector<Cell> cells_;
+    // The cells in blocks of a fixed size: a growing table never copies itself into
+    // one twice as large, which would hold three times its size at that moment.
+    class Cells {
+    public:
+        void push_back(const Cell& cell) {
+            if (size_ % kBlock == 0)
+                blocks_.push_back(std::make_unique<Cell[]>(kBlock));
+            else if (cut_)
+                resizeLast(kBlock);
+            cut_ = false;
+            blocks_.back()[size_ % kBlock] = cell;
+            ++size_;
+        }
+        const Cell& operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+        // The last block cut to the cells it holds.
+        void shrink_to_fit() {
+            if (size_ % kBlock == 0 || cut_)
+                return;
+            resizeLast(size_ % kBlock);
+            cut_ = true;
+        }
+
+    private:
+        static constexpr std::size_t kBlock = 1 << 15;
+        void resizeLast(std::size_t capacity) {
+            auto last = std::make_unique<Cell[]>(capacity);
+            std::copy(blocks_.back().get(), blocks_.back().get() + size_ % kBlock, last.get());
+            blocks_.back() = std::move(last);
+        }
+        std::vector<std::unique_ptr<Cell[]>> blocks_;
+        std::size_t size_ = 0;
+        bool cut_ = false;   // the last block holds only its cells
+    };
+    Cells cells_;
     int rows_ = 0;
     // Per column: the values kept once, and where each is by its type and text.
     std::vector<QList<QVariant>> kept_;

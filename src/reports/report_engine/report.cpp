@@ -3,10 +3,12 @@
 #include "reports/report_engine/report_document.h"
 #include "reports/report_engine/report_preview.h"
 
+#include "core/platform_fonts.h"
+
 namespace report {
 
 QFont font(const QString& family, double points, bool bold) {
-    // The layouts name Windows fonts; the program ships metric-compatible ones.
+    // The layouts name Windows fonts; elsewhere the program ships metric-compatible ones.
     QString installed = family;
     if (family.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0)
         installed = QStringLiteral("Liberation Sans");
@@ -14,7 +16,7 @@ QFont font(const QString& family, double points, bool bold) {
              || family.compare(QLatin1String("Microsoft Sans Serif"), Qt::CaseInsensitive) == 0
              || family.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0)
         installed = QStringLiteral("DejaVu Sans");
-    QFont f(installed);
+    QFont f(platform::fontFamily(family, installed));
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;

@@ -46,12 +46,19 @@ PlacedPage Document::page(int index) const {
     return source->page(index);
 }
 
+PlacedPage Document::page(int index, ShapedTexts& shapes) const {
+    if (!source || index < 0 || index >= source->pageCount())
+        return {};
+    return source->page(index, shapes);
+}
+
 Document Document::laidOut() const {
     QList<PlacedPage> pages;
     for (int i = 0; i < pageCount(); ++i)
         pages.append(page(i));
     Document copy = ofPages(std::move(pages), pageSize, orientation);
     copy.zoom = zoom;
+    copy.title = title;
     return copy;
 }
 

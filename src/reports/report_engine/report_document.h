@@ -14,6 +14,7 @@
 namespace report {
 
 struct ShapedText;
+class ShapedTexts;
 
 // One thing drawn on a page: a text in its rectangle (with background and frame),
 // a filled or framed box (band backgrounds and frames), or a line. Geometry in mm
@@ -66,6 +67,10 @@ public:
     virtual ~PageSource() = default;
     virtual int pageCount() const = 0;
     virtual PlacedPage page(int index) const = 0;
+    // The same page laid out with texts shaped through `shapes` (for the layout's
+    // device) and nothing else of the source's kept between pages, so that threads
+    // of their own `shapes` may lay out pages at once. By default the page as above.
+    virtual PlacedPage page(int index, ShapedTexts& /*shapes*/) const { return page(index); }
 };
 
 // A laid-out report. Its pages are laid out one at a time when asked for, so that a
@@ -77,10 +82,15 @@ struct Document {
     Orientation orientation = Orientation::Portrait;
     Zoom zoom = Zoom::WholePage;
     std::shared_ptr<const PageSource> source;
+    // What the document is called: its preview's caption and the title a saved file
+    // carries (a period report's title with its period).
+    QString title;
 
     int pageCount() const { return source ? source->pageCount() : 0; }
     // The page laid out now; an empty page out of range.
     PlacedPage page(int index) const;
+    // The same for a thread of its own (PageSource::page).
+    PlacedPage page(int index, ShapedTexts& shapes) const;
     // Every page laid out now and kept, in a document of its own.
     Document laidOut() const;
     // A document of pages laid out by hand.

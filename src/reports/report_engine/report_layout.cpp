@@ -65,16 +65,31 @@ public:
     QSizeF pageSize() const { return pageSize_; }
     int pageCount() const override { return static_cast<int>(pageStarts_.size()); }
 
-    PlacedPage page(int index) const override {
-        PlacedPage page;
-        Cursor cursor = pageStarts_[index];
-        runPage(index, cursor, &page);
-        if (report_.pageFooter.height > 0)
-            putAt(report_.pageFooter, all(), Row(rows_.get(), -1), footerTop_, index, page);
-        return page;
+    PlacedPage page(int index) const override { return layOut(index, scratch_); }
+
+    PlacedPage page(int index, ShapedTexts& shapes) const override {
+        Scratch scratch{shapes, {}, {}};
+        return layOut(index, scratch);
     }
 
 private:
+    // What laying out a page works in: the texts' shapes and room for one band's
+    // items and one row's placements, kept from band to band.
+    struct Scratch {
+        ShapedTexts& shapes;
+        std::vector<PlacedItem> bandItems;
+        std::vector<Step> steps;
+    };
+
+    PlacedPage layOut(int index, Scratch& scratch) const {
+        PlacedPage page;
+        Cursor cursor = pageStarts_[index];
+        runPage(index, cursor, &page, scratch);
+        if (report_.pageFooter.height > 0)
+            putAt(report_.pageFooter, all(), Row(rows_.get(), -1), footerTop_, index, page, scratch);
+        return page;
+    }
+
     Scope all() const { return {0, count_ - 1}; }
 
     // Group keys per level and row; a group starts where its own key or an outer
@@ -148,17 +163,17 @@ private:
     // one does not fit above the page footer (a group header not left alone at the
     // foot of the page) or the report ends. The cursor is left where the next page
     // starts. False when the report ended on this page.
-    bool runPage(int index, Cursor& cursor, PlacedPage* page) const {
+    bool runPage(int index, Cursor& cursor, PlacedPage* page, Scratch& scratch) const {
         double y = top_;
         if (index > 0 && report_.headerOnEveryPage)
             for (const Band& band : report_.header)
                 if (band.height > 0) {
                     if (page)
-                        putAt(band, all(), Row(rows_.get(), -1), y, index, *page);
+                        putAt(band, all(), Row(rows_.get(), -1), y, index, *page, scratch);
                     y += band.height;
                 }
         const double pageStart = y;
-        std::vector<Step>& steps = steps_;
+        std::vector<Step>& steps = scratch.steps;
         while (cursor.row <= count_) {
             stepsOf(cursor, steps);
             for (; cursor.step < static_cast<int>(steps.size()); ++cursor.step) {
@@ -171,7 +186,7 @@ private:
                 if (!step.band)
                     continue;
                 if (page)
-                    putAt(*step.band, step.scope, Row(rows_.get(), step.row), y, index, *page);
+                    putAt(*step.band, step.scope, Row(rows_.get(), step.row), y, index, *page, scratch);
                 y += height;
             }
             ++cursor.row;
@@ -184,12 +199,12 @@ private:
         Cursor cursor;
         cursor.groupFirst.assign(report_.groups.size(), 0);
         pageStarts_.push_back(cursor);
-        while (runPage(static_cast<int>(pageStarts_.size()) - 1, cursor, nullptr))
+        while (runPage(static_cast<int>(pageStarts_.size()) - 1, cursor, nullptr, scratch_))
             pageStarts_.push_back(cursor);
     }
 
-    void putAt(const Band& band, const Scope& scope, const Row& row, double top, int pageIndex,
-               PlacedPage& page) const {
+    void putAt(const Band& band, const Scope& scope, const Row& row, double top, int pageIndex, PlacedPage& page,
+               Scratch& scratch) const {
         if (band.background.isValid() || band.frame.edges) {
             PlacedItem box;
             box.kind = PlacedItem::Kind::Box;
@@ -200,7 +215,7 @@ private:
             box.frame = band.frame;
             page.items.append(box);
         }
-        std::vector<PlacedItem>& placedItems = bandItems_;
+        std::vector<PlacedItem>& placedItems = scratch.bandItems;
         placedItems.clear();
         for (const Item& item : band.items) {
             PlacedItem placed;
@@ -222,7 +237,7 @@ private:
             }
             placedItems.push_back(std::move(placed));
         }
-        fitBand(placedItems, left_, left_ + width_, shapes_, page.overflows);
+        fitBand(placedItems, left_, left_ + width_, scratch.shapes, page.overflows);
         for (PlacedItem& placed : placedItems)
             page.items.append(std::move(placed));
     }
@@ -270,10 +285,10 @@ private:
     int count_ = 0;
     std::vector<std::vector<bool>> starts_;
     std::vector<Cursor> pageStarts_;
-    // Scratch space and the font metrics, kept from page to page.
+    // The font metrics and scratch space of page() without shapes of the caller's,
+    // kept from page to page.
     mutable ShapedTexts shapes_{layoutDevice()};
-    mutable std::vector<PlacedItem> bandItems_;
-    mutable std::vector<Step> steps_;
+    mutable Scratch scratch_{shapes_, {}, {}};
 };
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "reports/report_engine/report_painter.h"
 
+#include "reports/report_engine/pdf_writer.h"
 #include "reports/report_engine/report_fit.h"
 
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 
 namespace report {
@@ -47,6 +47,25 @@ QPageLayout a4(const Document& document) {
 
 }  // namespace
 
+QPointF textOrigin(const PlacedItem& item, const ShapedText& shaped, double k) {
+    const QRectF r = scaled(item.rect, k);
+    const double pad = kTextPaddingMm * k;
+    const QRectF textRect = r.adjusted(pad, 0, -pad, 0);
+    double x = textRect.left();
+    if (item.alignment & Qt::AlignRight)
+        x = textRect.right() - shaped.width;
+    else if (item.alignment & Qt::AlignHCenter)
+        x = textRect.left() + (textRect.width() - shaped.width) / 2;
+    // A text given only a horizontal alignment sits in the middle of its line.
+    const double lineHeight = shaped.ascent + shaped.descent;
+    double y = r.top() + (r.height() - lineHeight) / 2;
+    if (item.alignment & Qt::AlignTop)
+        y = r.top();
+    else if (item.alignment & Qt::AlignBottom)
+        y = r.bottom() - lineHeight;
+    return {x, y};
+}
+
 void paintPage(QPainter& painter, const PlacedPage& page, double k) {
     ShapedTexts texts(painter.device());
     paintPage(painter, page, k, texts);
@@ -73,20 +92,7 @@ void paintPage(QPainter& painter, const PlacedPage& page, double k, ShapedTexts&
                                      && painter.device()->logicalDpiY() == kLayoutDpi;
             const std::shared_ptr<const ShapedText> shape = layoutShape ? item.shape : texts.shaped(item.font, item.text);
             const ShapedText& shaped = *shape;
-            const double pad = kTextPaddingMm * k;
-            const QRectF textRect = r.adjusted(pad, 0, -pad, 0);
-            double x = textRect.left();
-            if (item.alignment & Qt::AlignRight)
-                x = textRect.right() - shaped.width;
-            else if (item.alignment & Qt::AlignHCenter)
-                x = textRect.left() + (textRect.width() - shaped.width) / 2;
-            // A text given only a horizontal alignment sits in the middle of its line.
-            const double lineHeight = shaped.ascent + shaped.descent;
-            double y = r.top() + (r.height() - lineHeight) / 2;
-            if (item.alignment & Qt::AlignTop)
-                y = r.top();
-            else if (item.alignment & Qt::AlignBottom)
-                y = r.bottom() - lineHeight;
+            const QPointF origin = textOrigin(item, shaped, k);
             // Only a text that did not fit is clipped: a clip for every text doubles
             // the size of a PDF of many pages, and adds a third to the time it takes.
             if (item.clipped) {
@@ -94,7 +100,7 @@ void paintPage(QPainter& painter, const PlacedPage& page, double k, ShapedTexts&
                 painter.setClipRect(r);
             }
             for (const QGlyphRun& run : shaped.runs)
-                painter.drawGlyphRun(QPointF(x, y), run);
+                painter.drawGlyphRun(origin, run);
             if (item.clipped)
                 painter.restore();
         }
@@ -123,11 +129,7 @@ bool printDocument(const Document& document, QPagedPaintDevice& device) {
 }
 
 bool savePdf(const Document& document, const QString& path, const QString& title) {
-    QPdfWriter writer(path);
-    writer.setResolution(300);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Piecework"));
-    return printDocument(document, writer);
+    return writePdf(document, path, title.isEmpty() ? document.title : title);
 }
 
 QImage renderPage(const Document& document, int page, double dpi) {

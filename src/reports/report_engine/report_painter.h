@@ -11,6 +11,11 @@ class QPagedPaintDevice;
 
 namespace report {
 
+// Where a fitted text's shaped line starts (its top-left corner) in the item's
+// rectangle, in device dots at `dotsPerMm`: the one placement the painter and the PDF
+// writer share, so the preview, the print and the PDF show the same pages.
+QPointF textOrigin(const PlacedItem& item, const ShapedText& shaped, double dotsPerMm);
+
 // Draws one laid-out page with its top-left corner at the painter's origin, at
 // `dotsPerMm` device dots per millimetre. Fonts keep their point size on the device.
 void paintPage(QPainter& painter, const PlacedPage& page, double dotsPerMm);
@@ -22,7 +27,8 @@ void paintPage(QPainter& painter, const PlacedPage& page, double dotsPerMm, Shap
 // False when the device cannot be painted on.
 bool printDocument(const Document& document, QPagedPaintDevice& device);
 
-// Writes the document as a PDF file; false when the file cannot be written.
+// Writes the document as a PDF file (pdf_writer.h), titled `title`, else the
+// document's own title; false when the file cannot be written.
 bool savePdf(const Document& document, const QString& path, const QString& title = {});
 
 // One page as an image at `dpi` dots per inch, on white.

@@ -2,7 +2,9 @@
 
 #include "reports/report_engine/report_painter.h"
 
-#include "core/message_box.h"
+#include "core/controls.h"
+#include "core/file_in_place.h"
+#include "core/guard.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -46,10 +48,7 @@ namespace {
 constexpr int kPageAir = 16;   // pixels of grey around the page
 
 QPushButton* toolButton(const QString& objectName, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(objectName);
-    button->setAutoDefault(false);
-    return button;
+    return controls::button(parent, objectName, caption, controls::Enter::NotPressed);
 }
 
 }  // namespace
@@ -105,7 +104,7 @@ PreviewDialog::PreviewDialog(const Document& document, QWidget* parent)
     connect(next_, &QPushButton::clicked, this, [this] { showPage(page_ + 1); });
     connect(last_, &QPushButton::clicked, this, [this] { showPage(document_.pageCount() - 1); });
     connect(printButton, &QPushButton::clicked, this, [this] { print(); });
-    connect(saveButton, &QPushButton::clicked, this, [this] { saveAs(); });
+    connect(saveButton, &QPushButton::clicked, this, app::slot([this] { saveAs(); }));
     connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     resize(1000, 700);
@@ -157,8 +156,11 @@ void PreviewDialog::saveAs() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().first();
-    if (!savePdf(document_, path, windowTitle()))
-        msg::error(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(path));
+    const QString why = app::writeInPlace(path, [this](const QString& temporaryPath) {
+        return savePdf(document_, temporaryPath, windowTitle()) ? QString() : QStringLiteral("файл не записан");
+    });
+    if (!why.isEmpty())
+        throw Refused(QStringLiteral("Не удалось записать файл %1: %2").arg(QDir::toNativeSeparators(path), why));
 }
 
 void PreviewDialog::print() {
@@ -172,8 +174,8 @@ void PreviewDialog::print() {
 
 void showPreview(const Document& document, QWidget* parent, const QString& title) {
     PreviewDialog preview(document, parent);
-    if (!title.isEmpty())
-        preview.setWindowTitle(title);
+    if (const QString caption = title.isEmpty() ? document.title : title; !caption.isEmpty())
+        preview.setWindowTitle(caption);
     preview.exec();
 }
 

@@ -59,7 +59,8 @@ private:
     QPushButton* last_;
 };
 
-// Shows the preview modally; returns when it is closed.
+// Shows the preview modally, captioned `title` or else the document's title; returns
+// when it is closed.
 void showPreview(const Document& document, QWidget* parent = nullptr, const QString& title = {});
 
 }  // namespace report

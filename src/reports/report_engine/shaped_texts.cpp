@@ -1,13 +1,11 @@
 #include "reports/report_engine/shaped_texts.h"
 
+#include "rules/visible_text.h"
+
 #include <QImage>
 #include <QTextLayout>
 
 namespace report {
-
-namespace {
-constexpr int kMostTexts = 20000;
-}
 
 const QPaintDevice* layoutDevice() {
     static const QImage device = [] {
@@ -19,7 +17,7 @@ const QPaintDevice* layoutDevice() {
     return &device;
 }
 
-ShapedTexts::ShapedTexts(const QPaintDevice* device) : device_(device) {}
+ShapedTexts::ShapedTexts(const QPaintDevice* device, int mostTexts) : device_(device), mostTexts_(mostTexts) {}
 
 int ShapedTexts::fontId(const QFont& font) {
     for (std::size_t i = 0; i < fonts_.size(); ++i)
@@ -30,25 +28,34 @@ int ShapedTexts::fontId(const QFont& font) {
         fonts_.clear();
         texts_.clear();
     }
-    fonts_.push_back(font);
+    // A font of its own, not shared with the caller's copies: shaping keeps font
+    // data in the font, and the pages of one report are laid out on several threads
+    // at once, each with its own ShapedTexts. (Setting a value it does not have
+    // gives the copy its own data; the second call puts the value back.)
+    QFont own = font;
+    own.setKerning(!font.kerning());
+    own.setKerning(font.kerning());
+    fonts_.push_back(own);
     return static_cast<int>(fonts_.size()) - 1;
 }
 
 std::shared_ptr<const ShapedText> ShapedTexts::shaped(const QFont& font, const QString& text) {
-    Key key{fontId(font), text};
+    const int id = fontId(font);
+    Key key{id, text};
     if (auto found = texts_.constFind(key); found != texts_.constEnd())
         return *found;
-    if (texts_.size() >= kMostTexts)
+    if (texts_.size() >= mostTexts_)
         texts_.clear();
 
-    // One line, never wrapped.
-    QTextLayout layout(text, font, const_cast<QPaintDevice*>(device_));
+    // One line, never wrapped; a direction control stored in a name is shown, not obeyed.
+    auto shapedText = std::make_shared<ShapedText>();
+    shapedText->shown = visible_text::neutralised(text);
+    QTextLayout layout(shapedText->shown, fonts_[id], const_cast<QPaintDevice*>(device_));
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     QTextLine line = layout.createLine();
-    auto shapedText = std::make_shared<ShapedText>();
     if (line.isValid()) {
         line.setPosition(QPointF(0, 0));
         layout.endLayout();

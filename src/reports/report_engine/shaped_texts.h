@@ -14,6 +14,7 @@ namespace report {
 
 // A text shaped once for one resolution: its glyphs and the measures of its line.
 struct ShapedText {
+    QString shown;           // the text as shaped: direction controls shown as marks
     QList<QGlyphRun> runs;   // positions relative to the line's top-left corner
     double width = 0;        // device dots
     double ascent = 0;
@@ -26,7 +27,8 @@ struct ShapedText {
 // report of many distinct numbers does not grow it without end.
 class ShapedTexts {
 public:
-    explicit ShapedTexts(const QPaintDevice* device);
+    // At most `mostTexts` texts are kept; past them the cache starts afresh.
+    explicit ShapedTexts(const QPaintDevice* device, int mostTexts = 20000);
     const QPaintDevice* device() const { return device_; }
     std::shared_ptr<const ShapedText> shaped(const QFont& font, const QString& text);
 
@@ -40,6 +42,7 @@ private:
     int fontId(const QFont& font);
 
     const QPaintDevice* device_;
+    int mostTexts_;
     std::vector<QFont> fonts_;   // few: compared as they are, without building their keys
     QHash<Key, std::shared_ptr<const ShapedText>> texts_;
 };

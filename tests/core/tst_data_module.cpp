@@ -1,6 +1,7 @@
 #include "core/data_module.h"
 #include "core/dataset_model.h"
 #include "core/db_error.h"
+#include "core/guard.h"
 #include "rules/number_value.h"
 #include "program_fixture.h"
 
@@ -26,15 +27,12 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, result);
         ProgramFixture program;
-        const int r = DataModule6->CheckDuplicate(
+        const Refusable<int> r = DataModule6->CheckDuplicate(
             QStringLiteral("select count(*) as cnt from generate_series(1, :n)"), {{"n", rows}}, message);
-        QCOMPARE(r, result);
-        QCOMPARE(program.messages.shown().size(), result);
-        if (result) {
-            QCOMPARE(program.messages.last().caption, QStringLiteral("Ошибка"));
-            QCOMPARE(program.messages.last().text, message);
-            QCOMPARE(program.messages.last().icon, QMessageBox::Critical);
-        }
+        QCOMPARE(r.value, result);
+        // The check says nothing itself: the refusal is the window's to show.
+        QVERIFY(program.messages.shown().isEmpty());
+        QCOMPARE(r.refusals, result ? QStringList{message} : QStringList{});
         QVERIFY(!DataModule6->Control.isOpen());
     }
 
@@ -42,11 +40,46 @@ private slots:
     void boundValuesAreNotStatementText() {
         ProgramFixture program;
         const QString hostile = QStringLiteral("x'; drop table accounts_dep.smena; --");
-        const int r = DataModule6->CheckDuplicate(
+        const Refusable<int> r = DataModule6->CheckDuplicate(
             QStringLiteral("select count(*) as cnt from accounts_dep.vid_oper where upper(vid) = upper(:v)"),
             {{"v", hostile}}, QStringLiteral("Такой вид уже есть"));
-        QCOMPARE(r, 0);
+        QCOMPARE(r.value, 0);
+        QVERIFY(!r.refused());
         QCOMPARE(program.db.scalar("select count(*) from accounts_dep.smena").toInt(), 0);
+    }
+
+    // What a check beneath the windows throws reaches the boundary: a refusal as the
+    // system's error boxes, one per text, a database failure as the standard error box.
+    void boundaryShowsWhatIsThrown_data() {
+        QTest::addColumn<bool>("database");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("one refusal") << false << QStringList{"Файл не записан"} << "Ошибка";
+        QTest::newRow("two refusals in turn") << false << QStringList{"Первое", "Второе"} << "Ошибка";
+        QTest::newRow("database failure") << true << QStringList{"Сервер отказал"} << msg::standardErrorCaption();
+    }
+    void boundaryShowsWhatIsThrown() {
+        QFETCH(bool, database);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, caption);
+        ProgramFixture program;
+        bool after = false;
+        app::guarded([&] {
+            if (database)
+                throw DbError(QStringLiteral("Проверка"), texts.first());
+            throw Refused(texts);
+            after = true;
+        });
+        QVERIFY(!after);
+        QCOMPARE(program.messages.shown().size(), texts.size());
+        for (const auto& box : program.messages.shown()) {
+            QCOMPARE(box.caption, caption);
+            QCOMPARE(box.icon, QMessageBox::Critical);
+        }
+        if (!database)
+            QCOMPARE(program.messages.texts(), texts);
+        else
+            QVERIFY2(program.messages.last().text.contains(texts.first()), qPrintable(program.messages.last().text));
     }
 
     void failedStatementLeavesControlClosed() {

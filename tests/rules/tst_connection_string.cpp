@@ -33,7 +33,7 @@ private slots:
     void driverString() {
         const QString s = app::driverConnectionString({"orv_erp", "db.local"}, "buh");
         QCOMPARE(s,
-                 QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=orv_erp;SERVER=db.local;PORT=5432;UID=buh;"
+                 "DRIVER={" + app::defaultDriverName() + QStringLiteral("};DATABASE=orv_erp;SERVER=db.local;PORT=5432;UID=buh;"
                                 "PWD=;SSLmode=allow;ReadOnly=0;Protocol=7.4-0;FakeOidIndex=0;ShowOidColumn=0;"
                                 "RowVersioning=0;ShowSystemTables=0;Fetch=100;UnknownSizes=0;MaxVarcharSize=255;"
                                 "MaxLongVarcharSize=8190;Debug=0;CommLog=0;UseDeclareFetch=0;TextAsLongVarchar=1;"
@@ -41,6 +41,46 @@ private slots:
                                 "LFConversion=1;UpdatableCursors=1;TrueIsMinus1=0;BI=0;ByteaAsLongVarBinary=1;"
                                 "UseServerSidePrepare=0;LowerCaseIdentifier=0;D6=-101;OptionalErrors=0;XaOpt=1;"
                                 "ConnSettings={set work_mem = '64MB'}"));
+    }
+
+    // Each desktop's own registration of PostgreSQL's ODBC driver, unless the setting
+    // server/driver names another.
+    void driverName_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("driver");
+#ifdef _WIN32
+        QTest::newRow("not set: the 64-bit psqlODBC") << "" << "PostgreSQL Unicode(x64)";
+#else
+        QTest::newRow("not set: Debian's driver") << "" << "PostgreSQL UNICODE";
+#endif
+        QTest::newRow("the 32-bit name") << "PostgreSQL Unicode" << "PostgreSQL Unicode";
+        QTest::newRow("the ANSI driver") << "PostgreSQL ANSI(x64)" << "PostgreSQL ANSI(x64)";
+    }
+    void driverName() {
+        QFETCH(QString, setting);
+        QFETCH(QString, driver);
+        const QString s = app::driverConnectionString({"orv_erp", "db.local"}, "buh", "", "", setting);
+        QVERIFY2(s.startsWith("DRIVER={" + driver + "};DATABASE=orv_erp;"), qPrintable(s));
+    }
+
+    // A driver name that would end its option is refused like any other value: the
+    // driver manager would otherwise load a library the setting names.
+    void refusedDriverName_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("closing brace") << "PostgreSQL}";
+        QTest::newRow("another driver's library") << "x};DRIVER=/tmp/evil.so;{";
+        QTest::newRow("equals sign") << "a=b";
+        QTest::newRow("line feed") << "PostgreSQL\nUnicode";
+    }
+    void refusedDriverName() {
+        QFETCH(QString, setting);
+        try {
+            app::driverConnectionString({"orv_erp", "db.local"}, "buh", "", "", setting);
+            QFAIL("the driver name was taken");
+        } catch (const app::ConnectionRefused& refused) {
+            QVERIFY2(refused.text().startsWith(QStringLiteral("Драйвер ODBC (настройка server/driver)")),
+                     qPrintable(refused.text()));
+        }
     }
 
     // The SSL mode asked for applies over the network; a Unix socket carries no SSL and
@@ -62,6 +102,48 @@ private slots:
         QFETCH(QString, mode);
         const QString s = app::driverConnectionString({"orv_erp", server}, "buh", asked);
         QVERIFY2(s.contains(";SSLmode=" + mode + ";"), qPrintable(s));
+    }
+
+    // The port of the setting server/port, PostgreSQL's own without it.
+    void port_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("not set") << "" << "5432";
+        QTest::newRow("a second cluster") << "5433" << "5433";
+        QTest::newRow("a pooler") << "6432" << "6432";
+        QTest::newRow("lowest") << "1" << "1";
+        QTest::newRow("highest") << "65535" << "65535";
+        QTest::newRow("leading zero") << "05433" << "5433";
+    }
+    void port() {
+        QFETCH(QString, setting);
+        QFETCH(QString, port);
+        QCOMPARE(app::serverPort(setting), port);
+        const QString s = app::driverConnectionString({"orv_erp", "db.local"}, "buh", "", setting);
+        QVERIFY2(s.contains(";SERVER=db.local;PORT=" + port + ";UID=buh;"), qPrintable(s));
+    }
+
+    void refusedPort_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("zero") << "0";
+        QTest::newRow("past the highest") << "65536";
+        QTest::newRow("far past the highest") << "99999999999";
+        QTest::newRow("negative") << "-1";
+        QTest::newRow("plus sign") << "+5432";
+        QTest::newRow("space") << " 5432";
+        QTest::newRow("letters") << "54a";
+        QTest::newRow("another option") << "5432;Debug=1";
+        QTest::newRow("full-width digits") << QString::fromUtf8("５４３２");
+    }
+    void refusedPort() {
+        QFETCH(QString, setting);
+        try {
+            app::driverConnectionString({"orv_erp", "db.local"}, "buh", "", setting);
+            QFAIL("the port was taken");
+        } catch (const app::ConnectionRefused& refused) {
+            QCOMPARE(refused.text(),
+                     QStringLiteral("Порт сервера (настройка server/port) должен быть числом от 1 до 65535."));
+        }
     }
 
     // A value that would add options of its own to the string is refused, whatever
