@@ -19,8 +19,13 @@ win_install_tools() {
         nsis ninja-build cmake dpkg-dev autoconf automake libtool pkg-config librsvg2-bin icoutils git
         qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     )
+    win_install_packages "${packages[@]}"
+}
+
+# Installs those of Debian's packages $@ that are missing (as root, or through sudo).
+win_install_packages() {
     local missing=() package status
-    for package in "${packages[@]}"; do
+    for package in "$@"; do
         status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
         [ "$status" = installed ] || missing+=("$package")
     done

@@ -83,18 +83,7 @@ win_test_installer() {
 }
 
 win_install_test_tools() {
-    local missing=() package status
-    for package in wine64 xvfb xauth x11-utils poppler-utils postgresql-15; do
-        status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
-        [ "$status" = installed ] || missing+=("$package")
-    done
-    if [ "${#missing[@]}" -gt 0 ]; then
-        win_log "installing ${missing[*]}"
-        local sudo=()
-        [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update
-        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y "${missing[@]}"
-    fi
+    win_install_packages wine64 xvfb xauth x11-utils poppler-utils postgresql-15
 }
 
 # A throwaway cluster on 127.0.0.1 with a demo floor, and settings for the Linux and

@@ -24,6 +24,24 @@
 
 namespace app {
 
+// Both sides name their temporary files alike and say a full disk alike.
+namespace {
+
+// The six letters and digits that end a temporary file's name (".~NAME.XXXXXX").
+QString randomSuffix() {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString suffix;
+    for (int i = 0; i < 6; ++i)
+        suffix += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))]);
+    return suffix;
+}
+
+QString diskFull(const QString& target) {
+    return QStringLiteral("на диске нет свободного места, файл %1 не записан").arg(QDir::toNativeSeparators(target));
+}
+
+}  // namespace
+
 #ifdef _WIN32
 
 // On Windows the temporary file is created anew (never an existing file) and held
@@ -35,24 +53,12 @@ namespace app {
 // user's profile is the user's alone).
 namespace {
 
-QString diskFull(const QString& target) {
-    return QStringLiteral("на диске нет свободного места, файл %1 не записан").arg(QDir::toNativeSeparators(target));
-}
-
 std::wstring wide(const QString& path) { return QDir::toNativeSeparators(path).toStdWString(); }
 
 bool noRoomLeft(const QDir& folder) {
     ULARGE_INTEGER available{};
     return GetDiskFreeSpaceExW(wide(folder.absolutePath()).c_str(), &available, nullptr, nullptr)
         && available.QuadPart == 0;
-}
-
-QString randomSuffix() {
-    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString suffix;
-    for (int i = 0; i < 6; ++i)
-        suffix += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))]);
-    return suffix;
 }
 
 struct FileIdentity {
@@ -248,10 +254,6 @@ QString refusalOfOthersFile(const QString& target, const struct stat& folder, co
         .arg(QDir::toNativeSeparators(target));
 }
 
-QString diskFull(const QString& target) {
-    return QStringLiteral("на диске нет свободного места, файл %1 не записан").arg(QDir::toNativeSeparators(target));
-}
-
 // True when the file system of `fd` has no room left for the user: a write there has
 // failed, or would have, however the writer reported it.
 bool noRoomLeft(int fd) {
@@ -259,14 +261,6 @@ bool noRoomLeft(int fd) {
     if (::fstatvfs(fd, &st) != 0)
         return false;
     return (::geteuid() == 0 ? st.f_bfree : st.f_bavail) == 0;
-}
-
-QString randomSuffix() {
-    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString suffix;
-    for (int i = 0; i < 6; ++i)
-        suffix += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(int(sizeof kLetters - 1))]);
-    return suffix;
 }
 
 // The temporary file: created here, exclusively, read and written by the user alone.
