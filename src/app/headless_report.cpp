@@ -51,17 +51,18 @@ const QString kConnectionName = QStringLiteral("headless_report");
 
 int writePdf(const PeriodReportEntry& which, const HeadlessRequest& request, Dataset& query, ProductKind kind,
              QTextStream& errors) {
-    const Refusable<std::optional<report::Document>> prepared =
-        preparePeriodReport(which, query, {request.from, request.to}, kind);
-    if (prepared.refused()) {
-        errors << QStringLiteral("Отчет не построен: %1").arg(prepared.refusals.join(u'\n')) << Qt::endl;
+    QString why;
+    const Refusable<bool> written =
+        preparePeriodReport(which, query, {request.from, request.to}, kind, [&](const report::Document& document) {
+            why = app::writeInPlace(request.out, [&](const QString& path) {
+                return report::savePdf(document, path, document.title) ? QString()
+                                                                       : QStringLiteral("файл не записан");
+            });
+        });
+    if (written.refused()) {
+        errors << QStringLiteral("Отчет не построен: %1").arg(written.refusals.join(u'\n')) << Qt::endl;
         return ReportFailed;
     }
-    const report::Document& document = *prepared.value;
-    const QString title = document.title;
-    const QString why = app::writeInPlace(request.out, [&](const QString& path) {
-        return report::savePdf(document, path, title) ? QString() : QStringLiteral("файл не записан");
-    });
     if (!why.isEmpty()) {
         errors << QStringLiteral("Не удалось записать отчет в файл %1: %2.").arg(request.out, why) << Qt::endl;
         return ReportFailed;

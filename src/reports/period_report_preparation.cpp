@@ -11,8 +11,8 @@
 
 namespace reports {
 
-Refusable<std::optional<report::Document>> preparePeriodReport(const PeriodReportEntry& entry, Dataset& query,
-                                                                const ReportPeriod& period, ProductKind kind) {
+Refusable<bool> preparePeriodReport(const PeriodReportEntry& entry, Dataset& query, const ReportPeriod& period,
+                                    ProductKind kind, const std::function<void(const report::Document&)>& use) {
     setReportPeriod(query, period.from, period.to);
     report::Report layout = entry.layout();
     const QString title = reportTitle(entry.titleText, period.from, period.to);
@@ -20,14 +20,16 @@ Refusable<std::optional<report::Document>> preparePeriodReport(const PeriodRepor
         title + closed_period::reportNote(period.from, period.to, period_close::closedUntil(query.connection()));
     try {
         layout.shareRows(fetchReportRows(query, kind));
-        // The document keeps the rows while a preview lays out the pages it shows.
+        // The document keeps the rows while `use` lays out the pages.
         report::Document document = layout.prepare();
+        layout.setRows(nullptr);
         // A preview's caption and a saved file's title carry the period, as the printed
         // title does.
         document.title = title.trimmed();
-        return {std::move(document)};
+        use(document);
+        return {true};
     } catch (const numbers::NotANumber& e) {
-        return {std::nullopt, {refusalNamingRecords(query.connection(), period.from, period.to, e.text())}};
+        return {false, {refusalNamingRecords(query.connection(), period.from, period.to, e.text())}};
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include <QDate>
 
-#include <optional>
+#include <functional>
 
 class Dataset;
 
@@ -24,11 +24,13 @@ struct ReportPeriod {
 
 // Sets the period on `query` (the entry's statement), reads its rows of that kind into
 // the entry's layout under the title with its period and, where the period reaches
-// into a closed month, the note saying so, and gives the document, titled as the
-// printed title is. When a stored value is no number the report would drop it from its
-// total: then there is no document but the refusal, which names the records that carry
-// such a value. Throws DbError as reading the rows does.
-Refusable<std::optional<report::Document>> preparePeriodReport(const PeriodReportEntry& entry, Dataset& query,
-                                                                const ReportPeriod& period, ProductKind kind);
+// into a closed month, the note saying so, and hands the document, titled as the
+// printed title is, to `use` (a preview, a file). The pages are laid out as `use` shows
+// or writes them, so a stored value that is no number may be found there as well as in
+// the reading: either way the report would drop it from its total, and then the value
+// is false and the refusal names the records that carry such a value. Throws DbError
+// as reading the rows does.
+Refusable<bool> preparePeriodReport(const PeriodReportEntry& entry, Dataset& query, const ReportPeriod& period,
+                                    ProductKind kind, const std::function<void(const report::Document&)>& use);
 
 }  // namespace reports

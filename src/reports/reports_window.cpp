@@ -145,12 +145,15 @@ void TForm18::runPrintedReport(reports::ReportAction action) {
     Dataset& query = PeriodReportHolder::of(action)->query();
     query.close();
     WaitCursor wait;
-    const Refusable<std::optional<report::Document>> prepared = reports::preparePeriodReport(
-        reports::periodReport(action), query, {DTPicker1->date(), DTPicker2->date()}, productKind());
+    const Refusable<bool> shown = reports::preparePeriodReport(
+        reports::periodReport(action), query, {DTPicker1->date(), DTPicker2->date()}, productKind(),
+        [&](const report::Document& document) {
+            wait.restore();
+            report::showPreview(document, this);
+        });
     wait.restore();
-    if (prepared.refused())
-        return msg::standardError(prepared.refusals.join(u'\n'));
-    report::showPreview(*prepared.value, this);
+    if (shown.refused())
+        msg::standardError(shown.refusals.join(u'\n'));
 }
 
 void TForm18::Button4Click() { runPrintedReport(reports::ReportAction::Workers); }
