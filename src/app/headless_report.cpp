@@ -25,6 +25,7 @@
 #include "history/change_report.h"
 #include "reports/excel_workbook.h"
 #include "reports/headless_options.h"
+#include "reports/period_report_preparation.h"
 #include "reports/period_reports.h"
 #include "reports/product_sheet.h"
 #include "reports/report_engine/report_document.h"
@@ -49,19 +50,19 @@ namespace {
 const QString kConnectionName = QStringLiteral("headless_report");
 
 int writePdf(const PeriodReportEntry& which, const HeadlessRequest& request, Dataset& query, ProductKind kind,
-             const QDate& closedUntil, QTextStream& errors) {
-    report::Report layout = which.layout();
-    const QString periodTitle = reportTitle(which.titleText, request.from, request.to);
-    layout.item(QStringLiteral("QRLabel1"))->text =
-        periodTitle + closed_period::reportNote(request.from, request.to, closedUntil);
-    layout.shareRows(reports::fetchReportRows(query, kind));
-    report::Document document = layout.prepare();
-    // The file's title carries the period, as the printed title does.
-    document.title = periodTitle.trimmed();
-    const QString title = document.title;
-    const QString why = app::writeInPlace(request.out, [&](const QString& path) {
-        return report::savePdf(document, path, title) ? QString() : QStringLiteral("файл не записан");
-    });
+             QTextStream& errors) {
+    QString why;
+    const Refusable<bool> written =
+        preparePeriodReport(which, query, {request.from, request.to}, kind, [&](const report::Document& document) {
+            why = app::writeInPlace(request.out, [&](const QString& path) {
+                return report::savePdf(document, path, document.title) ? QString()
+                                                                       : QStringLiteral("файл не записан");
+            });
+        });
+    if (written.refused()) {
+        errors << QStringLiteral("Отчет не построен: %1").arg(written.refusals.join(u'\n')) << Qt::endl;
+        return ReportFailed;
+    }
     if (!why.isEmpty()) {
         errors << QStringLiteral("Не удалось записать отчет в файл %1: %2.").arg(request.out, why) << Qt::endl;
         return ReportFailed;
@@ -253,9 +254,9 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
         Dataset query(db, report.printed() ? QStringLiteral("report") : QStringLiteral("XLS_Rep"));
         query.setSql(report.query);
         query.setAction(report.name);
-        setReportPeriod(query, request.from, request.to);
         if (report.printed())
-            return writePdf(report, request, query, *kind, closedUntil, errors);
+            return writePdf(report, request, query, *kind, errors);
+        setReportPeriod(query, request.from, request.to);
         applyProductKind(query, *kind);
         query.open();
         unanswered.reset();   // writing the file needs no server

@@ -1,5 +1,6 @@
 #include "history/change_history_window.h"
 
+#include "core/controls.h"
 #include "core/data_module.h"
 #include "core/date_picker.h"
 #include "core/guard.h"
@@ -90,11 +91,11 @@ void ChangeHistoryWindow::buildControls() {
 
     auto* buttons = new QHBoxLayout;
     layout->addLayout(buttons);
-    PrintButton = named(new QPushButton(QStringLiteral("Печать"), this), "PrintButton");
-    ExcelButton = named(new QPushButton(QStringLiteral("Excel"), this), "ExcelButton");
-    CloseButton = named(new QPushButton(QStringLiteral("Выход"), this), "CloseButton");
-    for (QPushButton* button : {PrintButton, ExcelButton, CloseButton})
-        button->setAutoDefault(false);
+    // Enter belongs to the date pickers and the filters: it presses none of the buttons.
+    using controls::Enter;
+    PrintButton = controls::button(this, QStringLiteral("PrintButton"), QStringLiteral("Печать"), Enter::NotPressed);
+    ExcelButton = controls::button(this, QStringLiteral("ExcelButton"), QStringLiteral("Excel"), Enter::NotPressed);
+    CloseButton = controls::button(this, QStringLiteral("CloseButton"), QStringLiteral("Выход"), Enter::NotPressed);
     buttons->addWidget(PrintButton);
     buttons->addWidget(ExcelButton);
     buttons->addStretch();

@@ -5,20 +5,15 @@
 #include "core/date_picker.h"
 #include "core/guard.h"
 #include "core/message_box.h"
-#include "core/period_close.h"
 #include "core/wait_cursor.h"
-#include "rules/closed_period.h"
 #include "rules/journal_rules.h"
 #include "reports/excel_export.h"
 #include "reports/export_progress.h"
 #include "reports/period_report_holder.h"
+#include "reports/period_report_preparation.h"
 #include "reports/period_reports.h"
 #include "reports/product_sheet.h"
-#include "reports/report_engine/report.h"
 #include "reports/report_engine/report_preview.h"
-#include "reports/report_texts.h"
-#include "reports/unpriced_records.h"
-#include "rules/number_value.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -147,34 +142,18 @@ reports::ProductKind TForm18::productKind() const {
 }
 
 void TForm18::runPrintedReport(reports::ReportAction action) {
-    PeriodReportHolder& holder = *PeriodReportHolder::of(action);
-    Dataset& query = holder.query();
-    report::Report& layout = holder.QuickRep1;
-    const QString titleText = reports::titleText(action);
+    Dataset& query = PeriodReportHolder::of(action)->query();
     query.close();
     WaitCursor wait;
-    reports::setReportPeriod(query, DTPicker1->date(), DTPicker2->date());
-    const QString title = reports::reportTitle(titleText, DTPicker1->date(), DTPicker2->date());
-    layout.item(QStringLiteral("QRLabel1"))->text =
-        title + closed_period::reportNote(DTPicker1->date(), DTPicker2->date(),
-                                          period_close::closedUntil(DataModule6->ADO_DB));
-    try {
-        layout.shareRows(reports::fetchReportRows(query, productKind()));
-        // The document keeps the rows while its preview lays out the pages it shows.
-        report::Document document = layout.prepare();
-        // The caption and a saved file's title carry the period, as the printed title does.
-        document.title = title.trimmed();
-        layout.setRows(nullptr);
-        wait.restore();
-        report::showPreview(document, this);
-    } catch (const numbers::NotANumber& e) {
-        // A stored value that is no number would drop out of its total: no report, and
-        // which records carry it.
-        layout.setRows(nullptr);
-        wait.restore();
-        msg::standardError(
-            reports::refusalNamingRecords(query.connection(), DTPicker1->date(), DTPicker2->date(), e.text()));
-    }
+    const Refusable<bool> shown = reports::preparePeriodReport(
+        reports::periodReport(action), query, {DTPicker1->date(), DTPicker2->date()}, productKind(),
+        [&](const report::Document& document) {
+            wait.restore();
+            report::showPreview(document, this);
+        });
+    wait.restore();
+    if (shown.refused())
+        msg::standardError(shown.refusals.join(u'\n'));
 }
 
 void TForm18::Button4Click() { runPrintedReport(reports::ReportAction::Workers); }

@@ -2,6 +2,7 @@
 
 // A small floor for the change log's tests, and the log read back by plain SQL.
 #include "test_database.h"
+#include "test_floor.h"
 
 #include <QSqlQuery>
 #include <QString>
@@ -11,17 +12,12 @@ namespace history_floor {
 
 // Two workers, one product, an assembly operation (base price 7, finished goods).
 struct Floor {
-    explicit Floor(testing::TestDatabase& db) {
-        ivanov = db.scalar("insert into accounts_dep.person (fio) values ('Иванов И.И.') returning id").toInt();
-        petrov = db.scalar("insert into accounts_dep.person (fio) values ('Петров П.П.') returning id").toInt();
-        product = db.scalar("insert into cmn_gds_and_srv.gds_and_srv (s_caption) values ('СТ-100') returning id").toInt();
-        const int type = db.scalar("insert into accounts_dep.vid_oper (vid) values ('Сборка') returning id").toInt();
-        assembly = db.scalar("insert into accounts_dep.oper (vid, naimen, i_id) values (:v, 0, :i) returning id",
-                             {{"v", type}, {"i", product}})
-                       .toInt();
-        norm = db.scalar("insert into accounts_dep.norm (o_id, price) values (:o, 7) returning id", {{"o", assembly}})
-                   .toInt();
-    }
+    explicit Floor(testing::TestDatabase& db)
+        : ivanov(test_floor::addWorker(db, QStringLiteral("Иванов И.И."))),
+          petrov(test_floor::addWorker(db, QStringLiteral("Петров П.П."))),
+          product(test_floor::addProduct(db, QStringLiteral("СТ-100"))),
+          assembly(test_floor::addOperation(db, product, test_floor::addOperationType(db, QStringLiteral("Сборка")))),
+          norm(test_floor::addNorm(db, assembly, 7)) {}
     int ivanov;
     int petrov;
     int product;

@@ -5,6 +5,7 @@
 // one on 1 April and one on 28 February, just outside the month.
 
 #include "test_database.h"
+#include "test_floor.h"
 
 #include <QDate>
 #include <QSqlQuery>
@@ -17,29 +18,61 @@ const QDate kMarch(2023, 3, 1);
 const QDate kApril(2023, 4, 1);
 
 inline void arrange(testing::TestDatabase& db) {
-    db.exec(QStringLiteral(
-        "insert into cmn_contractor.person (id, s_caption) values"
-        " (1, 'Иванов И.И.'), (2, 'Петров П.П.'), (3, 'Сидоров С.С.'), (4, 'Сидоров С.С.')"));
-    db.exec(QStringLiteral(
-        "insert into cmn_gds_and_srv.gds_and_srv (id, s_caption, massa, s_group) values"
-        " (1, 'М-1', 0.5, 'Кляммеры'), (2, 'М-2', 0.25, 'Кронштейны')"));
-    db.exec(QStringLiteral("insert into accounts_dep.vid_oper (id, vid) values (1, 'Гибка'), (2, 'Краска порошковая')"));
+    using namespace test_floor;
+    addPersonWithId(db, 1, QStringLiteral("Иванов И.И."));
+    addPersonWithId(db, 2, QStringLiteral("Петров П.П."));
+    addPersonWithId(db, 3, QStringLiteral("Сидоров С.С."));
+    addPersonWithId(db, 4, QStringLiteral("Сидоров С.С."));
+    addProductWithId(db, 1, QStringLiteral("М-1"), QStringLiteral("0.5"), QStringLiteral("Кляммеры"));
+    addProductWithId(db, 2, QStringLiteral("М-2"), QStringLiteral("0.25"), QStringLiteral("Кронштейны"));
+    addOperationTypeWithId(db, 1, QStringLiteral("Гибка"));
+    addOperationTypeWithId(db, 2, QStringLiteral("Краска порошковая"));
     // Bending and paint of М-1 as finished goods; bending of М-2 as blanks and as finished goods.
-    db.exec(QStringLiteral(
-        "insert into accounts_dep.oper (id, vid, naimen, i_id) values (1, 1, 0, 1), (2, 2, 0, 1), (3, 1, 1, 2), (4, 1, 0, 2)"));
-    db.exec(QStringLiteral(
-        "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, prize) values"
+    addOperationWithId(db, 1, 1, 0, 1);
+    addOperationWithId(db, 2, 2, 0, 1);
+    addOperationWithId(db, 3, 1, 1, 2);
+    addOperationWithId(db, 4, 1, 0, 2);
+
+    struct Line {
+        QDate date;
+        int shift, worker, product, operation;
+        double price;
+        int quantity, defects, color;
+        double prize;
+    };
+    const Line lines[] = {
         // Иванов bends М-1 on four days of the month, and М-2 once.
-        " ('2023-03-01', 1, 1, 1, 1, 7.1, 10, 1, 0, 10), ('2023-03-02', 1, 1, 1, 1, 7.1, 12, 0, 0, 0),"
-        " ('2023-03-15', 2, 1, 1, 1, 7.1, 8, 2, 0, 0), ('2023-03-31', 1, 1, 1, 1, 7.1, 5, 0, 0, 0),"
-        " ('2023-03-10', 1, 1, 2, 4, 3.3333, 7, 0, 0, 0),"
+        {QDate(2023, 3, 1), 1, 1, 1, 1, 7.1, 10, 1, 0, 10},
+        {QDate(2023, 3, 2), 1, 1, 1, 1, 7.1, 12, 0, 0, 0},
+        {QDate(2023, 3, 15), 2, 1, 1, 1, 7.1, 8, 2, 0, 0},
+        {QDate(2023, 3, 31), 1, 1, 1, 1, 7.1, 5, 0, 0, 0},
+        {QDate(2023, 3, 10), 1, 1, 2, 4, 3.3333, 7, 0, 0, 0},
         // Петров paints М-1 in primer and in RAL 9010, and bends М-2 blanks.
-        " ('2023-03-05', 1, 2, 1, 2, 2.5, 4, 0, 1, 0), ('2023-03-06', 1, 2, 1, 2, 2.5, 6, 1, 9010, 0),"
-        " ('2023-03-07', 3, 2, 2, 3, 1.15, 20, 3, 0, 0),"
+        {QDate(2023, 3, 5), 1, 2, 1, 2, 2.5, 4, 0, 1, 0},
+        {QDate(2023, 3, 6), 1, 2, 1, 2, 2.5, 6, 1, 9010, 0},
+        {QDate(2023, 3, 7), 3, 2, 2, 3, 1.15, 20, 3, 0, 0},
         // The two Сидоров С.С. bend М-1.
-        " ('2023-03-08', 1, 3, 1, 1, 7.1, 3, 0, 0, 0), ('2023-03-09', 1, 4, 1, 1, 7.1, 9, 0, 0, 0),"
-        // Outside March: on the \"по\" date and the day before the month.
-        " ('2023-04-01', 1, 1, 1, 1, 7.1, 1000, 0, 0, 0), ('2023-02-28', 1, 1, 1, 1, 7.1, 500, 0, 0, 0)"));
+        {QDate(2023, 3, 8), 1, 3, 1, 1, 7.1, 3, 0, 0, 0},
+        {QDate(2023, 3, 9), 1, 4, 1, 1, 7.1, 9, 0, 0, 0},
+        // Outside March: on the "по" date and the day before the month.
+        {QDate(2023, 4, 1), 1, 1, 1, 1, 7.1, 1000, 0, 0, 0},
+        {QDate(2023, 2, 28), 1, 1, 1, 1, 7.1, 500, 0, 0, 0},
+    };
+    for (const Line& line : lines) {
+        Record r;
+        r.date = line.date;
+        r.shift = line.shift;
+        r.worker = line.worker;
+        r.product = line.product;
+        r.operation = line.operation;
+        r.price = line.price;
+        r.quantity = line.quantity;
+        r.defects = line.defects;
+        r.color = line.color;
+        r.prize = line.prize;
+        r.time = 0;   // these records give no hours
+        addRecord(db, r);
+    }
 }
 
 // The records of a period (and of a kind: -1 all, 0 finished goods, 1 blanks) as a

@@ -108,6 +108,31 @@ inline int addPricedOperation(testing::TestDatabase& db, const QString& mark, co
     return operation;
 }
 
+// Rows with the ids a floor's expected figures name. The ids' sequences are not moved,
+// so such a floor is made in a fresh database before any row numbered by them.
+inline void addPersonWithId(testing::TestDatabase& db, int id, const QString& caption) {
+    db.exec(QStringLiteral("insert into cmn_contractor.person (id, s_caption) values (:id, :caption)"),
+            {{"id", id}, {"caption", caption}});
+}
+
+// A product with its rate (massa, as its text) and its group.
+inline void addProductWithId(testing::TestDatabase& db, int id, const QString& mark, const QString& massa,
+                             const QString& group) {
+    db.exec(QStringLiteral("insert into cmn_gds_and_srv.gds_and_srv (id, s_caption, massa, s_group)"
+                           " values (:id, :mark, cast(:massa as numeric), :group)"),
+            {{"id", id}, {"mark", mark}, {"massa", massa}, {"group", group}});
+}
+
+inline void addOperationTypeWithId(testing::TestDatabase& db, int id, const QString& name) {
+    db.exec(QStringLiteral("insert into accounts_dep.vid_oper (id, vid) values (:id, :vid)"), {{"id", id}, {"vid", name}});
+}
+
+// An operation of a type on a product for a product kind (0 finished goods, 1 blanks).
+inline void addOperationWithId(testing::TestDatabase& db, int id, int type, int kind, int product) {
+    db.exec(QStringLiteral("insert into accounts_dep.oper (id, vid, naimen, i_id) values (:id, :vid, :naimen, :i_id)"),
+            {{"id", id}, {"vid", type}, {"naimen", kind}, {"i_id", product}});
+}
+
 struct Record {
     QDate date;
     int shift = 1;
@@ -120,16 +145,18 @@ struct Record {
     double price = 1.5;
     int color = 0;
     QVariant ok = QStringLiteral("no");   // a null QVariant leaves the mark NULL
+    double prize = 0;
 };
 
 inline int addRecord(testing::TestDatabase& db, const Record& r) {
     return db.scalar(QStringLiteral("insert into accounts_dep.smena"
-                                    " (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time, ok)"
-                                    " values (:data, :smena, :w, :i, :o, :cena, :kol_vo, :brak, :color, :time, :ok)"
+                                    " (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, color, time, ok, prize)"
+                                    " values (:data, :smena, :w, :i, :o, :cena, :kol_vo, :brak, :color, :time, :ok,"
+                                    " :prize)"
                                     " returning id"),
                      {{"data", r.date}, {"smena", r.shift}, {"w", r.worker}, {"i", r.product},
                       {"o", r.operation}, {"cena", r.price}, {"kol_vo", r.quantity}, {"brak", r.defects},
-                      {"color", r.color}, {"time", r.time},
+                      {"color", r.color}, {"time", r.time}, {"prize", r.prize},
                       {"ok", r.ok.isNull() ? QVariant(QMetaType::fromType<QString>()) : r.ok}})
         .toInt();
 }
