@@ -87,10 +87,6 @@ private:
     bool gaveUp_ = false;
 };
 
-bool isStandardError(const msg::Shown& box) {
-    return box.caption == msg::standardErrorCaption() && box.icon == QMessageBox::Critical;
-}
-
 enum class Action { RecordSave, MonthRebuild, NormsEdit };
 
 QString lockFor(Action action) {

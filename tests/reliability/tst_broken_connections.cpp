@@ -192,9 +192,9 @@ private:
     QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/pwfault.XXXXXX")};
 };
 
-bool isStandardError(const msg::Shown& box) {
-    return box.caption == msg::standardErrorCaption() && box.icon == QMessageBox::Critical
-        && box.buttons == QMessageBox::Ok && !box.text.isEmpty();
+// The standard error box, with its one button and a text that says something.
+bool isStandardErrorWithText(const msg::Shown& box) {
+    return isStandardError(box) && box.buttons == QMessageBox::Ok && !box.text.isEmpty();
 }
 
 }  // namespace
@@ -240,7 +240,7 @@ private slots:
             const Floor floor = arrange(program.db, action);
             act(action, floor, [] {});
             for (const msg::Shown& box : program.messages.shown())
-                QVERIFY2(!isStandardError(box), qPrintable(QStringLiteral("fails without a fault: ") + box.text));
+                QVERIFY2(!isStandardErrorWithText(box), qPrintable(QStringLiteral("fails without a fault: ") + box.text));
             done = databaseContents(program.db);
         }
 
@@ -272,7 +272,7 @@ private slots:
         const QMap<QString, QString> after = databaseContents(program.db);
         QList<msg::Shown> errors;
         for (const msg::Shown& box : program.messages.shown())
-            if (isStandardError(box))
+            if (isStandardErrorWithText(box))
                 errors.append(box);
         if (fault == Fault::LostWhileIdle || fault == Fault::ServerRestarted) {
             // Nothing had been done yet when the session went: the action works at once.
@@ -296,7 +296,7 @@ private slots:
         program.messages.clear();
         act(action, floor, [] {});
         for (const msg::Shown& box : program.messages.shown())
-            QVERIFY2(!isStandardError(box), qPrintable(box.text));
+            QVERIFY2(!isStandardErrorWithText(box), qPrintable(box.text));
         const QMap<QString, QString> again = databaseContents(program.db);
         QVERIFY2(again == done, qPrintable(changedTables(done, again).join(", ")));
     }

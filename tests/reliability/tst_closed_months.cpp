@@ -128,10 +128,6 @@ bool doWrite(Write write, const Floor& floor, bool refusedAtOnce = false) {
     return false;
 }
 
-bool isStandardError(const msg::Shown& box) {
-    return box.caption == msg::standardErrorCaption() && box.icon == QMessageBox::Critical;
-}
-
 // The time sheet window on the month of `day`.
 void showTimeSheet(const QDate& day) {
     Form19->ComboBox1->setCurrentIndex(day.month() - 1);

@@ -30,10 +30,6 @@ namespace {
 
 const QDate kDay(2026, 3, 10);
 
-bool isStandardError(const msg::Shown& box) {
-    return box.caption == msg::standardErrorCaption() && box.icon == QMessageBox::Critical;
-}
-
 // What a workstation does, through its windows.
 enum class Work { OpenJournal, AddRecord, AcceptRecord, AddWorker, RebuildMonth, ReadTimeSheet };
 

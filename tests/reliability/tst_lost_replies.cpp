@@ -32,10 +32,6 @@ void connectThrough(const CuttingProxy& proxy, TestDatabase& db) {
     QVERIFY_SQL(connection.open());
 }
 
-bool isStandardError(const msg::Shown& box) {
-    return box.caption == msg::standardErrorCaption() && box.icon == QMessageBox::Critical;
-}
-
 // What is added through a list's editor, as a person adds it.
 enum class Addition { Worker, OperationType };
 

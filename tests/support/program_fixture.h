@@ -31,6 +31,12 @@ private:
     QList<QMessageBox::StandardButton> answers_;
 };
 
+// Whether a box is the program's standard error box (a database failure no window
+// explains in its own words).
+inline bool isStandardError(const msg::Shown& box) {
+    return box.caption == msg::standardErrorCaption() && box.icon == QMessageBox::Critical;
+}
+
 // The program as a user meets it: settings in a scratch file, a Russian locale, the
 // data module connected to a fresh database, and every window created as at start.
 class ProgramFixture {
