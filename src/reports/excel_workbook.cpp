@@ -88,32 +88,53 @@ double textWidth(const QString& text, bool bold) {
 // ---------------------------------------------------------------------------
 // Sheets and workbooks
 
+Sheet::Slot* Sheet::findSlot(int row, int column) {
+    if (lastRow_ == rows_.end() || lastRow_->first != row) {
+        const auto it = rows_.find(row);
+        if (it == rows_.end())
+            return nullptr;
+        lastRow_ = it;
+    }
+    Row& rowCells = lastRow_->second;
+    return column >= 1 && static_cast<std::size_t>(column) <= rowCells.size() ? &rowCells[column - 1] : nullptr;
+}
+
 const Cell* Sheet::findCell(int row, int column) const {
-    const auto it = cells_.find({row, column});
-    return it == cells_.end() ? nullptr : &it->second;
+    const auto it = rows_.find(row);
+    if (it == rows_.end() || column < 1 || static_cast<std::size_t>(column) > it->second.size())
+        return nullptr;
+    const Slot& slot = it->second[column - 1];
+    return slot.used ? &slot.cell : nullptr;
 }
 
 Cell& Sheet::cell(int row, int column) {
-    fits_[column].written.push_back(row);
-    return cells_[{row, column}];
+    if (static_cast<std::size_t>(column) > fits_.size())
+        fits_.resize(column);
+    fits_[column - 1].written.push_back(row);
+    if (lastRow_ == rows_.end() || lastRow_->first != row)
+        lastRow_ = rows_.try_emplace(row).first;
+    Row& rowCells = lastRow_->second;
+    if (static_cast<std::size_t>(column) > rowCells.size())
+        rowCells.resize(column);
+    Slot& slot = rowCells[column - 1];
+    slot.used = true;
+    return slot.cell;
 }
 
 void Sheet::autoFitColumn(int column) {
-    ColumnFit& fit = fits_[column];
+    if (static_cast<std::size_t>(column) > fits_.size())
+        fits_.resize(column);
+    ColumnFit& fit = fits_[column - 1];
+    bool shortened = false;  // the widest text measured so far is narrower now
     const auto measure = [&](int row) {
-        const Cell* c = findCell(row, column);
-        const double width = c && !c->text.isEmpty() ? textWidth(c->text, c->bold) : 0;   // 0: no text
-        const auto known = fit.widthOfRow.find(row);
-        if (known != fit.widthOfRow.end()) {
-            if (known->second == width)
-                return;
-            fit.widths.erase(fit.widths.find(known->second));
-            fit.widthOfRow.erase(known);
-        }
-        if (width > 0) {
-            fit.widths.insert(width);
-            fit.widthOfRow.emplace(row, width);
-        }
+        Slot* slot = findSlot(row, column);
+        if (!slot)
+            return;
+        const double width = !slot->cell.text.isEmpty() ? textWidth(slot->cell.text, slot->cell.bold) : 0;
+        if (width < slot->measured && slot->measured == fit.widest)
+            shortened = true;
+        slot->measured = width;
+        fit.widest = std::max(fit.widest, width);
     };
     for (int row : fit.writtenBefore)
         measure(row);
@@ -121,8 +142,14 @@ void Sheet::autoFitColumn(int column) {
         measure(row);
     fit.writtenBefore = std::move(fit.written);
     fit.written.clear();
-    if (!fit.widths.empty())
-        widths_[column] = *fit.widths.rbegin();
+    if (shortened) {
+        fit.widest = 0;
+        for (const auto& [row, rowCells] : rows_)
+            if (static_cast<std::size_t>(column) <= rowCells.size())
+                fit.widest = std::max(fit.widest, rowCells[column - 1].measured);
+    }
+    if (fit.widest > 0)
+        widths_[column] = fit.widest;
 }
 
 double Sheet::columnWidth(int column) const {
@@ -206,9 +233,12 @@ lxw_error writeXlsx(const std::vector<const Sheet*>& sheets, const QString& titl
         for (const auto& [column, width] : sheet->columnWidths())
             worksheet_set_column(worksheet, static_cast<lxw_col_t>(column - 1), static_cast<lxw_col_t>(column - 1),
                                  width, nullptr);
-        for (const auto& [address, cell] : sheet->cells()) {
-            const auto row = static_cast<lxw_row_t>(address.first - 1);
-            const auto column = static_cast<lxw_col_t>(address.second - 1);
+        lxw_error failed = LXW_NO_ERROR;
+        sheet->forEachCell([&](int sheetRow, int sheetColumn, const Cell& cell) {
+            if (failed != LXW_NO_ERROR)
+                return;
+            const auto row = static_cast<lxw_row_t>(sheetRow - 1);
+            const auto column = static_cast<lxw_col_t>(sheetColumn - 1);
             lxw_format* format = formats.of(cell);
             double number = 0;
             lxw_error written;
@@ -218,10 +248,11 @@ lxw_error writeXlsx(const std::vector<const Sheet*>& sheets, const QString& titl
                 written = worksheet_write_number(worksheet, row, column, number, format);
             else
                 written = worksheet_write_string(worksheet, row, column, cell.text.toUtf8().constData(), format);
-            if (written != LXW_NO_ERROR) {
-                workbook_close(book);
-                return written;
-            }
+            failed = written;
+        });
+        if (failed != LXW_NO_ERROR) {
+            workbook_close(book);
+            return failed;
         }
     }
     return workbook_close(book);
