@@ -1,14 +1,12 @@
 #include "reports/excel_workbook.h"
 
 #include "core/file_in_place.h"
-#include "core/user_locale.h"
+#include "reports/xlsx_writer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-
-#include <xlsxwriter.h>
 
 #include <algorithm>
 
@@ -179,95 +177,14 @@ QString saveFailure(const QString& path, const QString& reason) {
     return QStringLiteral("Не удалось сохранить книгу Excel \"%1\": %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
-// The four cell looks a sheet can have, made once per saved workbook.
-class Formats {
-public:
-    explicit Formats(lxw_workbook* book) : book_(book) {}
-    lxw_format* of(const Cell& cell) {
-        const int key = (cell.bold ? 1 : 0) | (cell.textFormat ? 2 : 0);
-        if (key == 0)
-            return nullptr;
-        if (!formats_[key]) {
-            lxw_format* format = workbook_add_format(book_);
-            if (cell.bold)
-                format_set_bold(format);
-            if (cell.textFormat)
-                format_set_num_format(format, "@");
-            formats_[key] = format;
-        }
-        return formats_[key];
-    }
-
-private:
-    lxw_workbook* book_;
-    lxw_format* formats_[4] = {};
-};
-
-// Writes the workbook's parts into `file`; returns the library's error.
-lxw_error writeXlsx(const std::vector<const Sheet*>& sheets, const QString& title, const QByteArray& file) {
-    // The library prints doubles (numbers, widths, margins) with the C library's locale.
-    app::adoptUserLocale();
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
-    lxw_workbook* book = workbook_new_opt(file.constData(), &options);
-    if (!book)
-        return LXW_ERROR_CREATING_XLSX_FILE;
-    if (!title.isEmpty()) {
-        const QByteArray titleText = title.toUtf8();
-        lxw_doc_properties properties{};
-        properties.title = const_cast<char*>(titleText.constData());
-        if (const lxw_error refused = workbook_set_properties(book, &properties); refused != LXW_NO_ERROR) {
-            workbook_close(book);
-            return refused;
-        }
-    }
-    Formats formats(book);
-    for (const Sheet* sheet : sheets) {
-        const QByteArray name = sheet->name().toUtf8();
-        const lxw_error nameRefused = workbook_validate_sheet_name(book, name.constData());
-        if (nameRefused != LXW_NO_ERROR) {
-            workbook_close(book);
-            return nameRefused;
-        }
-        lxw_worksheet* worksheet = workbook_add_worksheet(book, name.constData());
-        for (const auto& [column, width] : sheet->columnWidths())
-            worksheet_set_column(worksheet, static_cast<lxw_col_t>(column - 1), static_cast<lxw_col_t>(column - 1),
-                                 width, nullptr);
-        lxw_error failed = LXW_NO_ERROR;
-        sheet->forEachCell([&](int sheetRow, int sheetColumn, const Cell& cell) {
-            if (failed != LXW_NO_ERROR)
-                return;
-            const auto row = static_cast<lxw_row_t>(sheetRow - 1);
-            const auto column = static_cast<lxw_col_t>(sheetColumn - 1);
-            lxw_format* format = formats.of(cell);
-            double number = 0;
-            lxw_error written;
-            if (cell.text.isEmpty())
-                written = worksheet_write_blank(worksheet, row, column, format);
-            else if (!cell.textFormat && readsAsNumber(cell.text, &number))
-                written = worksheet_write_number(worksheet, row, column, number, format);
-            else
-                written = worksheet_write_string(worksheet, row, column, cell.text.toUtf8().constData(), format);
-            failed = written;
-        });
-        if (failed != LXW_NO_ERROR) {
-            workbook_close(book);
-            return failed;
-        }
-    }
-    return workbook_close(book);
-}
-
 }  // namespace
 
 void Workbook::save(const QString& path) const {
     std::vector<const Sheet*> sheets;
     for (const auto& s : sheets_)
         sheets.push_back(s.get());
-    const QString failure = app::writeInPlace(path, [&](const QString& temporaryPath) {
-        const lxw_error written = writeXlsx(sheets, title_, QFile::encodeName(temporaryPath));
-        return written == LXW_NO_ERROR ? QString() : QString::fromUtf8(lxw_strerror(written));
-    });
+    const QString failure =
+        app::writeFileInPlace(path, [&](QFile& file) { return writeXlsx(file, sheets, title_); });
     if (!failure.isEmpty())
         throw SaveError(saveFailure(path, failure));
 }
