@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <utility>
 
 namespace excel {
 
@@ -86,15 +87,25 @@ double textWidth(const QString& text, bool bold) {
 // ---------------------------------------------------------------------------
 // Sheets and workbooks
 
-Sheet::Slot* Sheet::findSlot(int row, int column) {
-    if (lastRow_ == rows_.end() || lastRow_->first != row) {
-        const auto it = rows_.find(row);
-        if (it == rows_.end())
-            return nullptr;
-        lastRow_ = it;
+Sheet::Row* Sheet::findRow(int row) {
+    if (lastRow_ != rows_.end() && lastRow_->first == row)
+        return &lastRow_->second;
+    if (previousRow_ != rows_.end() && previousRow_->first == row) {
+        std::swap(lastRow_, previousRow_);
+        return &lastRow_->second;
     }
-    Row& rowCells = lastRow_->second;
-    return column >= 1 && static_cast<std::size_t>(column) <= rowCells.size() ? &rowCells[column - 1] : nullptr;
+    const auto it = rows_.find(row);
+    if (it == rows_.end())
+        return nullptr;
+    previousRow_ = std::exchange(lastRow_, it);
+    return &it->second;
+}
+
+Sheet::Slot* Sheet::findSlot(int row, int column) {
+    Row* rowCells = findRow(row);
+    return rowCells && column >= 1 && static_cast<std::size_t>(column) <= rowCells->size()
+        ? &(*rowCells)[column - 1]
+        : nullptr;
 }
 
 const Cell* Sheet::findCell(int row, int column) const {
@@ -109,9 +120,13 @@ Cell& Sheet::cell(int row, int column) {
     if (static_cast<std::size_t>(column) > fits_.size())
         fits_.resize(column);
     fits_[column - 1].written.push_back(row);
-    if (lastRow_ == rows_.end() || lastRow_->first != row)
-        lastRow_ = rows_.try_emplace(row).first;
-    Row& rowCells = lastRow_->second;
+    Row* found = findRow(row);
+    if (!found) {
+        previousRow_ = std::exchange(lastRow_, rows_.try_emplace(row).first);
+        found = &lastRow_->second;
+        found->reserve(fits_.size());  // as wide as the columns written so far
+    }
+    Row& rowCells = *found;
     if (static_cast<std::size_t>(column) > rowCells.size())
         rowCells.resize(column);
     Slot& slot = rowCells[column - 1];
@@ -138,7 +153,8 @@ void Sheet::autoFitColumn(int column) {
         measure(row);
     for (int row : fit.written)
         measure(row);
-    fit.writtenBefore = std::move(fit.written);
+    // The vectors swap rather than move, so their storage serves the next fits.
+    std::swap(fit.writtenBefore, fit.written);
     fit.written.clear();
     if (shortened) {
         fit.widest = 0;

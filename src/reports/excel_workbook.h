@@ -81,6 +81,7 @@ private:
     };
     using Row = std::vector<Slot>;  // by column, from 1
 
+    Row* findRow(int row);
     Slot* findSlot(int row, int column);
 
     // What auto-fit knows of a column: its widest measured text, and which cells to
@@ -97,9 +98,11 @@ private:
     };
 
     QString name_;
-    // Rows by number; exports write row after row, so the last one used is kept at hand.
+    // Rows by number; exports write row after row and fit a column over the row
+    // before and this one, so the last two rows used are kept at hand.
     std::map<int, Row> rows_;
     std::map<int, Row>::iterator lastRow_ = rows_.end();
+    std::map<int, Row>::iterator previousRow_ = rows_.end();
     std::map<int, double> widths_;
     std::vector<ColumnFit> fits_;  // by column, from 1
 };

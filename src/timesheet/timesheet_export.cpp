@@ -5,6 +5,8 @@
 #include "reports/excel_export.h"
 #include "reports/report_engine/row_source.h"
 
+#include <array>
+
 namespace timesheet {
 
 bool exportMonth(const Dataset& month, const QString& monthName, const QString& yearText,
@@ -26,18 +28,20 @@ bool exportMonth(const Dataset& month, const QString& monthName, const QString& 
         ExcelWriteCellFormatted(1, day + 1, 2, QString::number(day), false, true, true);
     ExcelWriteCellFormatted(1, 33, 2, QStringLiteral("Итого"), true, true, true);
 
+    // The fields by their place in the month's rows, looked up once.
     QStringList dayFields;
-    for (int day = 1; day <= 31; ++day)
+    std::array<int, 32> dayColumns{};
+    for (int day = 1; day <= 31; ++day) {
         dayFields.append(QStringLiteral("sd%1").arg(day));
-    const QString fioField = QStringLiteral("fio");
-    const report::DatasetRows rows(month);
+        dayColumns[day] = month.fieldIndex(dayFields.back());
+    }
+    const int nameColumn = month.fieldIndex(QStringLiteral("fio"));
     for (int i = 0; i < total; ++i) {
-        const report::Row row(&rows, i);
         const int sheetRow = i + 3;
-        ExcelWriteCellFormatted(1, 1, sheetRow, row.value(fioField).toString(), true, true, false);
+        ExcelWriteCellFormatted(1, 1, sheetRow, month.valueAt(i, nameColumn).toString(), true, true, false);
         long long sum = 0;
         for (int day = 1; day <= 31; ++day) {
-            const long long hours = row.integer(dayFields[day - 1]);
+            const long long hours = report::integerValue(month.valueAt(i, dayColumns[day]), dayFields[day - 1]);
             sum += hours;
             ExcelWriteCellFormatted(1, day + 1, sheetRow, QString::number(hours), false, true, false);
         }
