@@ -9,6 +9,9 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
 #include <utility>
 
 namespace excel {
@@ -16,51 +19,142 @@ namespace excel {
 // ---------------------------------------------------------------------------
 // Texts and numbers
 
-QString numberText(double value) {
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', 15);
-}
-
 namespace {
 
-// A whole number as numberText writes it ("0", "-12", up to 15 digits, no leading
-// zero) in a locale of ASCII digits: known to read as a number without the round
-// trip through the locale, which an export pays for every cell.
-bool isPlainWholeNumber(const QString& text, double* value) {
-    const QLocale locale;
-    const bool asciiDigits = locale.zeroDigit() == QLatin1String("0") && locale.negativeSign() == QLatin1String("-");
-    const qsizetype sign = text.startsWith(u'-') ? 1 : 0;
-    const qsizetype digits = text.size() - sign;
-    if (!asciiDigits || digits < 1 || digits > 15 || (text[sign] == u'0' && (digits > 1 || sign)))
-        return false;
-    long long number = 0;
-    for (qsizetype i = sign; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return false;
-        number = number * 10 + (c - u'0');
+// The user's locale as numbers are written and read with it. The system's locale
+// (what QLocale() is unless the program set another) asks the system for every number
+// it formats or reads, behind a lock, some microseconds each, which an export pays
+// for every cell; the locale of the same name formats from Qt's own data, and stands
+// in for it whenever it writes numbers with the same signs (a desktop whose settings
+// change the separators keeps the system's).
+QLocale numberLocaleOf(const QLocale& user) {
+    const QLocale named(user.name());
+    const bool sameSigns = named.decimalPoint() == user.decimalPoint() && named.groupSeparator() == user.groupSeparator()
+        && named.zeroDigit() == user.zeroDigit() && named.negativeSign() == user.negativeSign()
+        && named.positiveSign() == user.positiveSign() && named.exponential() == user.exponential();
+    QLocale chosen = sameSigns ? named : user;
+    chosen.setNumberOptions(user.numberOptions() | QLocale::OmitGroupSeparator);
+    return chosen;
+}
+
+NumberFormat formatOf(const QLocale& user) {
+    NumberFormat format;
+    format.locale = numberLocaleOf(user);
+    const QString point = format.locale.decimalPoint();
+    const QString exponent = format.locale.exponential();
+    format.plain = format.locale.zeroDigit() == QLatin1String("0") && format.locale.negativeSign() == QLatin1String("-")
+        && format.locale.positiveSign() == QLatin1String("+")
+        && (exponent == QLatin1String("e") || exponent == QLatin1String("E")) && point.size() == 1
+        && point[0].unicode() < 128 && !point[0].isLetterOrNumber() && point[0] != u'-' && point[0] != u'+';
+    format.point = format.plain ? point[0].unicode() : u'.';
+    return format;
+}
+
+// Made again whenever the default locale changes.
+const NumberFormat& numberFormat() {
+    thread_local QLocale user = QLocale::c();
+    thread_local NumberFormat format = formatOf(user);
+    if (const QLocale now; !(now == user)) {
+        user = now;
+        format = formatOf(now);
     }
-    if (value)
-        *value = static_cast<double>(sign ? -number : number);
-    return true;
+    return format;
+}
+
+// The text of a number with the point '.' as the locale's 'g' format writes it with
+// 15 significant digits, found without the locale where that is plain: the number's
+// shortest exact decimal has at most 15 significant digits (so no rounding is
+// involved) and the format writes no exponent (1e-4 <= |value| < 1e15), or zero
+// (which the format writes as "0", -0 too). Empty where it is not plain.
+std::string plainNumberText(double value) {
+    if (value == 0)
+        return "0";
+    if (!std::isfinite(value) || std::fabs(value) < 1e-4 || std::fabs(value) >= 1e15)
+        return {};
+    char digits[400];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+    if (written.ec != std::errc())
+        return {};
+    std::string text(digits, written.ptr);
+    std::size_t significant = 0;
+    bool leading = true;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            continue;
+        leading = leading && c == '0';
+        if (!leading)
+            ++significant;
+    }
+    return significant <= 15 ? text : std::string();
 }
 
 }  // namespace
 
-bool readsAsNumber(const QString& text, double* value) {
+QString numberText(double value) {
+    const NumberFormat& format = numberFormat();
+    if (format.plain) {
+        std::string text = plainNumberText(value);
+        if (!text.empty()) {
+            QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+            shown.replace(u'.', QChar(format.point));
+            return shown;
+        }
+    }
+    return format.locale.toString(value, 'g', 15);
+}
+
+NumberReader::NumberReader() : format_(numberFormat()) {}
+
+bool NumberReader::read(const QString& text, double* value) const {
     if (text.isEmpty())
         return false;
-    if (isPlainWholeNumber(text, value))
-        return true;
+    if (format_.plain && text.size() < 64) {
+        // A plain decimal ("-12", "4,8") reads back without the locale: it is a number
+        // exactly when the number it reads as is written as this very text.
+        char ascii[64];
+        qsizetype length = 0;
+        bool plain = true;
+        for (qsizetype i = 0; i < text.size() && plain; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= u'0' && c <= u'9')
+                ascii[length++] = static_cast<char>(c);
+            else if (c == u'-' && i == 0)
+                ascii[length++] = '-';
+            else if (c == format_.point)
+                ascii[length++] = '.';
+            else
+                plain = false;
+        }
+        // The locale writes a number with its digits, signs, point and exponent, or
+        // as "inf" or "nan": a text with any other character (a name, a mark) is none.
+        if (!plain) {
+            for (const QChar c : text)
+                if (!(c.isDigit() && c.unicode() < 128) && !QStringLiteral("+-eEinfaINFA").contains(c)
+                    && c.unicode() != format_.point)
+                    return false;
+        }
+        double number = 0;
+        if (plain && std::from_chars(ascii, ascii + length, number, std::chars_format::fixed).ptr == ascii + length) {
+            const std::string written = plainNumberText(number);
+            if (!written.empty()) {
+                if (written != std::string_view(ascii, static_cast<std::size_t>(length)))
+                    return false;
+                if (value)
+                    *value = number;
+                return true;
+            }
+        }
+    }
     bool ok = false;
-    const double number = QLocale().toDouble(text, &ok);
-    if (!ok || numberText(number) != text)
+    const double number = format_.locale.toDouble(text, &ok);
+    if (!ok || format_.locale.toString(number, 'g', 15) != text)
         return false;
     if (value)
         *value = number;
     return true;
 }
+
+bool readsAsNumber(const QString& text, double* value) { return NumberReader().read(text, value); }
 
 QString cellText(const QString& text) {
     if (text.size() <= maxCellText)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 #include <map>
@@ -151,5 +152,23 @@ QString cellText(const QString& text);
 // user's locale counts (for example "4,8" in a Russian locale): "007", "1e5" or
 // "1 000" stay text, so marks and codes keep their leading zeros.
 bool readsAsNumber(const QString& text, double* value = nullptr);
+
+// The user's locale as numberText writes numbers with it.
+struct NumberFormat {
+    QLocale locale;         // the user's, without group separators
+    bool plain = false;     // ASCII digits, "-", a decimal point of one character
+    char16_t point = u'.';  // that decimal point
+};
+
+// readsAsNumber with the user's locale taken once, for a writer that asks of every
+// cell: the locale stays as it was when the reader was made.
+class NumberReader {
+public:
+    NumberReader();
+    bool read(const QString& text, double* value = nullptr) const;
+
+private:
+    NumberFormat format_;
+};
 
 }  // namespace excel

@@ -209,7 +209,7 @@ struct SheetPlan {
     bool hasStrings = false;
 };
 
-SheetPlan planOf(const Sheet& sheet) {
+SheetPlan planOf(const Sheet& sheet, const NumberReader& numbers) {
     SheetPlan plan;
     sheet.forEachCell([&](int row, int column, const Cell& cell) {
         if (cell.text.isEmpty() && !cell.bold && !cell.textFormat)
@@ -223,13 +223,13 @@ SheetPlan planOf(const Sheet& sheet) {
         plan.firstColumn = std::min(plan.firstColumn, column);
         plan.lastColumn = std::max(plan.lastColumn, column);
         if (!plan.hasStrings && !cell.text.isEmpty())
-            plan.hasStrings = cell.textFormat || !readsAsNumber(cell.text);
+            plan.hasStrings = cell.textFormat || !numbers.read(cell.text);
     });
     return plan;
 }
 
 void writeSheet(ZipWriter& zip, int number, const Sheet& sheet, const SheetPlan& extent, bool selected,
-                Styles& styles, SharedStrings& strings) {
+                const NumberReader& numbers, Styles& styles, SharedStrings& strings) {
     const std::string name = "xl/worksheets/sheet" + std::to_string(number) + ".xml";
     Part part(zip, name.c_str());
     part << "<worksheet xmlns=\"" << kMainNs << "\" xmlns:r=\"" << kRelNs << "\"><dimension ref=\"";
@@ -265,7 +265,7 @@ void writeSheet(ZipWriter& zip, int number, const Sheet& sheet, const SheetPlan&
     sheet.forEachCell([&](int row, int column, const Cell& cell) {
         const int style = styles.of(cell);
         double value = 0;
-        const bool isNumber = !cell.text.isEmpty() && !cell.textFormat && readsAsNumber(cell.text, &value);
+        const bool isNumber = !cell.text.isEmpty() && !cell.textFormat && numbers.read(cell.text, &value);
         if (cell.text.isEmpty() && style == 0)
             return;  // nothing to store
         if (row != openRow) {
@@ -418,8 +418,9 @@ QString writeXlsx(QIODevice& out, const std::vector<const Sheet*>& sheets, const
     }
     std::vector<SheetPlan> plans;
     bool hasStrings = false;
+    const NumberReader numbers;
     for (const Sheet* sheet : sheets) {
-        plans.push_back(planOf(*sheet));
+        plans.push_back(planOf(*sheet, numbers));
         hasStrings = hasStrings || plans.back().hasStrings;
     }
     // The parts in the order a spreadsheet application writes them.
@@ -428,7 +429,7 @@ QString writeXlsx(QIODevice& out, const std::vector<const Sheet*>& sheets, const
     Styles styles;
     SharedStrings strings;
     for (std::size_t i = 0; i < sheets.size(); ++i)
-        writeSheet(zip, static_cast<int>(i) + 1, *sheets[i], plans[i], i == 0, styles, strings);
+        writeSheet(zip, static_cast<int>(i) + 1, *sheets[i], plans[i], i == 0, numbers, styles, strings);
     writeWorkbookParts(zip, sheets, title);
     if (hasStrings)
         strings.write(zip);

@@ -13,7 +13,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
+#include <random>
 
 // Whether every entry of the zip archive reads back whole (its checksum included).
 bool archiveIsWhole(const QString& file) {
@@ -49,6 +51,7 @@ class TestExcelExport : public QObject {
 private slots:
     void numberTexts_data();
     void numberTexts();
+    void numberTextsAsTheLocaleWritesThem();
     void workbookReadsBack();
     void hiddenWhileFilledSavedWhenShown();
     void refusedWrites_data();
@@ -100,6 +103,52 @@ void TestExcelExport::numberTexts() {
     if (number) {
         QCOMPARE(read, value);
         QCOMPARE(excel::numberText(value), text);
+    }
+}
+
+// numberText and readsAsNumber work without the locale where its numbers are plain;
+// over many numbers of every size they must give what the locale itself gives:
+// the general format with 15 significant digits, and a text that reads as a number
+// exactly when the locale writes that number as this text.
+void TestExcelExport::numberTextsAsTheLocaleWritesThem() {
+    ExportScene scene;
+    std::mt19937_64 random(20261220);
+    for (const QLocale& locale : {QLocale(QLocale::Russian, QLocale::Russia), QLocale::c(),
+                                  QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(locale);
+        QLocale written = locale;
+        written.setNumberOptions(written.numberOptions() | QLocale::OmitGroupSeparator);
+        for (int i = 0; i < 200000; ++i) {
+            double value = 0;
+            switch (i % 5) {
+            case 0:  // any magnitude
+                value = std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 120) - 90);
+                break;
+            case 1:  // prices and quantities with a few decimals
+                value = static_cast<double>(random() % 100000000) / std::pow(10.0, static_cast<int>(random() % 8));
+                break;
+            case 2:  // about 15 digits, where the format starts to round
+                value = static_cast<double>(static_cast<long long>(random() % 2000000000000000LL)) - 1e15;
+                break;
+            case 3:  // whole hours and zero
+                value = static_cast<double>(random() % 40);
+                break;
+            default:  // 16 digits and more, divided down
+                value = static_cast<double>(static_cast<long long>(random() % 10000000000000000LL))
+                    / std::pow(10.0, static_cast<int>(random() % 20));
+            }
+            if (random() & 1)
+                value = -value;
+            const QString expected = written.toString(value, 'g', 15);
+            QCOMPARE(excel::numberText(value), expected);
+            double read = 0;
+            bool ok = false;
+            const double back = written.toDouble(expected, &ok);
+            const bool number = ok && written.toString(back, 'g', 15) == expected;
+            QCOMPARE(excel::readsAsNumber(expected, &read), number);
+            if (number)
+                QCOMPARE(read, back);
+        }
     }
 }
 
