@@ -16,8 +16,8 @@ namespace excel {
 
 namespace {
 
-// zlib's fastest level: a month's sheet deflates several times faster than at the
-// default level 6, for a file about a third larger.
+// zlib's fastest level: the sheets deflate several times faster than at the default
+// level 6, for a file about a quarter larger (the price list's 253 KB against 206 KB).
 constexpr int kDeflateLevel = 1;
 // What is gathered of a part before it goes to the deflater.
 constexpr std::size_t kChunk = 1 << 16;
