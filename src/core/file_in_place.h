@@ -36,7 +36,7 @@ namespace app {
 // writing and returns an empty text or why it failed.
 QString writeFileInPlace(const QString& target, const std::function<QString(QFile& file)>& write);
 
-// For a writer that opens its file by name itself (libxlsxwriter, QPdfWriter): `write`
+// For a writer that opens its file by name itself (the PDF writers): `write`
 // gets a name of the temporary file that leads to the file this write created, however
 // the folder changes meanwhile (the file's descriptor in /proc/self/fd).
 QString writeInPlace(const QString& target, const std::function<QString(const QString& temporaryPath)>& write);

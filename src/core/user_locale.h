@@ -6,8 +6,7 @@
 // People see and type numbers and dates through QLocale, which follows the user's
 // locale (LC_ALL, LC_NUMERIC, LANG). The C library's numbers are kept in the C form
 // whatever that locale is: the ODBC driver turns numerics into text and bound doubles
-// into statement text with it, and libxlsxwriter writes a workbook's doubles with it,
-// so under ru_RU.UTF-8 they would read "1463,00" and write "0,7" into the file. With
+// into statement text with it, so under ru_RU.UTF-8 they would read "1463,00". With
 // the C form the program reads every number from the database locale-free, and only
 // the edge (grids, editors, reports, messages) formats it for people.
 namespace app {

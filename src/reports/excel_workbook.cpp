@@ -1,67 +1,160 @@
 #include "reports/excel_workbook.h"
 
 #include "core/file_in_place.h"
-#include "core/user_locale.h"
+#include "reports/xlsx_writer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
-#include <xlsxwriter.h>
-
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <utility>
 
 namespace excel {
 
 // ---------------------------------------------------------------------------
 // Texts and numbers
 
-QString numberText(double value) {
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'g', 15);
-}
-
 namespace {
 
-// A whole number as numberText writes it ("0", "-12", up to 15 digits, no leading
-// zero) in a locale of ASCII digits: known to read as a number without the round
-// trip through the locale, which an export pays for every cell.
-bool isPlainWholeNumber(const QString& text, double* value) {
-    const QLocale locale;
-    const bool asciiDigits = locale.zeroDigit() == QLatin1String("0") && locale.negativeSign() == QLatin1String("-");
-    const qsizetype sign = text.startsWith(u'-') ? 1 : 0;
-    const qsizetype digits = text.size() - sign;
-    if (!asciiDigits || digits < 1 || digits > 15 || (text[sign] == u'0' && (digits > 1 || sign)))
-        return false;
-    long long number = 0;
-    for (qsizetype i = sign; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
-            return false;
-        number = number * 10 + (c - u'0');
+// The user's locale as numbers are written and read with it. The system's locale
+// (what QLocale() is unless the program set another) asks the system for every number
+// it formats or reads, behind a lock, some microseconds each, which an export pays
+// for every cell; the locale of the same name formats from Qt's own data, and stands
+// in for it whenever it writes numbers with the same signs (a desktop whose settings
+// change the separators keeps the system's).
+QLocale numberLocaleOf(const QLocale& user) {
+    const QLocale named(user.name());
+    const bool sameSigns = named.decimalPoint() == user.decimalPoint() && named.groupSeparator() == user.groupSeparator()
+        && named.zeroDigit() == user.zeroDigit() && named.negativeSign() == user.negativeSign()
+        && named.positiveSign() == user.positiveSign() && named.exponential() == user.exponential();
+    QLocale chosen = sameSigns ? named : user;
+    chosen.setNumberOptions(user.numberOptions() | QLocale::OmitGroupSeparator);
+    return chosen;
+}
+
+NumberFormat formatOf(const QLocale& user) {
+    NumberFormat format;
+    format.locale = numberLocaleOf(user);
+    const QString point = format.locale.decimalPoint();
+    const QString exponent = format.locale.exponential();
+    format.plain = format.locale.zeroDigit() == QLatin1String("0") && format.locale.negativeSign() == QLatin1String("-")
+        && format.locale.positiveSign() == QLatin1String("+")
+        && (exponent == QLatin1String("e") || exponent == QLatin1String("E")) && point.size() == 1
+        && point[0].unicode() < 128 && !point[0].isLetterOrNumber() && point[0] != u'-' && point[0] != u'+';
+    format.point = format.plain ? point[0].unicode() : u'.';
+    return format;
+}
+
+// Made again whenever the default locale changes.
+const NumberFormat& numberFormat() {
+    thread_local QLocale user = QLocale::c();
+    thread_local NumberFormat format = formatOf(user);
+    if (const QLocale now; !(now == user)) {
+        user = now;
+        format = formatOf(now);
     }
-    if (value)
-        *value = static_cast<double>(sign ? -number : number);
-    return true;
+    return format;
+}
+
+// The text of a number with the point '.' as the locale's 'g' format writes it with
+// 15 significant digits, found without the locale where that is plain: the number's
+// shortest exact decimal has at most 15 significant digits (so no rounding is
+// involved) and the format writes no exponent (1e-4 <= |value| < 1e15), or zero
+// (which the format writes as "0", -0 too). Empty where it is not plain.
+std::string plainNumberText(double value) {
+    if (value == 0)
+        return "0";
+    if (!std::isfinite(value) || std::fabs(value) < 1e-4 || std::fabs(value) >= 1e15)
+        return {};
+    char digits[400];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+    if (written.ec != std::errc())
+        return {};
+    std::string text(digits, written.ptr);
+    std::size_t significant = 0;
+    bool leading = true;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            continue;
+        leading = leading && c == '0';
+        if (!leading)
+            ++significant;
+    }
+    return significant <= 15 ? text : std::string();
 }
 
 }  // namespace
 
-bool readsAsNumber(const QString& text, double* value) {
+QString numberText(double value) {
+    const NumberFormat& format = numberFormat();
+    if (format.plain) {
+        std::string text = plainNumberText(value);
+        if (!text.empty()) {
+            QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+            shown.replace(u'.', QChar(format.point));
+            return shown;
+        }
+    }
+    return format.locale.toString(value, 'g', 15);
+}
+
+NumberReader::NumberReader() : format_(numberFormat()) {}
+
+bool NumberReader::read(const QString& text, double* value) const {
     if (text.isEmpty())
         return false;
-    if (isPlainWholeNumber(text, value))
-        return true;
+    if (format_.plain && text.size() < 64) {
+        // A plain decimal ("-12", "4,8") reads back without the locale: it is a number
+        // exactly when the number it reads as is written as this very text.
+        char ascii[64];
+        qsizetype length = 0;
+        bool plain = true;
+        for (qsizetype i = 0; i < text.size() && plain; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= u'0' && c <= u'9')
+                ascii[length++] = static_cast<char>(c);
+            else if (c == u'-' && i == 0)
+                ascii[length++] = '-';
+            else if (c == format_.point)
+                ascii[length++] = '.';
+            else
+                plain = false;
+        }
+        // The locale writes a number with its digits, signs, point and exponent, or
+        // as "inf" or "nan": a text with any other character (a name, a mark) is none.
+        if (!plain) {
+            for (const QChar c : text)
+                if (!(c.isDigit() && c.unicode() < 128) && !QStringLiteral("+-eEinfaINFA").contains(c)
+                    && c.unicode() != format_.point)
+                    return false;
+        }
+        double number = 0;
+        if (plain && std::from_chars(ascii, ascii + length, number, std::chars_format::fixed).ptr == ascii + length) {
+            const std::string written = plainNumberText(number);
+            if (!written.empty()) {
+                if (written != std::string_view(ascii, static_cast<std::size_t>(length)))
+                    return false;
+                if (value)
+                    *value = number;
+                return true;
+            }
+        }
+    }
     bool ok = false;
-    const double number = QLocale().toDouble(text, &ok);
-    if (!ok || numberText(number) != text)
+    const double number = format_.locale.toDouble(text, &ok);
+    if (!ok || format_.locale.toString(number, 'g', 15) != text)
         return false;
     if (value)
         *value = number;
     return true;
 }
+
+bool readsAsNumber(const QString& text, double* value) { return NumberReader().read(text, value); }
 
 QString cellText(const QString& text) {
     if (text.size() <= maxCellText)
@@ -88,41 +181,83 @@ double textWidth(const QString& text, bool bold) {
 // ---------------------------------------------------------------------------
 // Sheets and workbooks
 
+Sheet::Row* Sheet::findRow(int row) {
+    if (lastRow_ != rows_.end() && lastRow_->first == row)
+        return &lastRow_->second;
+    if (previousRow_ != rows_.end() && previousRow_->first == row) {
+        std::swap(lastRow_, previousRow_);
+        return &lastRow_->second;
+    }
+    const auto it = rows_.find(row);
+    if (it == rows_.end())
+        return nullptr;
+    previousRow_ = std::exchange(lastRow_, it);
+    return &it->second;
+}
+
+Sheet::Slot* Sheet::findSlot(int row, int column) {
+    Row* rowCells = findRow(row);
+    return rowCells && column >= 1 && static_cast<std::size_t>(column) <= rowCells->size()
+        ? &(*rowCells)[column - 1]
+        : nullptr;
+}
+
 const Cell* Sheet::findCell(int row, int column) const {
-    const auto it = cells_.find({row, column});
-    return it == cells_.end() ? nullptr : &it->second;
+    const auto it = rows_.find(row);
+    if (it == rows_.end() || column < 1 || static_cast<std::size_t>(column) > it->second.size())
+        return nullptr;
+    const Slot& slot = it->second[column - 1];
+    return slot.used ? &slot.cell : nullptr;
 }
 
 Cell& Sheet::cell(int row, int column) {
-    fits_[column].written.push_back(row);
-    return cells_[{row, column}];
+    if (static_cast<std::size_t>(column) > fits_.size())
+        fits_.resize(column);
+    fits_[column - 1].written.push_back(row);
+    Row* found = findRow(row);
+    if (!found) {
+        previousRow_ = std::exchange(lastRow_, rows_.try_emplace(row).first);
+        found = &lastRow_->second;
+        found->reserve(fits_.size());  // as wide as the columns written so far
+    }
+    Row& rowCells = *found;
+    if (static_cast<std::size_t>(column) > rowCells.size())
+        rowCells.resize(column);
+    Slot& slot = rowCells[column - 1];
+    slot.used = true;
+    return slot.cell;
 }
 
 void Sheet::autoFitColumn(int column) {
-    ColumnFit& fit = fits_[column];
+    if (static_cast<std::size_t>(column) > fits_.size())
+        fits_.resize(column);
+    ColumnFit& fit = fits_[column - 1];
+    bool shortened = false;  // the widest text measured so far is narrower now
     const auto measure = [&](int row) {
-        const Cell* c = findCell(row, column);
-        const double width = c && !c->text.isEmpty() ? textWidth(c->text, c->bold) : 0;   // 0: no text
-        const auto known = fit.widthOfRow.find(row);
-        if (known != fit.widthOfRow.end()) {
-            if (known->second == width)
-                return;
-            fit.widths.erase(fit.widths.find(known->second));
-            fit.widthOfRow.erase(known);
-        }
-        if (width > 0) {
-            fit.widths.insert(width);
-            fit.widthOfRow.emplace(row, width);
-        }
+        Slot* slot = findSlot(row, column);
+        if (!slot)
+            return;
+        const double width = !slot->cell.text.isEmpty() ? textWidth(slot->cell.text, slot->cell.bold) : 0;
+        if (width < slot->measured && slot->measured == fit.widest)
+            shortened = true;
+        slot->measured = width;
+        fit.widest = std::max(fit.widest, width);
     };
     for (int row : fit.writtenBefore)
         measure(row);
     for (int row : fit.written)
         measure(row);
-    fit.writtenBefore = std::move(fit.written);
+    // The vectors swap rather than move, so their storage serves the next fits.
+    std::swap(fit.writtenBefore, fit.written);
     fit.written.clear();
-    if (!fit.widths.empty())
-        widths_[column] = *fit.widths.rbegin();
+    if (shortened) {
+        fit.widest = 0;
+        for (const auto& [row, rowCells] : rows_)
+            if (static_cast<std::size_t>(column) <= rowCells.size())
+                fit.widest = std::max(fit.widest, rowCells[column - 1].measured);
+    }
+    if (fit.widest > 0)
+        widths_[column] = fit.widest;
 }
 
 double Sheet::columnWidth(int column) const {
@@ -152,91 +287,14 @@ QString saveFailure(const QString& path, const QString& reason) {
     return QStringLiteral("Не удалось сохранить книгу Excel \"%1\": %2").arg(QDir::toNativeSeparators(path), reason);
 }
 
-// The four cell looks a sheet can have, made once per saved workbook.
-class Formats {
-public:
-    explicit Formats(lxw_workbook* book) : book_(book) {}
-    lxw_format* of(const Cell& cell) {
-        const int key = (cell.bold ? 1 : 0) | (cell.textFormat ? 2 : 0);
-        if (key == 0)
-            return nullptr;
-        if (!formats_[key]) {
-            lxw_format* format = workbook_add_format(book_);
-            if (cell.bold)
-                format_set_bold(format);
-            if (cell.textFormat)
-                format_set_num_format(format, "@");
-            formats_[key] = format;
-        }
-        return formats_[key];
-    }
-
-private:
-    lxw_workbook* book_;
-    lxw_format* formats_[4] = {};
-};
-
-// Writes the workbook's parts into `file`; returns the library's error.
-lxw_error writeXlsx(const std::vector<const Sheet*>& sheets, const QString& title, const QByteArray& file) {
-    // The library prints doubles (numbers, widths, margins) with the C library's locale.
-    app::adoptUserLocale();
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
-    lxw_workbook* book = workbook_new_opt(file.constData(), &options);
-    if (!book)
-        return LXW_ERROR_CREATING_XLSX_FILE;
-    if (!title.isEmpty()) {
-        const QByteArray titleText = title.toUtf8();
-        lxw_doc_properties properties{};
-        properties.title = const_cast<char*>(titleText.constData());
-        if (const lxw_error refused = workbook_set_properties(book, &properties); refused != LXW_NO_ERROR) {
-            workbook_close(book);
-            return refused;
-        }
-    }
-    Formats formats(book);
-    for (const Sheet* sheet : sheets) {
-        const QByteArray name = sheet->name().toUtf8();
-        const lxw_error nameRefused = workbook_validate_sheet_name(book, name.constData());
-        if (nameRefused != LXW_NO_ERROR) {
-            workbook_close(book);
-            return nameRefused;
-        }
-        lxw_worksheet* worksheet = workbook_add_worksheet(book, name.constData());
-        for (const auto& [column, width] : sheet->columnWidths())
-            worksheet_set_column(worksheet, static_cast<lxw_col_t>(column - 1), static_cast<lxw_col_t>(column - 1),
-                                 width, nullptr);
-        for (const auto& [address, cell] : sheet->cells()) {
-            const auto row = static_cast<lxw_row_t>(address.first - 1);
-            const auto column = static_cast<lxw_col_t>(address.second - 1);
-            lxw_format* format = formats.of(cell);
-            double number = 0;
-            lxw_error written;
-            if (cell.text.isEmpty())
-                written = worksheet_write_blank(worksheet, row, column, format);
-            else if (!cell.textFormat && readsAsNumber(cell.text, &number))
-                written = worksheet_write_number(worksheet, row, column, number, format);
-            else
-                written = worksheet_write_string(worksheet, row, column, cell.text.toUtf8().constData(), format);
-            if (written != LXW_NO_ERROR) {
-                workbook_close(book);
-                return written;
-            }
-        }
-    }
-    return workbook_close(book);
-}
-
 }  // namespace
 
 void Workbook::save(const QString& path) const {
     std::vector<const Sheet*> sheets;
     for (const auto& s : sheets_)
         sheets.push_back(s.get());
-    const QString failure = app::writeInPlace(path, [&](const QString& temporaryPath) {
-        const lxw_error written = writeXlsx(sheets, title_, QFile::encodeName(temporaryPath));
-        return written == LXW_NO_ERROR ? QString() : QString::fromUtf8(lxw_strerror(written));
-    });
+    const QString failure =
+        app::writeFileInPlace(path, [&](QFile& file) { return writeXlsx(file, sheets, title_); });
     if (!failure.isEmpty())
         throw SaveError(saveFailure(path, failure));
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 #include <map>
-#include <set>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -40,6 +40,8 @@ struct Cell {
 class Sheet {
 public:
     explicit Sheet(QString name) : name_(std::move(name)) {}
+    Sheet(const Sheet&) = delete;
+    Sheet& operator=(const Sheet&) = delete;
 
     const QString& name() const { return name_; }
 
@@ -60,26 +62,50 @@ public:
     // Width in characters of the standard font; 0 = the sheet's default width.
     double columnWidth(int column) const;
 
-    const std::map<std::pair<int, int>, Cell>& cells() const { return cells_; }
+    // Calls f(row, column, cell) for every cell ever set, row by row and, within a
+    // row, column by column.
+    template <typename F>
+    void forEachCell(F&& f) const {
+        for (const auto& [row, rowCells] : rows_)
+            for (std::size_t c = 0; c < rowCells.size(); ++c)
+                if (rowCells[c].used)
+                    f(row, static_cast<int>(c) + 1, rowCells[c].cell);
+    }
     const std::map<int, double>& columnWidths() const { return widths_; }
 
 private:
-    // What auto-fit knows of a column: the width of each text it has measured, so a
-    // fit measures only the cells written since the fit before it, and again those
-    // written before that one (a look set through the reference after a fit, as the
-    // bold of a formatted write, counts at the next fit). An export that fits its
-    // column after every cell thus stays linear in the number of cells.
+    // A cell and what auto-fit last measured of it.
+    struct Slot {
+        Cell cell;
+        double measured = 0;  // the width its text needed at the last fit that saw it; 0 = none
+        bool used = false;
+    };
+    using Row = std::vector<Slot>;  // by column, from 1
+
+    Row* findRow(int row);
+    Slot* findSlot(int row, int column);
+
+    // What auto-fit knows of a column: its widest measured text, and which cells to
+    // measure at the next fit: those handed out by cell() since the last fit, and
+    // again those handed out between the two fits before (a look set through the
+    // reference after a fit, as the bold of a formatted write, counts at the next
+    // fit). An export that fits its column after every cell thus stays linear in the
+    // number of cells; only a fit that finds the widest text shortened looks at the
+    // whole column again.
     struct ColumnFit {
-        std::multiset<double> widths;
-        std::map<int, double> widthOfRow;
+        double widest = 0;
         std::vector<int> written;        // rows handed out by cell() since the last fit
         std::vector<int> writtenBefore;  // those handed out between the two fits before
     };
 
     QString name_;
-    std::map<std::pair<int, int>, Cell> cells_;  // (row, column)
+    // Rows by number; exports write row after row and fit a column over the row
+    // before and this one, so the last two rows used are kept at hand.
+    std::map<int, Row> rows_;
+    std::map<int, Row>::iterator lastRow_ = rows_.end();
+    std::map<int, Row>::iterator previousRow_ = rows_.end();
     std::map<int, double> widths_;
-    std::map<int, ColumnFit> fits_;
+    std::vector<ColumnFit> fits_;  // by column, from 1
 };
 
 class Workbook {
@@ -126,5 +152,23 @@ QString cellText(const QString& text);
 // user's locale counts (for example "4,8" in a Russian locale): "007", "1e5" or
 // "1 000" stay text, so marks and codes keep their leading zeros.
 bool readsAsNumber(const QString& text, double* value = nullptr);
+
+// The user's locale as numberText writes numbers with it.
+struct NumberFormat {
+    QLocale locale;         // the user's, without group separators
+    bool plain = false;     // ASCII digits, "-", a decimal point of one character
+    char16_t point = u'.';  // that decimal point
+};
+
+// readsAsNumber with the user's locale taken once, for a writer that asks of every
+// cell: the locale stays as it was when the reader was made.
+class NumberReader {
+public:
+    NumberReader();
+    bool read(const QString& text, double* value = nullptr) const;
+
+private:
+    NumberFormat format_;
+};
 
 }  // namespace excel

@@ -21,11 +21,13 @@ void ExportProgress::start(int total) {
 
 void ExportProgress::rowWritten() {
     ++written_;
-    show();
+    if (written_ >= total_ || !shown_.isValid() || shown_.hasExpired(kShowInterval))
+        show();
 }
 
 void ExportProgress::show() {
     button_->setText(caption(written_, total_));
     if (button_->isVisible())
         button_->repaint();
+    shown_.start();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 
 class QAbstractButton;
@@ -17,8 +18,12 @@ public:
 
     // Shows "Excel (0 из <total>)".
     void start(int total);
-    // Counts one more row written.
+    // Counts one more row written. The caption shows it at the last row and otherwise
+    // at most every kShowInterval: a caption set and repainted for every row cost an
+    // export of 10 thousand rows more than writing them, and no eye reads it faster.
     void rowWritten();
+
+    static constexpr int kShowInterval = 40;  // ms
 
     static QString caption(int written, int total);
 
@@ -28,4 +33,5 @@ private:
     QAbstractButton* button_;
     int written_ = 0;
     int total_ = 0;
+    QElapsedTimer shown_;  // since the caption was last shown
 };

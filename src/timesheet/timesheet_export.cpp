@@ -5,6 +5,8 @@
 #include "reports/excel_export.h"
 #include "reports/report_engine/row_source.h"
 
+#include <array>
+
 namespace timesheet {
 
 bool exportMonth(const Dataset& month, const QString& monthName, const QString& yearText,
@@ -26,14 +28,20 @@ bool exportMonth(const Dataset& month, const QString& monthName, const QString& 
         ExcelWriteCellFormatted(1, day + 1, 2, QString::number(day), false, true, true);
     ExcelWriteCellFormatted(1, 33, 2, QStringLiteral("Итого"), true, true, true);
 
-    const report::DatasetRows rows(month);
+    // The fields by their place in the month's rows, looked up once.
+    QStringList dayFields;
+    std::array<int, 32> dayColumns{};
+    for (int day = 1; day <= 31; ++day) {
+        dayFields.append(QStringLiteral("sd%1").arg(day));
+        dayColumns[day] = month.fieldIndex(dayFields.back());
+    }
+    const int nameColumn = month.fieldIndex(QStringLiteral("fio"));
     for (int i = 0; i < total; ++i) {
-        const report::Row row(&rows, i);
         const int sheetRow = i + 3;
-        ExcelWriteCellFormatted(1, 1, sheetRow, row.value(QStringLiteral("fio")).toString(), true, true, false);
+        ExcelWriteCellFormatted(1, 1, sheetRow, month.valueAt(i, nameColumn).toString(), true, true, false);
         long long sum = 0;
         for (int day = 1; day <= 31; ++day) {
-            const long long hours = row.integer(QStringLiteral("sd%1").arg(day));
+            const long long hours = report::integerValue(month.valueAt(i, dayColumns[day]), dayFields[day - 1]);
             sum += hours;
             ExcelWriteCellFormatted(1, day + 1, sheetRow, QString::number(hours), false, true, false);
         }

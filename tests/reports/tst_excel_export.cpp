@@ -2,16 +2,27 @@
 #include "core/settings.h"
 #include "program_fixture.h"
 #include "reports/excel_export.h"
+#include "reports/excel_workbook.h"
 #include "xlsx_reader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
+#include <random>
+
+// Whether every entry of the zip archive reads back whole (its checksum included).
+bool archiveIsWhole(const QString& file) {
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tqq"), file});
+    return unzip.waitForFinished(30000) && unzip.exitStatus() == QProcess::NormalExit && unzip.exitCode() == 0;
+}
 
 // What the exports need and nothing more: settings with an export folder in a
 // scratch directory, a Russian locale, and a recorder for the message boxes.
@@ -40,12 +51,17 @@ class TestExcelExport : public QObject {
 private slots:
     void numberTexts_data();
     void numberTexts();
+    void numberTextsAsTheLocaleWritesThem();
     void workbookReadsBack();
     void hiddenWhileFilledSavedWhenShown();
     void refusedWrites_data();
     void refusedWrites();
     void emptyTextWritesNothing();
     void overlongTextIsCutWithANote();
+    void textsKeepEveryCharacter_data();
+    void textsKeepEveryCharacter();
+    void workbookOfSeveralSheets();
+    void refusedSheetNameLeavesNoFile();
     void autoFitMeasuresTheColumnAsItIs_data();
     void autoFitMeasuresTheColumnAsItIs();
     void openFails_data();
@@ -87,6 +103,52 @@ void TestExcelExport::numberTexts() {
     if (number) {
         QCOMPARE(read, value);
         QCOMPARE(excel::numberText(value), text);
+    }
+}
+
+// numberText and readsAsNumber work without the locale where its numbers are plain;
+// over many numbers of every size they must give what the locale itself gives:
+// the general format with 15 significant digits, and a text that reads as a number
+// exactly when the locale writes that number as this text.
+void TestExcelExport::numberTextsAsTheLocaleWritesThem() {
+    ExportScene scene;
+    std::mt19937_64 random(20261220);
+    for (const QLocale& locale : {QLocale(QLocale::Russian, QLocale::Russia), QLocale::c(),
+                                  QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(locale);
+        QLocale written = locale;
+        written.setNumberOptions(written.numberOptions() | QLocale::OmitGroupSeparator);
+        for (int i = 0; i < 200000; ++i) {
+            double value = 0;
+            switch (i % 5) {
+            case 0:  // any magnitude
+                value = std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 120) - 90);
+                break;
+            case 1:  // prices and quantities with a few decimals
+                value = static_cast<double>(random() % 100000000) / std::pow(10.0, static_cast<int>(random() % 8));
+                break;
+            case 2:  // about 15 digits, where the format starts to round
+                value = static_cast<double>(static_cast<long long>(random() % 2000000000000000LL)) - 1e15;
+                break;
+            case 3:  // whole hours and zero
+                value = static_cast<double>(random() % 40);
+                break;
+            default:  // 16 digits and more, divided down
+                value = static_cast<double>(static_cast<long long>(random() % 10000000000000000LL))
+                    / std::pow(10.0, static_cast<int>(random() % 20));
+            }
+            if (random() & 1)
+                value = -value;
+            const QString expected = written.toString(value, 'g', 15);
+            QCOMPARE(excel::numberText(value), expected);
+            double read = 0;
+            bool ok = false;
+            const double back = written.toDouble(expected, &ok);
+            const bool number = ok && written.toString(back, 'g', 15) == expected;
+            QCOMPARE(excel::readsAsNumber(expected, &read), number);
+            if (number)
+                QCOMPARE(read, back);
+        }
     }
 }
 
@@ -156,6 +218,108 @@ void TestExcelExport::overlongTextIsCutWithANote() {
     QVERIFY2(cut.endsWith(QStringLiteral("[текст обрезан, всего символов: 40000]")), qPrintable(cut.right(60)));
     QVERIFY(cut.startsWith(QString(30000, QChar(u'Ж'))));
     QCOMPARE(book.text(1, 1, 2), QStringLiteral("12.5"));
+}
+
+// Texts reach the file as they were written: the characters XML reserves, spaces at
+// the ends, line breaks, in a plain cell and in a bold "@" cell, the same text in
+// several cells. A control character, which XML cannot hold, is stored as the
+// format's escape (_xHHHH_, which a spreadsheet shows as the character).
+void TestExcelExport::textsKeepEveryCharacter_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("ampersand and angles") << "Цех <№2> & склад" << "Цех <№2> & склад";
+    QTest::newRow("quotes") << "Изделие \"Звезда\" 'малое'" << "Изделие \"Звезда\" 'малое'";
+    QTest::newRow("spaces at the ends") << "  Иванов И.И. " << "  Иванов И.И. ";
+    QTest::newRow("line break and tab") << "строка 1\nстрока\t2" << "строка 1\nстрока\t2";
+    QTest::newRow("control character") << QStringLiteral("код\x01x") << QStringLiteral("код_x0001_x");
+    QTest::newRow("not a number in the user's locale") << "4.8" << "4.8";
+}
+
+void TestExcelExport::textsKeepEveryCharacter() {
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    ExportScene scene;
+    QCOMPARE(ExcelOpen(QString(), QStringLiteral("Тексты")).value, 1);
+    for (int row = 1; row <= 3; ++row)
+        QCOMPARE(ExcelWriteCell(1, 1, row, text), 1);
+    QCOMPARE(ExcelWriteCellFormatted(1, 2, 1, text, true, true, true), 1);
+    QCOMPARE(ExcelWriteCell(1, 3, 1, QStringLiteral("12,5")), 1);
+    QCOMPARE(ExcelSetVisible(true), 1);
+    QVERIFY(scene.messages.shown().isEmpty());
+
+    QVERIFY(archiveIsWhole(excel::savedFile()));
+    const testing::XlsxBook book(excel::savedFile());
+    QVERIFY2(book.ok(), qPrintable(book.error()));
+    for (int row = 1; row <= 3; ++row) {
+        const testing::XlsxCell plain = book.cell(1, row, 1);
+        QCOMPARE(plain.text, stored);
+        QVERIFY(!plain.number && !plain.bold && !plain.textFormat);
+    }
+    const testing::XlsxCell formatted = book.cell(1, 1, 2);
+    QCOMPARE(formatted.text, stored);
+    QVERIFY(formatted.bold && formatted.textFormat && !formatted.number);
+    QCOMPARE(book.text(1, 1, 3), QStringLiteral("12.5"));
+    QVERIFY(book.cell(1, 1, 3).number);
+    QCOMPARE(book.lastRow(1), 3);
+}
+
+// A workbook of several sheets (one of them empty) keeps each sheet's cells, names
+// and widths apart, and its title.
+void TestExcelExport::workbookOfSeveralSheets() {
+    ExportScene scene;
+    excel::Workbook workbook;
+    workbook.setTitle(QStringLiteral("Табель за март & апрель"));
+    excel::Sheet& first = *workbook.sheet(1);
+    first.cell(1, 1).text = QStringLiteral("Март");
+    first.cell(2, 30).text = QStringLiteral("31");  // column AD
+    first.autoFitColumn(1);
+    excel::Sheet& second = workbook.addSheet();
+    excel::Cell& total = second.cell(5, 2);
+    total.text = QStringLiteral("Итого");
+    total.bold = true;
+    second.cell(5, 3).text = QStringLiteral("-12,25");
+    second.autoFitColumn(2);
+    workbook.addSheet(QStringLiteral("Пустой"));
+    const QString file = QDir(scene.folder()).filePath(QStringLiteral("листы.xlsx"));
+    QVERIFY(QDir().mkpath(scene.folder()));
+    workbook.save(file);
+
+    QVERIFY(archiveIsWhole(file));
+    const testing::XlsxBook book(file);
+    QVERIFY2(book.ok(), qPrintable(book.error()));
+    QCOMPARE(book.sheetNames(), (QStringList{"Лист1", "Лист2", "Пустой"}));
+    QCOMPARE(book.title(), QStringLiteral("Табель за март & апрель"));
+    QCOMPARE(book.text(1, 1, 1), QStringLiteral("Март"));
+    QCOMPARE(book.text(1, 2, 30), QStringLiteral("31"));
+    QVERIFY(book.cell(1, 2, 30).number);
+    QVERIFY(!book.cell(1, 5, 2).exists);
+    QCOMPARE(book.text(2, 5, 2), QStringLiteral("Итого"));
+    QVERIFY(book.cell(2, 5, 2).bold);
+    QCOMPARE(book.text(2, 5, 3), QStringLiteral("-12.25"));
+    QVERIFY(book.columnWidth(1, 1) >= excel::textWidth(QStringLiteral("Март"), false));
+    QCOMPARE(book.columnWidth(1, 2), 0.0);
+    QVERIFY(book.columnWidth(2, 2) >= excel::textWidth(QStringLiteral("Итого"), true));
+    QCOMPARE(book.lastRow(3), 0);
+}
+
+// A sheet name a spreadsheet refuses costs the save, never a broken file.
+void TestExcelExport::refusedSheetNameLeavesNoFile() {
+    ExportScene scene;
+    QVERIFY(QDir().mkpath(scene.folder()));
+    for (const QString& name : {QStringLiteral("Итоги/март"), QString(32, u'Л'), QStringLiteral("'Март")}) {
+        excel::Workbook workbook;
+        workbook.addSheet(name).cell(1, 1).text = QStringLiteral("x");
+        const QString file = QDir(scene.folder()).filePath(QStringLiteral("книга.xlsx"));
+        bool refused = false;
+        try {
+            workbook.save(file);
+        } catch (const excel::SaveError& error) {
+            refused = error.text().startsWith(QStringLiteral("Не удалось сохранить книгу Excel"));
+            QVERIFY2(error.text().contains(name), qPrintable(error.text()));
+        }
+        QVERIFY2(refused, qPrintable(name));
+        QCOMPARE(scene.files(), QStringList());
+    }
 }
 
 void TestExcelExport::hiddenWhileFilledSavedWhenShown() {

@@ -19,8 +19,9 @@ QVariant RowList::value(int row, const QString& field) const {
     return rows_[row][column];
 }
 
-long long Row::integer(const QString& field) const {
-    const QVariant v = value(field);
+long long Row::integer(const QString& field) const { return integerValue(value(field), field); }
+
+long long integerValue(const QVariant& v, const QString& field) {
     if (v.isNull() || !v.isValid())
         return 0;
     bool ok = false;

@@ -52,6 +52,10 @@ private:
     QList<QVariantList> rows_;
 };
 
+// A value read as an integer as a report reads it: empty as 0, numeric text such as
+// "8.000000" as its whole part; `field` names it in a refusal of a value that is no number.
+long long integerValue(const QVariant& value, const QString& field);
+
 // One row as the items of a band see it. In a group header it is the group's first
 // row, in a group footer the group's last row; in bands printed with no row at all
 // (a header, the report footer of an empty report, the page footer) every value is
