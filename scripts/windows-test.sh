@@ -230,16 +230,21 @@ win_test_server_suite() {
     for sql in db/schema.sql db/roles.sql; do
         PGOPTIONS='-c client_min_messages=warning' psql -X -q -v ON_ERROR_STOP=1 -d piecework_template -f "$sql" >/dev/null
     done
-    cmake --build "$build" --parallel "$jobs" --target "${WIN_SERVER_TESTS[@]}" >&2
+    local tests=()
+    for name in "${WIN_SERVER_TESTS[@]}"; do
+        [[ $name =~ ${PIECEWORK_WINDOWS_TESTS:-.} ]] && tests+=("$name")
+    done
+    [ "${#tests[@]}" -gt 0 ] || return 0
+    cmake --build "$build" --parallel "$jobs" --target "${tests[@]}" >&2
     # The plugins the tests load, beside them as Qt looks for them.
     mkdir -p "$build/tests/platforms" "$build/tests/sqldrivers"
     cp "$WIN_QT/plugins/platforms/qoffscreen.dll" "$build/tests/platforms/"
     cp "$WIN_QT/plugins/sqldrivers/qsqlodbc.dll" "$build/tests/sqldrivers/"
-    for name in "${WIN_SERVER_TESTS[@]}"; do
+    for name in "${tests[@]}"; do
         if LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 PIECEWORK_PGHOST=127.0.0.1 PIECEWORK_PGPORT=$PIECEWORK_PGTCP_PORT \
             PIECEWORK_PGUSER=$PIECEWORK_PGUSER PIECEWORK_ODBC_DRIVER="PostgreSQL Unicode" \
-            PIECEWORK_TEST_TEMPLATE=piecework_template \
-            win_run_qtest "$build/tests/$name.exe -platform offscreen" "$build/test-logs/$name.txt"; then
+            PIECEWORK_TEST_TEMPLATE=piecework_template WINEQT_QPA_PLATFORM=offscreen \
+            win_run_qtest "$build/tests/$name.exe" "$build/test-logs/$name.txt"; then
             win_test_pass "$name"
         else
             win_test_fail "$name (log: $build/test-logs/$name.txt)"

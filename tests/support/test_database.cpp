@@ -22,9 +22,12 @@ QString requiredEnv(const char* name) {
     return value;
 }
 
+// The process id alone is not unique over a run: Wine hands the same few ids to one
+// test program after another, and a program that died left its databases behind.
 QString uniqueSuffix() {
     static QAtomicInt counter;
-    return QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1));
+    static const QString run = QUuid::createUuid().toString(QUuid::Id128).left(8);
+    return QStringLiteral("%1_%2_%3").arg(QCoreApplication::applicationPid()).arg(run).arg(counter.fetchAndAddRelaxed(1));
 }
 
 std::unique_ptr<Connection> connect(const QString& database, const QString& connectionName) {
