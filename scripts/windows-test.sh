@@ -221,6 +221,8 @@ WIN_SERVER_TESTS=(
     reference_tst_operation_editor reference_tst_operation_types reference_tst_products reference_tst_workers
     reliability_tst_day_cell_bounds reliability_tst_norms_two_clients reliability_tst_racing_clients
     reliability_tst_two_writers reports_tst_period_reports
+    # list A
+    core_tst_connection core_tst_user_locale history_tst_change_words reference_tst_reference_rules
 )
 
 win_test_server_suite() {
@@ -240,6 +242,10 @@ win_test_server_suite() {
     mkdir -p "$build/tests/platforms" "$build/tests/sqldrivers"
     cp "$WIN_QT/plugins/platforms/qoffscreen.dll" "$build/tests/platforms/"
     cp "$WIN_QT/plugins/sqldrivers/qsqlodbc.dll" "$build/tests/sqldrivers/"
+    # Qt's Russian texts, found through qt.conf as in the installed program's folder.
+    mkdir -p "$build/tests/translations"
+    cp /usr/share/qt6/translations/qtbase_ru.qm "$build/tests/translations/"
+    printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' >"$build/tests/qt.conf"
     for name in "${tests[@]}"; do
         if LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 PIECEWORK_PGHOST=127.0.0.1 PIECEWORK_PGPORT=$PIECEWORK_PGTCP_PORT \
             PIECEWORK_PGUSER=$PIECEWORK_PGUSER PIECEWORK_ODBC_DRIVER="PostgreSQL Unicode" \
