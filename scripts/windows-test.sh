@@ -223,6 +223,7 @@ WIN_SERVER_TESTS=(
     reliability_tst_two_writers reports_tst_period_reports
     # list A
     core_tst_connection core_tst_user_locale history_tst_change_words reference_tst_reference_rules
+    app_tst_window_look reference_tst_operation_list timesheet_tst_timesheet_window
 )
 
 win_test_server_suite() {
@@ -246,10 +247,17 @@ win_test_server_suite() {
     mkdir -p "$build/tests/translations"
     cp /usr/share/qt6/translations/qtbase_ru.qm "$build/tests/translations/"
     printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' >"$build/tests/qt.conf"
+    # On Windows the offscreen platform reads its fonts from one folder (Qt's FreeType
+    # database), not from the system: without any it draws no text and printing
+    # crashes. Liberation Sans has Arial's metrics; the windows' other families fall
+    # back to it.
+    mkdir -p "$build/tests/fonts"
+    cp /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf "$build/tests/fonts/"
+    local fonts="Z:${build//\//\\}\\tests\\fonts"
     for name in "${tests[@]}"; do
         if LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 PIECEWORK_PGHOST=127.0.0.1 PIECEWORK_PGPORT=$PIECEWORK_PGTCP_PORT \
             PIECEWORK_PGUSER=$PIECEWORK_PGUSER PIECEWORK_ODBC_DRIVER="PostgreSQL Unicode" \
-            PIECEWORK_TEST_TEMPLATE=piecework_template WINEQT_QPA_PLATFORM=offscreen \
+            PIECEWORK_TEST_TEMPLATE=piecework_template WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR=$fonts \
             win_run_qtest "$build/tests/$name.exe" "$build/test-logs/$name.txt"; then
             win_test_pass "$name"
         else
