@@ -224,6 +224,7 @@ WIN_SERVER_TESTS=(
     # list A
     core_tst_connection core_tst_user_locale history_tst_change_words reference_tst_reference_rules
     app_tst_window_look reference_tst_operation_list timesheet_tst_timesheet_window
+    app_tst_set_code
 )
 
 win_test_server_suite() {
