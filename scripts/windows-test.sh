@@ -255,10 +255,14 @@ win_test_server_suite() {
     mkdir -p "$build/tests/fonts"
     cp /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf "$build/tests/fonts/"
     local fonts="Z:${build//\//\\}\\tests\\fonts"
+    # The tests' workstation users put their passwords into this copy (see
+    # tests/support/workstation_user.cpp).
+    install -m 600 "$PGPASSFILE" "$WIN_TEST_DIR/tests.pgpass"
     for name in "${tests[@]}"; do
         if LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 PIECEWORK_PGHOST=127.0.0.1 PIECEWORK_PGPORT=$PIECEWORK_PGTCP_PORT \
             PIECEWORK_PGUSER=$PIECEWORK_PGUSER PIECEWORK_ODBC_DRIVER="PostgreSQL Unicode" \
             PIECEWORK_TEST_TEMPLATE=piecework_template WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR=$fonts \
+            PGPASSFILE=$WIN_TEST_DIR/tests.pgpass \
             win_run_qtest "$build/tests/$name.exe" "$build/test-logs/$name.txt"; then
             win_test_pass "$name"
         else

@@ -135,6 +135,16 @@ QString writeThrough(const QString& target, const std::function<QString(const QS
         discard();
         return full ? diskFull(finalPath) : QStringLiteral("файл %1 не записан на диск").arg(QDir::toNativeSeparators(finalPath));
     }
+    // The temporary file is hidden while it is written, and a rename keeps a file's
+    // attributes: the file it becomes is an ordinary one, or keeps those of the file it
+    // replaces.
+    FILE_BASIC_INFO look{};
+    const DWORD replaced = GetFileAttributesW(wide(finalPath).c_str());
+    look.FileAttributes = replaced == INVALID_FILE_ATTRIBUTES || replaced == 0 ? FILE_ATTRIBUTE_NORMAL : replaced;
+    if (!SetFileInformationByHandle(file, FileBasicInfo, &look, sizeof look)) {
+        discard();
+        return QStringLiteral("файл %1 не записан на диск").arg(QDir::toNativeSeparators(finalPath));
+    }
     const std::wstring name = wide(finalPath);
     const std::size_t nameBytes = name.size() * sizeof(wchar_t);
     std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
