@@ -224,7 +224,7 @@ WIN_SERVER_TESTS=(
     # list A
     core_tst_connection core_tst_user_locale history_tst_change_words reference_tst_reference_rules
     app_tst_window_look reference_tst_operation_list timesheet_tst_timesheet_window
-    app_tst_set_code
+    app_tst_set_code history_tst_change_log history_tst_change_report timesheet_tst_timesheet_print
 )
 
 win_test_server_suite() {
