@@ -225,6 +225,7 @@ WIN_SERVER_TESTS=(
     core_tst_connection core_tst_user_locale history_tst_change_words reference_tst_reference_rules
     app_tst_window_look reference_tst_operation_list timesheet_tst_timesheet_window
     app_tst_set_code history_tst_change_log history_tst_change_report timesheet_tst_timesheet_print
+    app_tst_access_codes app_tst_version_gate reliability_tst_output_files
 )
 
 win_test_server_suite() {
@@ -262,7 +263,7 @@ win_test_server_suite() {
         if LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 PIECEWORK_PGHOST=127.0.0.1 PIECEWORK_PGPORT=$PIECEWORK_PGTCP_PORT \
             PIECEWORK_PGUSER=$PIECEWORK_PGUSER PIECEWORK_ODBC_DRIVER="PostgreSQL Unicode" \
             PIECEWORK_TEST_TEMPLATE=piecework_template WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR=$fonts \
-            PGPASSFILE=$WIN_TEST_DIR/tests.pgpass \
+            PGPASSFILE=$WIN_TEST_DIR/tests.pgpass PIECEWORK_SOURCE_DIR="Z:${PWD//\//\\}" \
             win_run_qtest "$build/tests/$name.exe" "$build/test-logs/$name.txt"; then
             win_test_pass "$name"
         else

@@ -36,6 +36,19 @@ QString randomSuffix() {
     return suffix;
 }
 
+// ".~NAME.XXXXXX", as the temporary files are named; no other file is taken for one.
+bool isTemporaryName(const QString& name) {
+    if (!name.startsWith(QLatin1String(".~")))
+        return false;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 2 || name.size() - dot - 1 != 6)
+        return false;
+    for (const QChar c : name.mid(dot + 1))
+        if (!(c.isLetterOrNumber() && c.unicode() < 128))
+            return false;
+    return true;
+}
+
 QString diskFull(const QString& target) {
     return QStringLiteral("на диске нет свободного места, файл %1 не записан").arg(QDir::toNativeSeparators(target));
 }
@@ -78,7 +91,8 @@ std::optional<FileIdentity> identityOf(HANDLE handle) {
 void removeAbandonedTemporaries(const QDir& folder) {
     const QStringList names = folder.entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names)
-        DeleteFileW(wide(folder.filePath(name)).c_str());
+        if (isTemporaryName(name))
+            DeleteFileW(wide(folder.filePath(name)).c_str());
 }
 
 QString writeThrough(const QString& target, const std::function<QString(const QString& path)>& write) {
@@ -200,19 +214,6 @@ QString refusalOfExisting(const std::optional<struct stat>& existing) {
         return QStringLiteral("это папка, а не файл");
     return QStringLiteral("это не обычный файл (канал, устройство или ссылка); писать можно только"
                           " в обычный файл или в новый");
-}
-
-// ".~NAME.XXXXXX", as the temporary files below are named.
-bool isTemporaryName(const QString& name) {
-    if (!name.startsWith(QLatin1String(".~")))
-        return false;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot < 2 || name.size() - dot - 1 != 6)
-        return false;
-    for (const QChar c : name.mid(dot + 1))
-        if (!(c.isLetterOrNumber() && c.unicode() < 128))
-            return false;
-    return true;
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }

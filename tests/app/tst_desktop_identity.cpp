@@ -38,7 +38,7 @@ private slots:
         QTemporaryDir dir;
         app::setCompileTexts("Dec 20 2026", "10:00:00");
         app::settings::useFile(dir.filePath(QStringLiteral("piecework.conf")));
-        app::settings::store().setValue(QStringLiteral("server/user"), serverUser());
+        storeServerSettings(app::settings::store());
         app::settings::store().sync();
 
         QString entry;

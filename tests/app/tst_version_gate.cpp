@@ -317,8 +317,7 @@ private slots:
         const QString settingsFile = dir.filePath("piecework.conf");
         {
             QSettings s(settingsFile, QSettings::IniFormat);
-            s.setValue("server/address", serverHost());
-            s.setValue("server/user", serverUser());
+            storeServerSettings(s);
         }
         QProcess program;
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);

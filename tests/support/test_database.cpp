@@ -48,6 +48,15 @@ QString serverUser() { return requiredEnv("PIECEWORK_PGUSER"); }
 QString serverPort() { return qEnvironmentVariable("PIECEWORK_PGPORT"); }
 QString odbcDriver() { return qEnvironmentVariable("PIECEWORK_ODBC_DRIVER"); }
 
+void storeServerSettings(QSettings& settings) {
+    settings.setValue(QStringLiteral("server/address"), serverHost());
+    settings.setValue(QStringLiteral("server/user"), serverUser());
+    if (!serverPort().isEmpty())
+        settings.setValue(QStringLiteral("server/port"), serverPort());
+    if (!odbcDriver().isEmpty())
+        settings.setValue(QStringLiteral("server/driver"), odbcDriver());
+}
+
 QString connectionString(const QString& database, const QString& user) {
     return app::driverConnectionString({database, serverHost()}, user, {}, serverPort(), odbcDriver());
 }
