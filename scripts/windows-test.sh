@@ -225,7 +225,8 @@ WIN_SERVER_TESTS=(
     core_tst_connection core_tst_user_locale history_tst_change_words reference_tst_reference_rules
     app_tst_window_look reference_tst_operation_list timesheet_tst_timesheet_window
     app_tst_set_code history_tst_change_log history_tst_change_report timesheet_tst_timesheet_print
-    app_tst_access_codes app_tst_version_gate reliability_tst_output_files
+    app_tst_access_codes app_tst_version_gate reliability_tst_output_files reliability_tst_bounded_waits
+    app_tst_read_only_server
 )
 
 win_test_server_suite() {
