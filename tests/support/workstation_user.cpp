@@ -48,7 +48,8 @@ WorkstationUser::WorkstationUser(const QString& groupRole)
 WorkstationUser::~WorkstationUser() {
 #ifdef Q_OS_WIN
     QFile passwords(QString::fromLocal8Bit(formerPassFile_));
-    if (!passwords.open(QIODevice::WriteOnly | QIODevice::Truncate) || passwords.write(formerPasswords_) != formerPasswords_.size())
+    if (!passwords.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || passwords.write(formerPasswords_) != formerPasswords_.size())
         qWarning("cannot take %s out of the test server's password file", qPrintable(name_));
 #endif
     qputenv("PGPASSFILE", formerPassFile_);
