@@ -221,6 +221,12 @@ WIN_SERVER_TESTS=(
     reference_tst_operation_editor reference_tst_operation_types reference_tst_products reference_tst_workers
     reliability_tst_day_cell_bounds reliability_tst_norms_two_clients reliability_tst_racing_clients
     reliability_tst_two_writers reports_tst_period_reports
+    # list A
+    core_tst_connection core_tst_user_locale history_tst_change_words reference_tst_reference_rules
+    app_tst_window_look reference_tst_operation_list timesheet_tst_timesheet_window
+    app_tst_set_code history_tst_change_log history_tst_change_report timesheet_tst_timesheet_print
+    app_tst_access_codes app_tst_version_gate reliability_tst_output_files reliability_tst_bounded_waits
+    app_tst_read_only_server
 )
 
 win_test_server_suite() {
@@ -230,16 +236,36 @@ win_test_server_suite() {
     for sql in db/schema.sql db/roles.sql; do
         PGOPTIONS='-c client_min_messages=warning' psql -X -q -v ON_ERROR_STOP=1 -d piecework_template -f "$sql" >/dev/null
     done
-    cmake --build "$build" --parallel "$jobs" --target "${WIN_SERVER_TESTS[@]}" >&2
+    local tests=()
+    for name in "${WIN_SERVER_TESTS[@]}"; do
+        [[ $name =~ ${PIECEWORK_WINDOWS_TESTS:-.} ]] && tests+=("$name")
+    done
+    [ "${#tests[@]}" -gt 0 ] || return 0
+    cmake --build "$build" --parallel "$jobs" --target "${tests[@]}" >&2
     # The plugins the tests load, beside them as Qt looks for them.
     mkdir -p "$build/tests/platforms" "$build/tests/sqldrivers"
     cp "$WIN_QT/plugins/platforms/qoffscreen.dll" "$build/tests/platforms/"
     cp "$WIN_QT/plugins/sqldrivers/qsqlodbc.dll" "$build/tests/sqldrivers/"
-    for name in "${WIN_SERVER_TESTS[@]}"; do
+    # Qt's Russian texts, found through qt.conf as in the installed program's folder.
+    mkdir -p "$build/tests/translations"
+    cp /usr/share/qt6/translations/qtbase_ru.qm "$build/tests/translations/"
+    printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' >"$build/tests/qt.conf"
+    # On Windows the offscreen platform reads its fonts from one folder (Qt's FreeType
+    # database), not from the system: without any it draws no text and printing
+    # crashes. Liberation Sans has Arial's metrics; the windows' other families fall
+    # back to it.
+    mkdir -p "$build/tests/fonts"
+    cp /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf "$build/tests/fonts/"
+    local fonts="Z:${build//\//\\}\\tests\\fonts"
+    # The tests' workstation users put their passwords into this copy (see
+    # tests/support/workstation_user.cpp).
+    install -m 600 "$PGPASSFILE" "$WIN_TEST_DIR/tests.pgpass"
+    for name in "${tests[@]}"; do
         if LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 PIECEWORK_PGHOST=127.0.0.1 PIECEWORK_PGPORT=$PIECEWORK_PGTCP_PORT \
             PIECEWORK_PGUSER=$PIECEWORK_PGUSER PIECEWORK_ODBC_DRIVER="PostgreSQL Unicode" \
-            PIECEWORK_TEST_TEMPLATE=piecework_template \
-            win_run_qtest "$build/tests/$name.exe -platform offscreen" "$build/test-logs/$name.txt"; then
+            PIECEWORK_TEST_TEMPLATE=piecework_template WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR=$fonts \
+            PGPASSFILE=$WIN_TEST_DIR/tests.pgpass PIECEWORK_SOURCE_DIR="Z:${PWD//\//\\}" \
+            win_run_qtest "$build/tests/$name.exe" "$build/test-logs/$name.txt"; then
             win_test_pass "$name"
         else
             win_test_fail "$name (log: $build/test-logs/$name.txt)"

@@ -26,6 +26,9 @@ void useStartingConsole() {
     const bool in = redirected(STD_INPUT_HANDLE);
     if ((out && err && in) || !AttachConsole(ATTACH_PARENT_PROCESS))
         return;
+    // The program prints UTF-8 (as on Linux): the console is told so, or it would
+    // show the Russian texts in its OEM code page's letters.
+    SetConsoleOutputCP(CP_UTF8);
     if (!out)
         std::freopen("CONOUT$", "w", stdout);
     if (!err)

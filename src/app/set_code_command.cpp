@@ -11,8 +11,10 @@ namespace app {
 
 namespace {
 
+// The program's printed texts are UTF-8 on every system, as the report command's are
+// (on Windows the local 8-bit form is the ANSI code page, which no script reads back).
 void complain(const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fputs(text.toUtf8().constData(), stderr);
     std::fputc('\n', stderr);
 }
 

@@ -36,6 +36,19 @@ QString randomSuffix() {
     return suffix;
 }
 
+// ".~NAME.XXXXXX", as the temporary files are named; no other file is taken for one.
+bool isTemporaryName(const QString& name) {
+    if (!name.startsWith(QLatin1String(".~")))
+        return false;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 2 || name.size() - dot - 1 != 6)
+        return false;
+    for (const QChar c : name.mid(dot + 1))
+        if (!(c.isLetterOrNumber() && c.unicode() < 128))
+            return false;
+    return true;
+}
+
 QString diskFull(const QString& target) {
     return QStringLiteral("на диске нет свободного места, файл %1 не записан").arg(QDir::toNativeSeparators(target));
 }
@@ -78,7 +91,8 @@ std::optional<FileIdentity> identityOf(HANDLE handle) {
 void removeAbandonedTemporaries(const QDir& folder) {
     const QStringList names = folder.entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names)
-        DeleteFileW(wide(folder.filePath(name)).c_str());
+        if (isTemporaryName(name))
+            DeleteFileW(wide(folder.filePath(name)).c_str());
 }
 
 QString writeThrough(const QString& target, const std::function<QString(const QString& path)>& write) {
@@ -135,6 +149,16 @@ QString writeThrough(const QString& target, const std::function<QString(const QS
         discard();
         return full ? diskFull(finalPath) : QStringLiteral("файл %1 не записан на диск").arg(QDir::toNativeSeparators(finalPath));
     }
+    // The temporary file is hidden while it is written, and a rename keeps a file's
+    // attributes: the file it becomes is an ordinary one, or keeps those of the file it
+    // replaces.
+    FILE_BASIC_INFO look{};
+    const DWORD replaced = GetFileAttributesW(wide(finalPath).c_str());
+    look.FileAttributes = replaced == INVALID_FILE_ATTRIBUTES || replaced == 0 ? FILE_ATTRIBUTE_NORMAL : replaced;
+    if (!SetFileInformationByHandle(file, FileBasicInfo, &look, sizeof look)) {
+        discard();
+        return QStringLiteral("файл %1 не записан на диск").arg(QDir::toNativeSeparators(finalPath));
+    }
     const std::wstring name = wide(finalPath);
     const std::size_t nameBytes = name.size() * sizeof(wchar_t);
     std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
@@ -190,19 +214,6 @@ QString refusalOfExisting(const std::optional<struct stat>& existing) {
         return QStringLiteral("это папка, а не файл");
     return QStringLiteral("это не обычный файл (канал, устройство или ссылка); писать можно только"
                           " в обычный файл или в новый");
-}
-
-// ".~NAME.XXXXXX", as the temporary files below are named.
-bool isTemporaryName(const QString& name) {
-    if (!name.startsWith(QLatin1String(".~")))
-        return false;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot < 2 || name.size() - dot - 1 != 6)
-        return false;
-    for (const QChar c : name.mid(dot + 1))
-        if (!(c.isLetterOrNumber() && c.unicode() < 128))
-            return false;
-    return true;
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }

@@ -1,3 +1,6 @@
+// Linux only (not built for Windows): the cases reach the server through Unix socket
+// folders (another port by a link to the socket, a silent server on a socket of its
+// own, libpq's reasons about socket files) and run the program as cron does.
 #include "core/connection.h"
 #include "core/data_module.h"
 #include "core/quiet_driver.h"

@@ -1,3 +1,6 @@
+// Linux only (not built for Windows): the desktop entry and the window icon Qt gives a
+// Linux desktop's windows. On Windows every window takes the program's icon resource
+// through its window class, with no Qt window icon set (app/desktop_identity.cpp).
 #include "app/desktop_identity.h"
 #include "app/login_window.h"
 #include "app/startup.h"
@@ -38,7 +41,7 @@ private slots:
         QTemporaryDir dir;
         app::setCompileTexts("Dec 20 2026", "10:00:00");
         app::settings::useFile(dir.filePath(QStringLiteral("piecework.conf")));
-        app::settings::store().setValue(QStringLiteral("server/user"), serverUser());
+        storeServerSettings(app::settings::store());
         app::settings::store().sync();
 
         QString entry;

@@ -63,6 +63,11 @@ private slots:
     }
     void refusedWithItsReason() {
         QFETCH(bool, standby);
+#ifdef Q_OS_WIN
+        // The standby is a cluster of the Linux host's scripts, on a Unix socket only.
+        if (standby)
+            QSKIP("the hot standby is started by the Linux host's scripts and listens on a Unix socket only");
+#endif
         ProgramFixture program;
         std::unique_ptr<Standby> replica;
         QString server = serverHost();
@@ -83,7 +88,8 @@ private slots:
         // A connection that meets it later: the gate's tick says the same.
         program.messages.clear();
         DataModule6->ADO_DB.setConnectionString(
-            app::driverConnectionString(app::connectionTarget({program.db.name(), server}, QString()), serverUser()));
+            app::driverConnectionString(app::connectionTarget({program.db.name(), server}, QString()), serverUser(), {},
+                                        serverPort(), odbcDriver()));
         QVERIFY_SQL(DataModule6->ADO_DB.open());
         app::versionGate();
         QCOMPARE(program.messages.texts(), QStringList{app::readOnlyServerText()});

@@ -7,6 +7,7 @@
 #include "app/version_gate.h"
 #include "journal/shift_journal.h"
 #include "program_fixture.h"
+#include "thread_barrier.h"
 
 #include <QLineEdit>
 #include <QProcess>
@@ -14,7 +15,6 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-#include <barrier>
 #include <thread>
 
 using namespace testing;
@@ -174,7 +174,7 @@ private slots:
         constexpr BuildStamp newer{20261220, 36001};
         constexpr BuildStamp newest{20261220, 36002};
         constexpr int rounds = 25;
-        std::barrier sync(3);
+        testing::ThreadBarrier sync(3);
         QStringList failures;
         QMutex failuresLock;
         auto client = [&](int number, BuildStamp own) {
@@ -317,8 +317,7 @@ private slots:
         const QString settingsFile = dir.filePath("piecework.conf");
         {
             QSettings s(settingsFile, QSettings::IniFormat);
-            s.setValue("server/address", serverHost());
-            s.setValue("server/user", serverUser());
+            storeServerSettings(s);
         }
         QProcess program;
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);

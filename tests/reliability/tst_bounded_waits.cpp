@@ -27,7 +27,9 @@
 #include <mutex>
 #include <thread>
 
+#ifndef Q_OS_WIN
 #include <signal.h>
+#endif
 
 using namespace testing;
 using namespace reliability;
@@ -124,6 +126,7 @@ void act(Action action, const Floor& floor) {
     }
 }
 
+#ifndef Q_OS_WIN
 // A server process stopped (as by a debugger, or a machine that hangs), and started
 // again when the test is done with it.
 class StoppedBackend {
@@ -139,6 +142,7 @@ private:
     int pid_;
     bool stopped_ = false;
 };
+#endif
 
 // The other session of the database that waits for a lock, 0 when none does in time.
 int lockWaiter(TestDatabase& db) {
@@ -262,6 +266,9 @@ private slots:
     // The scheduled report's server process stops while it waits: the command gives
     // up after twice the statement bound, with exit status 1 and a message.
     void headlessGivesUpOnStoppedServer() {
+#ifdef Q_OS_WIN
+        QSKIP("the server's process is stopped with a signal of the Linux host");
+#else
         ProgramFixture program;
         QVERIFY(app::codes::store(QStringLiteral("economist"), QStringLiteral("abcdef")));
         auto& s = app::settings::store();
@@ -294,6 +301,7 @@ private slots:
         QCOMPARE(piecework.exitCode(), 1);
         QVERIFY2(errors.contains(QStringLiteral("Сервер БД не отвечает дольше 4 с")), qPrintable(errors));
         QVERIFY(!QFile::exists(out));
+#endif
     }
 };
 

@@ -1,3 +1,6 @@
+// Linux only (not built for Windows): the relay that loses replies stands where a
+// server's Unix socket would be (reliability/cutting_proxy.h); the Windows build has
+// no such relay over TCP yet.
 #include "rules/connection_string.h"
 #include "core/data_module.h"
 #include "core/db_error.h"

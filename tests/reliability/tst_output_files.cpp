@@ -12,11 +12,17 @@
 #include <QProcess>
 #include <QtTest>
 
+// On Windows the paths a report is written by are the same (a regular file or a new
+// path only, a temporary file beside it that takes its place, abandoned temporaries
+// removed); what stands for file modes, owners, pipes, devices and mounts is Linux's,
+// and those cases say so and are skipped there.
+#ifndef Q_OS_WIN
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 using namespace testing;
 using namespace reliability;
@@ -49,16 +55,29 @@ const QList<Output> kOutputs{{QStringLiteral("workers"), QStringLiteral("workers
                              {QStringLiteral("excel-products"), QStringLiteral("products.xlsx")},
                              {QStringLiteral("changes"), QStringLiteral("changes.csv")}};
 
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The report's file name: the command takes only its own kind of file.
+QString fileOf(const QString& report) {
+    return report + (report == QLatin1String("excel-products") ? QStringLiteral(".xlsx") : QStringLiteral(".pdf"));
+}
+
+QStringList temporaryFilesIn(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// What can stand at the report's path instead of a file.
+enum class NotAFile { Pipe, Folder, Device, Link };
+
+#ifndef Q_OS_WIN
 // Another user of the machine, as root makes one for a test: files chowned to a uid
 // that no test runs as.
 constexpr uid_t kOtherUser = 4242;
 
 bool isRoot() { return ::geteuid() == 0; }
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 mode_t newFileMode() {
     const mode_t mask = ::umask(0);
@@ -94,24 +113,12 @@ private:
     bool mounted_ = false;
 };
 
-// The report's file name: the command takes only its own kind of file.
-QString fileOf(const QString& report) {
-    return report + (report == QLatin1String("excel-products") ? QStringLiteral(".xlsx") : QStringLiteral(".pdf"));
-}
-
-QStringList temporaryFilesIn(const QString& folder) {
-    return QDir(folder).entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden | QDir::System);
-}
-
 struct stat statusOf(const QString& path) {
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         st.st_mode = 0;
     return st;
 }
-
-// What can stand at the report's path instead of a file.
-enum class NotAFile { Pipe, Folder, Device, Link };
 
 // Puts it there; false when this user cannot make one.
 bool make(NotAFile kind, const QString& path, const QString& linkedFile) {
@@ -142,6 +149,7 @@ mode_t typeOf(NotAFile kind) {
     }
     return 0;
 }
+#endif
 
 }  // namespace
 
@@ -178,15 +186,27 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         const QString out = folder + u'/' + fileOf(report);
         const QString linked = program.dir.filePath(QStringLiteral("linked"));
+#ifdef Q_OS_WIN
+        // Named pipes and devices do not stand in a Windows folder, and a symbolic link
+        // needs a right a desktop user lacks.
+        if (kind != NotAFile::Folder)
+            QSKIP("a named pipe, a device or a symbolic link at a file's path is Linux's");
+        QVERIFY(QDir().mkdir(out));
+#else
         if (!make(kind, out, linked))
             QSKIP("this user cannot make one");
+#endif
 
         const HeadlessOutcome outcome = writeReport(program, report, out);
 
         QCOMPARE(outcome.status, 1);
         QVERIFY2(outcome.errors.endsWith(why + (report == QLatin1String("workers") ? "." : "")),
                  qPrintable(outcome.errors));
+#ifdef Q_OS_WIN
+        QVERIFY(QFileInfo(out).isDir());
+#else
         QCOMPARE(statusOf(out).st_mode & S_IFMT, typeOf(kind));
+#endif
         QCOMPARE(temporaryFilesIn(folder), QStringList());
         if (kind == NotAFile::Link)
             QCOMPARE(QFileInfo(linked).size(), 0);
@@ -202,6 +222,9 @@ private slots:
     void keepsPermissionsOfReplacedFile() {
         QFETCH(QString, report);
         QFETCH(int, mode);
+#ifdef Q_OS_WIN
+        QSKIP("file modes are Linux's: on Windows a file takes its folder's access list");
+#else
         ProgramFixture program;
         storeEconomistCode();
         const QString out = program.dir.filePath(fileOf(report));
@@ -217,6 +240,7 @@ private slots:
         QVERIFY2(outcome.status == 0, qPrintable(outcome.errors));
         QVERIFY(QFileInfo(out).size() > 100);
         QCOMPARE(static_cast<int>(statusOf(out).st_mode & 07777), mode);
+#endif
     }
 
     // Temporary files of writes that were cut short go with the next write to the
@@ -234,16 +258,26 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("half a report");
         }
-        // A writer still at work holds its temporary file's lock.
+        // A writer still at work holds its temporary file's lock (on Windows: holds the
+        // file open, which keeps it from being removed).
+#ifdef Q_OS_WIN
+        QFile live(QDir(folder).filePath(kept.at(1)));
+        QVERIFY(live.open(QIODevice::ReadOnly));
+#else
         const int live = ::open(QFile::encodeName(QDir(folder).filePath(kept.at(1))).constData(), O_RDONLY);
         QVERIFY(live >= 0);
         QCOMPARE(::flock(live, LOCK_EX | LOCK_NB), 0);
+#endif
 
         for (const QString& report : kReports) {
             const HeadlessOutcome outcome = writeReport(program, report, QDir(folder).filePath(fileOf(report)));
             QVERIFY2(outcome.status == 0, qPrintable(outcome.errors));
         }
+#ifdef Q_OS_WIN
+        live.close();
+#else
         ::close(live);
+#endif
 
         QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         left.sort();
@@ -269,6 +303,9 @@ private slots:
         }
     }
     void refusesFolderOthersCanChange() {
+#ifdef Q_OS_WIN
+        QSKIP("folder modes and owners are Linux's: on Windows a folder is trusted to its access list");
+#else
         QFETCH(Output, output);
         QFETCH(int, mode);
         QFETCH(bool, ofAnotherUser);
@@ -289,6 +326,7 @@ private slots:
         QVERIFY2(outcome.errors.contains(folder), qPrintable(outcome.errors));
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList());
+#endif
     }
 
     // A shared folder with the sticky bit (as /tmp) is written to; a file another user
@@ -300,6 +338,9 @@ private slots:
             QTest::newRow(output.report.toUtf8().constData()) << output;
     }
     void replacesPlantedFileInStickyFolder() {
+#ifdef Q_OS_WIN
+        QSKIP("sticky folders and files of another uid are Linux's");
+#else
         QFETCH(Output, output);
         if (!isRoot())
             QSKIP("only root can plant a file of another user");
@@ -333,6 +374,7 @@ private slots:
         QCOMPARE(QByteArray(seen), QByteArray("planted"));
         ::close(theirs);
         QCOMPARE(temporaryFilesIn(folder), QStringList());
+#endif
     }
 
     // The temporary file swapped for a link to another file while it is written (what
@@ -344,6 +386,9 @@ private slots:
         QTest::newRow("writer given the open file (CSV)") << false;
     }
     void swappedTemporaryIsRefused() {
+#ifdef Q_OS_WIN
+        QSKIP("the swap is a symbolic link in a folder of modes 0700, which are Linux's");
+#else
         QFETCH(bool, byName);
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("out"));
@@ -384,12 +429,16 @@ private slots:
         QVERIFY2(why.contains(QStringLiteral("подменен")), qPrintable(why));
         QCOMPARE(contentOf(secret), QByteArray("the secret"));
         QCOMPARE(statusOf(out).st_mode, mode_t(0));
+#endif
     }
 
     // A full disk is said as such, with the file's name, for every kind of file; no
     // part of a file is left behind.
     void fullDiskSaysSo_data() { replacesPlantedFileInStickyFolder_data(); }
     void fullDiskSaysSo() {
+#ifdef Q_OS_WIN
+        QSKIP("the full disk is a small tmpfs that root mounts, which Windows has not");
+#else
         QFETCH(Output, output);
         if (!isRoot())
             QSKIP("only root can mount a small disk for the test");
@@ -407,6 +456,7 @@ private slots:
                  qPrintable(outcome.errors));
         QVERIFY(!QFileInfo::exists(out));
         QCOMPARE(temporaryFilesIn(folder), QStringList());
+#endif
     }
 };
 

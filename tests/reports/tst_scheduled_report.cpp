@@ -1,3 +1,5 @@
+// Linux only (not built for Windows): the README's crontab line, run by /bin/sh with
+// cron's environment, as a user of the machine.
 #include "core/settings.h"
 #include "headless_run.h"
 #include "test_database.h"

@@ -45,12 +45,7 @@ ProgramFixture::ProgramFixture() {
     TDataModule6::setSetup(&configureDatasets);
     app::settings::useFile(dir.filePath(QStringLiteral("piecework.conf")));
     auto& s = app::settings::store();
-    s.setValue(QStringLiteral("server/address"), serverHost());
-    s.setValue(QStringLiteral("server/user"), serverUser());
-    if (!serverPort().isEmpty())
-        s.setValue(QStringLiteral("server/port"), serverPort());
-    if (!odbcDriver().isEmpty())
-        s.setValue(QStringLiteral("server/driver"), odbcDriver());
+    storeServerSettings(s);
     s.setValue(QStringLiteral("export/folder"), dir.filePath(QStringLiteral("exports")));
     s.setValue(QStringLiteral("export/open"), false);
     s.sync();

@@ -22,9 +22,12 @@ QString requiredEnv(const char* name) {
     return value;
 }
 
+// The process id alone is not unique over a run: Wine hands the same few ids to one
+// test program after another, and a program that died left its databases behind.
 QString uniqueSuffix() {
     static QAtomicInt counter;
-    return QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1));
+    static const QString run = QUuid::createUuid().toString(QUuid::Id128).left(8);
+    return QStringLiteral("%1_%2_%3").arg(QCoreApplication::applicationPid()).arg(run).arg(counter.fetchAndAddRelaxed(1));
 }
 
 std::unique_ptr<Connection> connect(const QString& database, const QString& connectionName) {
@@ -44,6 +47,15 @@ QString serverHost() { return requiredEnv("PIECEWORK_PGHOST"); }
 QString serverUser() { return requiredEnv("PIECEWORK_PGUSER"); }
 QString serverPort() { return qEnvironmentVariable("PIECEWORK_PGPORT"); }
 QString odbcDriver() { return qEnvironmentVariable("PIECEWORK_ODBC_DRIVER"); }
+
+void storeServerSettings(QSettings& settings) {
+    settings.setValue(QStringLiteral("server/address"), serverHost());
+    settings.setValue(QStringLiteral("server/user"), serverUser());
+    if (!serverPort().isEmpty())
+        settings.setValue(QStringLiteral("server/port"), serverPort());
+    if (!odbcDriver().isEmpty())
+        settings.setValue(QStringLiteral("server/driver"), odbcDriver());
+}
 
 QString connectionString(const QString& database, const QString& user) {
     return app::driverConnectionString({database, serverHost()}, user, {}, serverPort(), odbcDriver());

@@ -2,6 +2,7 @@
 
 #include "core/connection.h"
 
+#include <QSettings>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -17,6 +18,9 @@ QString serverUser();
 // the Windows build under Wine); empty otherwise.
 QString serverPort();
 QString odbcDriver();
+// Writes where the program finds the test server into its settings: server/address,
+// server/user and, where they are not the platform's own, server/port and server/driver.
+void storeServerSettings(QSettings& settings);
 // The driver string of `database` on the test server as `user`.
 QString connectionString(const QString& database, const QString& user);
 

@@ -23,6 +23,7 @@ private:
     static inline int counter_ = 0;
     QString name_;
     QByteArray formerPassFile_;
+    QByteArray formerPasswords_;
     QTemporaryDir dir_;
 };
 

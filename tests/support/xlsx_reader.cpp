@@ -7,6 +7,10 @@
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
+#ifdef Q_OS_WIN
+#include <QtGui/private/qzipreader_p.h>
+#endif
+
 namespace testing {
 
 namespace {
@@ -123,6 +127,18 @@ XlsxBook::XlsxBook(const QString& path) : path_(path) {
     }
 }
 
+#ifdef Q_OS_WIN
+// The Windows build's tests run under Wine, where a Windows program can start the
+// host's unzip but gets no process handle that ever signals its end: the workbook is
+// read with Qt's own zip reader there (its private headers come with the cross-built Qt).
+QByteArray XlsxBook::entry(const QString& name, bool required) {
+    QZipReader zip(path_);
+    const QByteArray out = zip.status() == QZipReader::NoError ? zip.fileData(name) : QByteArray();
+    if (out.isEmpty() && required && error_.isEmpty())
+        error_ = QStringLiteral("%1: no readable %2 (zip status %3)").arg(path_, name).arg(int(zip.status()));
+    return out;
+}
+#else
 QByteArray XlsxBook::entry(const QString& name, bool required) {
     QProcess unzip;
     if (!QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) {
@@ -144,6 +160,7 @@ QByteArray XlsxBook::entry(const QString& name, bool required) {
     }
     return out;
 }
+#endif
 
 void XlsxBook::readSheet(const QByteArray& xml, const QStringList& strings, const QList<QPair<bool, bool>>& looks,
                          Sheet& sheet) {
