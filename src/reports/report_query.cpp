@@ -3,6 +3,7 @@
 #include "core/bulk_fetch.h"
 #include "core/connection.h"
 #include "core/dataset.h"
+#include "reports/period_reports.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -10,6 +11,9 @@
 #include <QJsonObject>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <atomic>
+#include <set>
 
 namespace reports {
 
@@ -47,7 +51,13 @@ namespace {
 // statement's whole result, several times its size, until the last row is read. A
 // smaller one is read by the plain statement, which the server may run on several
 // processes (a cursor never gets a parallel plan).
-constexpr double kLargestPlainResultBytes = 16.0 * 1024 * 1024;
+constexpr double kDefaultLargestPlainResultBytes = 16.0 * 1024 * 1024;
+std::atomic<double> gLargestPlainResultBytes{0};
+
+bool expectedSmall(double bytes) {
+    const double largest = gLargestPlainResultBytes.load();
+    return bytes <= (largest > 0 ? largest : kDefaultLargestPlainResultBytes);
+}
 constexpr int kCursorChunk = 5000;
 
 double expectedResultBytes(Connection& connection, const Dataset& query) {
@@ -92,17 +102,145 @@ int readRows(QSqlQuery& result, const QString& action, ProductKind kind, std::sh
 
 }  // namespace
 
+namespace {
+
+// A stretch holds the records of this many production records at most: its rows
+// are no more (each is a sum over records), and the driver's copy of them stays
+// within some ten megabytes (the 10-million floor's busiest month by workers, 437
+// thousand records in 9 stretches, is written within 145 MB; in stretches of 100
+// thousand it took 158 MB).
+constexpr int kDefaultRecordsPerStretch = 50000;
+std::atomic<int> gRecordsPerStretch{0};
+
+int recordsPerStretch() {
+    const int records = gRecordsPerStretch.load();
+    return records > 0 ? records : kDefaultRecordsPerStretch;
+}
+
+const ReadStretch* stretchOf(const QString& statement) {
+    for (const PeriodReportEntry& entry : periodReports())
+        if (entry.printed() && entry.query == statement && !entry.stretch.isEmpty())
+            return &entry.stretch;
+    return nullptr;
+}
+
+QString expectedSizeStatement(const Dataset& query) { return QStringLiteral("explain (format json) ") + query.sql(); }
+
+// How many records each key and id of the period has, in the report's order.
+QString countsStatement(const ReadStretch& stretch) {
+    return QStringLiteral("select %1, %2, count(*) from accounts_dep.smena %3"
+                          " where smena.data < :data2 and smena.data >= :data1 group by 1, 2 order by 1, 2")
+        .arg(stretch.key, stretch.id, stretch.join);
+}
+
+// The report's statement kept to the records of these ids.
+QString stretchStatement(const QString& statement, const ReadStretch& stretch, const std::vector<qint64>& ids) {
+    QStringList listed;
+    listed.reserve(static_cast<qsizetype>(ids.size()));
+    for (const qint64 id : ids)
+        listed.append(QString::number(id));
+    QString cut = statement;
+    cut.insert(statement.indexOf(QLatin1String(" group by ")),
+               QStringLiteral(" and %1 = any('{%2}'::integer[])").arg(stretch.id, listed.join(u',')));
+    return cut;
+}
+
+// The stretches' statements, one after the other in the report's order: each takes
+// the ids of whole keys (a key's rows never go into two stretches) up to the records
+// a stretch holds. None where the report cannot be cut so (an id under two keys that
+// fall into different stretches) or needs no cut (one stretch).
+std::optional<QStringList> stretchStatements(Connection& connection, const Dataset& query, const ReadStretch& stretch) {
+    if (!query.sql().contains(QLatin1String(" group by ")))
+        return std::nullopt;
+    QSqlQuery counts = connection.exec(countsStatement(stretch), query.params(), query.action());
+    const int most = recordsPerStretch();
+    std::vector<std::vector<qint64>> stretches(1);
+    std::set<qint64> earlier, current;
+    qint64 records = 0;
+    QVariant key;
+    bool first = true;
+    while (counts.next()) {
+        const QVariant rowKey = counts.value(0);
+        const qint64 id = counts.value(1).toLongLong();
+        const bool newKey = first || rowKey.isNull() != key.isNull() || rowKey != key;
+        if (newKey && records >= most) {
+            earlier.insert(current.begin(), current.end());
+            current.clear();
+            stretches.emplace_back();
+            records = 0;
+        }
+        if (earlier.count(id))
+            return std::nullopt;
+        if (current.insert(id).second)
+            stretches.back().push_back(id);
+        records += counts.value(2).toLongLong();
+        key = rowKey;
+        first = false;
+    }
+    if (stretches.size() < 2)
+        return std::nullopt;
+    QStringList statements;
+    for (const std::vector<qint64>& ids : stretches)
+        statements.append(stretchStatement(query.sql(), stretch, ids));
+    return statements;
+}
+
+}  // namespace
+
+void setReadLimits(double largestPlainResultBytes, int recordsPerStretch) {
+    gLargestPlainResultBytes = largestPlainResultBytes;
+    gRecordsPerStretch = recordsPerStretch;
+}
+
+ReadStretch byWorker() {
+    return {QStringLiteral("person.s_caption"), QStringLiteral("smena.w_id"),
+            QStringLiteral("join cmn_contractor.person on smena.w_id = person.s_code::integer")};
+}
+
+ReadStretch byProduct() {
+    return {QStringLiteral("izdel.nom"), QStringLiteral("smena.i_id"),
+            QStringLiteral("join accounts_dep.izdel on izdel.id = smena.i_id")};
+}
+
+QStringList readStatements(const Dataset& query) {
+    Connection& connection = query.connection();
+    QStringList statements{expectedSizeStatement(query)};
+    if (expectedSmall(expectedResultBytes(connection, query)))
+        return statements << query.sql();
+    if (const ReadStretch* stretch = stretchOf(query.sql())) {
+        Transaction reading(connection);
+        connection.exec(QStringLiteral("set transaction isolation level repeatable read"), {}, query.action());
+        if (const auto cut = stretchStatements(connection, query, *stretch))
+            return statements << countsStatement(*stretch) << *cut;
+    }
+    // The cursor's statements; the plain statement stands for them (it is no slower).
+    return statements << query.sql();
+}
+
 std::shared_ptr<report::CompactRows> fetchReportRows(const Dataset& query, ProductKind kind) {
     Connection& connection = query.connection();
     std::shared_ptr<report::CompactRows> rows;
-    if (expectedResultBytes(connection, query) <= kLargestPlainResultBytes) {
+    if (expectedSmall(expectedResultBytes(connection, query))) {
         QSqlQuery result = connection.exec(query.sql(), query.params(), query.action());
         readRows(result, query.action(), kind, rows);
     } else {
-        // The cursor lives in a transaction of its own. It is planned for its first
-        // tenth by default (an index walk instead of a sort); every row is read here,
-        // so it is planned as the whole query is.
+        // Stretches and cursor alike are read in one transaction of their own, which
+        // sees one snapshot of the records throughout, as one statement does.
         Transaction reading(connection);
+        connection.exec(QStringLiteral("set transaction isolation level repeatable read"), {}, query.action());
+        const ReadStretch* stretch = stretchOf(query.sql());
+        if (const auto cut = stretch ? stretchStatements(connection, query, *stretch) : std::nullopt) {
+            for (const QString& statement : *cut) {
+                QSqlQuery result = connection.exec(statement, query.params(), query.action());
+                readRows(result, query.action(), kind, rows);
+            }
+            reading.commit();
+            rows->squeeze();
+            return rows;
+        }
+        // The cursor is planned for its first tenth by default (an index walk
+        // instead of a sort); every row is read here, so it is planned as the whole
+        // query is.
         connection.exec(QStringLiteral("set local cursor_tuple_fraction = 1"), {}, query.action());
         connection.exec(QStringLiteral("declare report_rows no scroll cursor for ") + query.sql(), query.params(),
                         query.action());
