@@ -104,17 +104,16 @@ int readRows(QSqlQuery& result, const QString& action, ProductKind kind, std::sh
 
 namespace {
 
-// A stretch holds the records of this many production records at most: its rows
-// are no more (each is a sum over records), and the driver's copy of them stays
-// within some ten megabytes (the 10-million floor's busiest month by workers, 437
-// thousand records in 9 stretches, is written within 145 MB; in stretches of 100
-// thousand it took 158 MB).
-constexpr int kDefaultRecordsPerStretch = 50000;
-std::atomic<int> gRecordsPerStretch{0};
+// A stretch gives this many rows at most, and the driver's copy of them stays within
+// some ten megabytes (the 10-million floor's busiest month by workers, 356 thousand
+// rows, is written within 145 MB in stretches of 50 thousand; of 100 thousand it took
+// 158 MB).
+constexpr int kDefaultRowsPerStretch = 50000;
+std::atomic<int> gRowsPerStretch{0};
 
-int recordsPerStretch() {
-    const int records = gRecordsPerStretch.load();
-    return records > 0 ? records : kDefaultRecordsPerStretch;
+int rowsPerStretch() {
+    const int rows = gRowsPerStretch.load();
+    return rows > 0 ? rows : kDefaultRowsPerStretch;
 }
 
 const ReadStretch* stretchOf(const QString& statement) {
@@ -126,11 +125,12 @@ const ReadStretch* stretchOf(const QString& statement) {
 
 QString expectedSizeStatement(const Dataset& query) { return QStringLiteral("explain (format json) ") + query.sql(); }
 
-// How many records each key and id of the period has, in the report's order.
+// How many rows each key and id of the period gives at most (its different values of
+// the columns that decide a row), in the report's order.
 QString countsStatement(const ReadStretch& stretch) {
-    return QStringLiteral("select %1, %2, count(*) from accounts_dep.smena %3"
-                          " where smena.data < :data2 and smena.data >= :data1 group by 1, 2 order by 1, 2")
-        .arg(stretch.key, stretch.id, stretch.join);
+    return QStringLiteral("select %1, %2, count(*) from (select distinct %3 from accounts_dep.smena"
+                          " where smena.data < :data2 and smena.data >= :data1) smena %4 group by 1, 2 order by 1, 2")
+        .arg(stretch.key, stretch.id, stretch.rowIds, stretch.join);
 }
 
 // The report's statement kept to the records of these ids.
@@ -146,39 +146,41 @@ QString stretchStatement(const QString& statement, const ReadStretch& stretch, c
 }
 
 // The stretches' statements, one after the other in the report's order: each takes
-// the ids of whole keys (a key's rows never go into two stretches) up to the records
-// a stretch holds. None where the report cannot be cut so (an id under two keys that
-// fall into different stretches) or needs no cut (one stretch).
+// the ids of whole keys (a key's rows never go into two stretches) up to the rows a
+// stretch holds; the plain statement alone where one stretch holds them all. None
+// where the report cannot be cut so (an id under two keys that fall into different
+// stretches).
 std::optional<QStringList> stretchStatements(Connection& connection, const Dataset& query, const ReadStretch& stretch) {
     if (!query.sql().contains(QLatin1String(" group by ")))
         return std::nullopt;
     QSqlQuery counts = connection.exec(countsStatement(stretch), query.params(), query.action());
-    const int most = recordsPerStretch();
+    const int most = rowsPerStretch();
     std::vector<std::vector<qint64>> stretches(1);
     std::set<qint64> earlier, current;
-    qint64 records = 0;
+    qint64 rows = 0;
     QVariant key;
     bool first = true;
     while (counts.next()) {
         const QVariant rowKey = counts.value(0);
         const qint64 id = counts.value(1).toLongLong();
         const bool newKey = first || rowKey.isNull() != key.isNull() || rowKey != key;
-        if (newKey && records >= most) {
+        if (newKey && rows >= most) {
             earlier.insert(current.begin(), current.end());
             current.clear();
             stretches.emplace_back();
-            records = 0;
+            rows = 0;
         }
         if (earlier.count(id))
             return std::nullopt;
         if (current.insert(id).second)
             stretches.back().push_back(id);
-        records += counts.value(2).toLongLong();
+        rows += counts.value(2).toLongLong();
         key = rowKey;
         first = false;
     }
+    // Rows few enough for one stretch come by the plain statement itself.
     if (stretches.size() < 2)
-        return std::nullopt;
+        return QStringList{query.sql()};
     QStringList statements;
     for (const std::vector<qint64>& ids : stretches)
         statements.append(stretchStatement(query.sql(), stretch, ids));
@@ -187,19 +189,21 @@ std::optional<QStringList> stretchStatements(Connection& connection, const Datas
 
 }  // namespace
 
-void setReadLimits(double largestPlainResultBytes, int recordsPerStretch) {
+void setReadLimits(double largestPlainResultBytes, int rowsPerStretch) {
     gLargestPlainResultBytes = largestPlainResultBytes;
-    gRecordsPerStretch = recordsPerStretch;
+    gRowsPerStretch = rowsPerStretch;
 }
 
 ReadStretch byWorker() {
     return {QStringLiteral("person.s_caption"), QStringLiteral("smena.w_id"),
-            QStringLiteral("join cmn_contractor.person on smena.w_id = person.s_code::integer")};
+            QStringLiteral("join cmn_contractor.person on smena.w_id = person.s_code::integer"),
+            QStringLiteral("smena.w_id, smena.i_id, smena.o_id, smena.color")};
 }
 
 ReadStretch byProduct() {
     return {QStringLiteral("izdel.nom"), QStringLiteral("smena.i_id"),
-            QStringLiteral("join accounts_dep.izdel on izdel.id = smena.i_id")};
+            QStringLiteral("join accounts_dep.izdel on izdel.id = smena.i_id"),
+            QStringLiteral("smena.i_id, smena.o_id, smena.color")};
 }
 
 QStringList readStatements(const Dataset& query) {

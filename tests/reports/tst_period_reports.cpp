@@ -344,7 +344,7 @@ void TestPeriodReports::largeResultsComeAsOneStatementGivesThem() {
     reports::setReportPeriod(query, kMarch, kApril);
     const auto whole = reports::fetchReportRows(query, reports::ProductKind::All);
     QVERIFY(whole->rowCount() >= 4);
-    // Every result counts as large, and a stretch holds one record.
+    // Every result counts as large, and a stretch holds one row.
     reports::setReadLimits(1, 1);
     struct Defaults {
         ~Defaults() { reports::setReadLimits(0, 0); }
