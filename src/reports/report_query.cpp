@@ -104,8 +104,8 @@ int readRows(QSqlQuery& result, const QString& action, ProductKind kind, std::sh
 
 namespace {
 
-// A stretch gives this many rows at most, and the driver's copy of them stays within
-// some ten megabytes (the 10-million floor's busiest month by workers, 356 thousand
+// A stretch gives about this many rows (at most one key's rows more), and the
+// driver's copy of them stays within some ten megabytes (the 10-million floor's busiest month by workers, 356 thousand
 // rows, is written within 145 MB in stretches of 50 thousand; of 100 thousand it took
 // 158 MB).
 constexpr int kDefaultRowsPerStretch = 50000;
