@@ -187,6 +187,14 @@ std::optional<QStringList> stretchStatements(Connection& connection, const Datas
     return statements;
 }
 
+// A transaction of the reading's own sees one snapshot of the records throughout, as
+// one statement does; in a transaction of the caller's (whose statements may have run
+// already) the reading sees what that transaction sees.
+void seeOneSnapshot(Connection& connection, bool ownTransaction, const QString& action) {
+    if (ownTransaction)
+        connection.exec(QStringLiteral("set transaction isolation level repeatable read"), {}, action);
+}
+
 }  // namespace
 
 void setReadLimits(double largestPlainResultBytes, int rowsPerStretch) {
@@ -212,8 +220,9 @@ QStringList readStatements(const Dataset& query) {
     if (expectedSmall(expectedResultBytes(connection, query)))
         return statements << query.sql();
     if (const ReadStretch* stretch = stretchOf(query.sql())) {
+        const bool own = !connection.inTransaction();
         Transaction reading(connection);
-        connection.exec(QStringLiteral("set transaction isolation level repeatable read"), {}, query.action());
+        seeOneSnapshot(connection, own, query.action());
         if (const auto cut = stretchStatements(connection, query, *stretch))
             return statements << countsStatement(*stretch) << *cut;
     }
@@ -230,8 +239,9 @@ std::shared_ptr<report::CompactRows> fetchReportRows(const Dataset& query, Produ
     } else {
         // Stretches and cursor alike are read in one transaction of their own, which
         // sees one snapshot of the records throughout, as one statement does.
+        const bool own = !connection.inTransaction();
         Transaction reading(connection);
-        connection.exec(QStringLiteral("set transaction isolation level repeatable read"), {}, query.action());
+        seeOneSnapshot(connection, own, query.action());
         const ReadStretch* stretch = stretchOf(query.sql());
         if (const auto cut = stretch ? stretchStatements(connection, query, *stretch) : std::nullopt) {
             for (const QString& statement : *cut) {

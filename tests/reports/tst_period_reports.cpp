@@ -1,4 +1,5 @@
 #include "windows/forms.h"
+#include "core/connection.h"
 #include "program_fixture.h"
 #include "report_floor.h"
 #include "report_lines.h"
@@ -367,6 +368,10 @@ void TestPeriodReports::largeResultsComeAsOneStatementGivesThem() {
                      qPrintable(QStringLiteral("row %1, %2: %3 instead of %4")
                                     .arg(row).arg(field, got.toString(), expected.toString())));
         }
+    // Read inside a transaction of the caller's that has run a statement already.
+    Transaction outer(query.connection());
+    query.connection().exec("select 1", {}, "test");
+    QCOMPARE(reports::fetchReportRows(query, reports::ProductKind::All)->rowCount(), whole->rowCount());
 }
 
 #include "tst_period_reports.moc"
