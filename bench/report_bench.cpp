@@ -82,8 +82,16 @@ void queryAlone(const PrintedReport& r, const Period& period) {
     bareQuery(reports::queryOf(r.which), periodParams(period));
 }
 
+// The statements the program sends to read the report's rows (the size estimate,
+// and a large result's counts and stretches), as the server's log shows them.
 PlainScript plainQuery(const PrintedReport& r, const Period& period) {
-    return PlainScript{currentDatabase(), {withLiterals(reports::queryOf(r.which), periodParams(period))}};
+    Dataset& query = *r.query();
+    query.close();
+    reports::setReportPeriod(query, period.from, period.to);
+    PlainScript script{currentDatabase(), {}};
+    for (const QString& statement : reports::readStatements(query))
+        script.statements.append(withLiterals(statement, periodParams(period)));
+    return script;
 }
 
 // The month's report by workers laid out once, for the PDF writers compared on it.

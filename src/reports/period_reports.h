@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/report_engine/report.h"
+#include "reports/report_query.h"
 
 #include "rules/roles.h"
 
@@ -35,6 +36,8 @@ struct PeriodReportEntry {
     // blanks ("   Отчет по рабочим за период с "), and a fresh layout.
     QString titleText;
     report::Report (*layout)() = nullptr;
+    // Printed reports only: how a large result is read in stretches (report_query.h).
+    ReadStretch stretch;
 
     bool printed() const { return output == Output::Printed; }
 };

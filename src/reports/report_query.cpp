@@ -3,6 +3,7 @@
 #include "core/bulk_fetch.h"
 #include "core/connection.h"
 #include "core/dataset.h"
+#include "reports/period_reports.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -10,6 +11,9 @@
 #include <QJsonObject>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <atomic>
+#include <set>
 
 namespace reports {
 
@@ -47,7 +51,13 @@ namespace {
 // statement's whole result, several times its size, until the last row is read. A
 // smaller one is read by the plain statement, which the server may run on several
 // processes (a cursor never gets a parallel plan).
-constexpr double kLargestPlainResultBytes = 16.0 * 1024 * 1024;
+constexpr double kDefaultLargestPlainResultBytes = 16.0 * 1024 * 1024;
+std::atomic<double> gLargestPlainResultBytes{0};
+
+bool expectedSmall(double bytes) {
+    const double largest = gLargestPlainResultBytes.load();
+    return bytes <= (largest > 0 ? largest : kDefaultLargestPlainResultBytes);
+}
 constexpr int kCursorChunk = 5000;
 
 double expectedResultBytes(Connection& connection, const Dataset& query) {
@@ -92,17 +102,159 @@ int readRows(QSqlQuery& result, const QString& action, ProductKind kind, std::sh
 
 }  // namespace
 
+namespace {
+
+// A stretch gives about this many rows (at most one key's rows more), and the
+// driver's copy of them stays within some ten megabytes (the 10-million floor's busiest month by workers, 356 thousand
+// rows, is written within 145 MB in stretches of 50 thousand; of 100 thousand it took
+// 158 MB).
+constexpr int kDefaultRowsPerStretch = 50000;
+std::atomic<int> gRowsPerStretch{0};
+
+int rowsPerStretch() {
+    const int rows = gRowsPerStretch.load();
+    return rows > 0 ? rows : kDefaultRowsPerStretch;
+}
+
+const ReadStretch* stretchOf(const QString& statement) {
+    for (const PeriodReportEntry& entry : periodReports())
+        if (entry.printed() && entry.query == statement && !entry.stretch.isEmpty())
+            return &entry.stretch;
+    return nullptr;
+}
+
+QString expectedSizeStatement(const Dataset& query) { return QStringLiteral("explain (format json) ") + query.sql(); }
+
+// How many rows each key and id of the period gives at most (its different values of
+// the columns that decide a row), in the report's order.
+QString countsStatement(const ReadStretch& stretch) {
+    return QStringLiteral("select %1, %2, count(*) from (select distinct %3 from accounts_dep.smena"
+                          " where smena.data < :data2 and smena.data >= :data1) smena %4 group by 1, 2 order by 1, 2")
+        .arg(stretch.key, stretch.id, stretch.rowIds, stretch.join);
+}
+
+// The report's statement kept to the records of these ids.
+QString stretchStatement(const QString& statement, const ReadStretch& stretch, const std::vector<qint64>& ids) {
+    QStringList listed;
+    listed.reserve(static_cast<qsizetype>(ids.size()));
+    for (const qint64 id : ids)
+        listed.append(QString::number(id));
+    QString cut = statement;
+    cut.insert(statement.indexOf(QLatin1String(" group by ")),
+               QStringLiteral(" and %1 = any('{%2}'::integer[])").arg(stretch.id, listed.join(u',')));
+    return cut;
+}
+
+// The stretches' statements, one after the other in the report's order: each takes
+// the ids of whole keys (a key's rows never go into two stretches) up to the rows a
+// stretch holds; the plain statement alone where one stretch holds them all. None
+// where the report cannot be cut so (an id under two keys that fall into different
+// stretches).
+std::optional<QStringList> stretchStatements(Connection& connection, const Dataset& query, const ReadStretch& stretch) {
+    if (!query.sql().contains(QLatin1String(" group by ")))
+        return std::nullopt;
+    QSqlQuery counts = connection.exec(countsStatement(stretch), query.params(), query.action());
+    const int most = rowsPerStretch();
+    std::vector<std::vector<qint64>> stretches(1);
+    std::set<qint64> earlier, current;
+    qint64 rows = 0;
+    QVariant key;
+    bool first = true;
+    while (counts.next()) {
+        const QVariant rowKey = counts.value(0);
+        const qint64 id = counts.value(1).toLongLong();
+        const bool newKey = first || rowKey.isNull() != key.isNull() || rowKey != key;
+        if (newKey && rows >= most) {
+            earlier.insert(current.begin(), current.end());
+            current.clear();
+            stretches.emplace_back();
+            rows = 0;
+        }
+        if (earlier.count(id))
+            return std::nullopt;
+        if (current.insert(id).second)
+            stretches.back().push_back(id);
+        rows += counts.value(2).toLongLong();
+        key = rowKey;
+        first = false;
+    }
+    // Rows few enough for one stretch come by the plain statement itself.
+    if (stretches.size() < 2)
+        return QStringList{query.sql()};
+    QStringList statements;
+    for (const std::vector<qint64>& ids : stretches)
+        statements.append(stretchStatement(query.sql(), stretch, ids));
+    return statements;
+}
+
+// A transaction of the reading's own sees one snapshot of the records throughout, as
+// one statement does; in a transaction of the caller's (whose statements may have run
+// already) the reading sees what that transaction sees.
+void seeOneSnapshot(Connection& connection, bool ownTransaction, const QString& action) {
+    if (ownTransaction)
+        connection.exec(QStringLiteral("set transaction isolation level repeatable read"), {}, action);
+}
+
+}  // namespace
+
+void setReadLimits(double largestPlainResultBytes, int rowsPerStretch) {
+    gLargestPlainResultBytes = largestPlainResultBytes;
+    gRowsPerStretch = rowsPerStretch;
+}
+
+ReadStretch byWorker() {
+    return {QStringLiteral("person.s_caption"), QStringLiteral("smena.w_id"),
+            QStringLiteral("join cmn_contractor.person on smena.w_id = person.s_code::integer"),
+            QStringLiteral("smena.w_id, smena.i_id, smena.o_id, smena.color")};
+}
+
+ReadStretch byProduct() {
+    return {QStringLiteral("izdel.nom"), QStringLiteral("smena.i_id"),
+            QStringLiteral("join accounts_dep.izdel on izdel.id = smena.i_id"),
+            QStringLiteral("smena.i_id, smena.o_id, smena.color")};
+}
+
+QStringList readStatements(const Dataset& query) {
+    Connection& connection = query.connection();
+    QStringList statements{expectedSizeStatement(query)};
+    if (expectedSmall(expectedResultBytes(connection, query)))
+        return statements << query.sql();
+    if (const ReadStretch* stretch = stretchOf(query.sql())) {
+        const bool own = !connection.inTransaction();
+        Transaction reading(connection);
+        seeOneSnapshot(connection, own, query.action());
+        if (const auto cut = stretchStatements(connection, query, *stretch))
+            return statements << countsStatement(*stretch) << *cut;
+    }
+    // The cursor's statements; the plain statement stands for them (it is no slower).
+    return statements << query.sql();
+}
+
 std::shared_ptr<report::CompactRows> fetchReportRows(const Dataset& query, ProductKind kind) {
     Connection& connection = query.connection();
     std::shared_ptr<report::CompactRows> rows;
-    if (expectedResultBytes(connection, query) <= kLargestPlainResultBytes) {
+    if (expectedSmall(expectedResultBytes(connection, query))) {
         QSqlQuery result = connection.exec(query.sql(), query.params(), query.action());
         readRows(result, query.action(), kind, rows);
     } else {
-        // The cursor lives in a transaction of its own. It is planned for its first
-        // tenth by default (an index walk instead of a sort); every row is read here,
-        // so it is planned as the whole query is.
+        // Stretches and cursor alike are read in one transaction of their own, which
+        // sees one snapshot of the records throughout, as one statement does.
+        const bool own = !connection.inTransaction();
         Transaction reading(connection);
+        seeOneSnapshot(connection, own, query.action());
+        const ReadStretch* stretch = stretchOf(query.sql());
+        if (const auto cut = stretch ? stretchStatements(connection, query, *stretch) : std::nullopt) {
+            for (const QString& statement : *cut) {
+                QSqlQuery result = connection.exec(statement, query.params(), query.action());
+                readRows(result, query.action(), kind, rows);
+            }
+            reading.commit();
+            rows->squeeze();
+            return rows;
+        }
+        // The cursor is planned for its first tenth by default (an index walk
+        // instead of a sort); every row is read here, so it is planned as the whole
+        // query is.
         connection.exec(QStringLiteral("set local cursor_tuple_fraction = 1"), {}, query.action());
         connection.exec(QStringLiteral("declare report_rows no scroll cursor for ") + query.sql(), query.params(),
                         query.action());

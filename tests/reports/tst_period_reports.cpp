@@ -1,11 +1,14 @@
 #include "windows/forms.h"
+#include "core/connection.h"
 #include "program_fixture.h"
 #include "report_floor.h"
 #include "report_lines.h"
 #include "reports/report_engine/report_preview.h"
 #include "reports/detailed_products_report.h"
 #include "reports/detailed_workers_report.h"
+#include "reports/period_reports.h"
 #include "reports/products_report.h"
+#include "reports/report_query.h"
 #include "reports/reports_window.h"
 #include "reports/workers_report.h"
 
@@ -132,6 +135,8 @@ private slots:
     void colours();
     void emptyPeriod_data();
     void emptyPeriod();
+    void largeResultsComeAsOneStatementGivesThem_data();
+    void largeResultsComeAsOneStatementGivesThem();
 };
 
 void TestPeriodReports::groupAndTotalSums_data() {
@@ -308,4 +313,65 @@ void TestPeriodReports::emptyPeriod() {
 }
 
 QTEST_MAIN(TestPeriodReports)
+void TestPeriodReports::largeResultsComeAsOneStatementGivesThem_data() {
+    QTest::addColumn<int>("report");
+    QTest::addColumn<bool>("idUnderTwoNames");
+    QTest::newRow("by workers") << int(reports::ReportAction::Workers) << false;
+    QTest::newRow("by products") << int(reports::ReportAction::Products) << false;
+    QTest::newRow("detailed by workers") << int(reports::ReportAction::DetailedWorkers) << false;
+    QTest::newRow("detailed by products") << int(reports::ReportAction::DetailedProducts) << false;
+    // A worker's code given to a second person: that worker's records come under two
+    // names, far apart in the report, and cannot be read in stretches of workers.
+    QTest::newRow("by workers, a code under two names") << int(reports::ReportAction::Workers) << true;
+    QTest::newRow("detailed by workers, a code under two names") << int(reports::ReportAction::DetailedWorkers) << true;
+}
+
+// A result read in stretches (or, where it cannot be cut, through a cursor) gives the
+// rows of the one statement, in its order, every value as it gave it; namesakes stay
+// in one stretch.
+void TestPeriodReports::largeResultsComeAsOneStatementGivesThem() {
+    QFETCH(int, report);
+    QFETCH(bool, idUnderTwoNames);
+    testing::ProgramFixture program;
+    arrange(program.db);
+    if (idUnderTwoNames)
+        program.db.exec("insert into cmn_contractor.person (id, s_caption, s_code) values (5, 'Яковлев Я.Я.', '1')");
+    const auto action = static_cast<reports::ReportAction>(report);
+    Dataset& query = action == reports::ReportAction::Workers           ? Form16->t_Report
+                     : action == reports::ReportAction::Products        ? Form17->t_Report
+                     : action == reports::ReportAction::DetailedWorkers ? Form20->w_Report
+                                                                        : Form21->i_Report;
+    QCOMPARE(query.sql(), reports::queryOf(action));
+    reports::setReportPeriod(query, kMarch, kApril);
+    const auto whole = reports::fetchReportRows(query, reports::ProductKind::All);
+    QVERIFY(whole->rowCount() >= 4);
+    // Every result counts as large, and a stretch holds one row.
+    reports::setReadLimits(1, 1);
+    struct Defaults {
+        ~Defaults() { reports::setReadLimits(0, 0); }
+    } defaults;
+    const QStringList statements = reports::readStatements(query);
+    const auto cut = reports::fetchReportRows(query, reports::ProductKind::All);
+    // The size estimate, the records' counts, then one statement per stretch; with a
+    // code under two names the cursor instead (its plain statement stands for it).
+    if (idUnderTwoNames)
+        QCOMPARE(statements.size(), 2);
+    else
+        QVERIFY2(statements.size() >= 4, qPrintable(statements.join(u'\n')));
+    QCOMPARE(cut->fields(), whole->fields());
+    QCOMPARE(cut->rowCount(), whole->rowCount());
+    for (int row = 0; row < whole->rowCount(); ++row)
+        for (const QString& field : whole->fields()) {
+            const QVariant expected = whole->value(row, field);
+            const QVariant got = cut->value(row, field);
+            QVERIFY2(got.metaType() == expected.metaType() && got == expected,
+                     qPrintable(QStringLiteral("row %1, %2: %3 instead of %4")
+                                    .arg(row).arg(field, got.toString(), expected.toString())));
+        }
+    // Read inside a transaction of the caller's that has run a statement already.
+    Transaction outer(query.connection());
+    query.connection().exec("select 1", {}, "test");
+    QCOMPARE(reports::fetchReportRows(query, reports::ProductKind::All)->rowCount(), whole->rowCount());
+}
+
 #include "tst_period_reports.moc"

@@ -5,6 +5,7 @@
 #include "reports/report_engine/pdf_writer.h"
 #include "reports/report_engine/report_painter.h"
 #include "reports/report_engine/report_preview.h"
+#include "reports/report_engine/shaped_texts.h"
 #include "rules/number_value.h"
 
 #include <QLabel>
@@ -12,6 +13,7 @@
 
 #include <QPrinter>
 #include <QProcess>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -84,6 +86,8 @@ private slots:
     void pagesAreLaidOutOnDemand();
     void compactRowsGiveBackWhatCameIn_data();
     void compactRowsGiveBackWhatCameIn();
+    void numbersAreShapedAsTheLayoutShapesThem_data();
+    void numbersAreShapedAsTheLayoutShapesThem();
 };
 
 void TestReportEngine::textFitsItsBox_data() {
@@ -211,6 +215,55 @@ void TestReportEngine::pagesAreLaidOutOnDemand() {
         details += kept.page(p).inBand("Detail").size();
     QCOMPARE(details, 2 * 3000);
     QVERIFY(doc.page(pages).items.isEmpty());
+}
+
+void TestReportEngine::numbersAreShapedAsTheLayoutShapesThem_data() {
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<double>("dpi");
+    QTest::newRow("detail cells, layout") << report::font("MS Sans Serif", 8) << 300.0;
+    QTest::newRow("group sums, layout") << report::font("Arial", 9, true) << 300.0;
+    QTest::newRow("totals, layout") << report::font("Arial", 11, true) << 300.0;
+    QTest::newRow("page numbers, layout") << report::font("Arial", 10) << 300.0;
+    QTest::newRow("detail cells, screen") << report::font("MS Sans Serif", 8) << 96.0;
+    QTest::newRow("group sums, screen") << report::font("Arial", 9, true) << 96.0;
+}
+
+// A number's shape, however it is come by, is the one a text layout gives it: the
+// same glyphs at the same places, the same width and line, in either decimal form.
+void TestReportEngine::numbersAreShapedAsTheLayoutShapesThem() {
+    QFETCH(QFont, font);
+    QFETCH(double, dpi);
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(dpi / 0.0254));
+    device.setDotsPerMeterY(qRound(dpi / 0.0254));
+    ShapedTexts shapes(&device);
+    QStringList numbers;
+    for (int i = 0; i < 400; ++i)
+        numbers << QString::number(i * 7919 % 100003) + (i % 2 ? "," : ".") + QString::number(i % 1000)
+                << QString::number(-i * 31) << QStringLiteral("%1.%2.2026").arg(i % 28 + 1, 2, 10, QChar('0')).arg(i % 12 + 1, 2, 10, QChar('0'));
+    numbers << "1 234,50" << "-0,001" << "11" << "1-1" << "7.7.7" << "0";
+    for (const QString& number : numbers) {
+        const std::shared_ptr<const ShapedText> shaped = shapes.shaped(font, number);
+        QTextLayout layout(number, font, &device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        QCOMPARE(shaped->runs.size(), runs.size());
+        for (qsizetype i = 0; i < runs.size(); ++i) {
+            QCOMPARE(shaped->runs[i].glyphIndexes(), runs[i].glyphIndexes());
+            QCOMPARE(shaped->runs[i].positions(), runs[i].positions());
+            QCOMPARE(shaped->runs[i].rawFont(), runs[i].rawFont());
+            QCOMPARE(shaped->runs[i].boundingRect(), runs[i].boundingRect());
+        }
+        QCOMPARE(shaped->width, line.naturalTextWidth());
+        QCOMPARE(shaped->ascent, line.ascent());
+        QCOMPARE(shaped->descent, line.descent());
+    }
 }
 
 void TestReportEngine::compactRowsGiveBackWhatCameIn_data() {

@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
@@ -36,9 +37,13 @@ constexpr int kWorkerTexts = 4000;
 // Pages held laid out or written ahead of the file, per thread.
 constexpr int kPagesAheadPerThread = 4;
 
+// The value rounded to three decimals as printf's "%.3f" gives it (std::to_chars
+// rounds the same, without printf's locale and parsing: this runs for every
+// coordinate of every page), trailing zeros cut.
 void appendNumber(QByteArray& out, double value) {
     char text[32];
-    int n = std::snprintf(text, sizeof text, "%.3f", value);
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
+    int n = error == std::errc() ? static_cast<int>(end - text) : std::snprintf(text, sizeof text, "%.3f", value);
     while (n > 0 && text[n - 1] == '0')
         --n;
     if (n > 0 && text[n - 1] == '.')

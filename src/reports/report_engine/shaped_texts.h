@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPaintDevice;
@@ -40,10 +41,22 @@ private:
     };
     friend size_t qHash(const Key& key, size_t seed) { return qHashMulti(seed, key.font, key.text); }
     int fontId(const QFont& font);
+    std::shared_ptr<ShapedText> shapedByLayout(int font, const QString& text) const;
+    // A number's text put together from its characters' shapes, where the font
+    // shapes those characters alone (no kerning, no ligature between them); none
+    // where it may not.
+    std::shared_ptr<ShapedText> composed(int font, const QString& text);
 
     const QPaintDevice* device_;
     int mostTexts_;
     std::vector<QFont> fonts_;   // few: compared as they are, without building their keys
+    // Per font: whether its number characters compose, and their shapes one by one.
+    struct NumberGlyphs {
+        int numbersSeen = 0;
+        bool composes = false;
+        std::vector<std::shared_ptr<const ShapedText>> characters;   // by kNumberCharacters' order
+    };
+    std::vector<std::optional<NumberGlyphs>> numberGlyphs_;
     QHash<Key, std::shared_ptr<const ShapedText>> texts_;
 };
 
