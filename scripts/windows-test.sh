@@ -11,9 +11,10 @@ win_test_fail() {
 }
 win_test_pass() { win_log "ok: $*"; }
 
-# A Wine of its own in the cache, and the folders the programs find their DLLs in.
+# A Wine of its own in the cache (or where PIECEWORK_WINE_PREFIX says), and the
+# folders the programs find their DLLs in.
 win_wine_setup() {
-    export WINEPREFIX=$WIN_CACHE/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEPREFIX=${PIECEWORK_WINE_PREFIX:-$WIN_CACHE/wine} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     export WINEARCH=win64
     local folder path=
     for folder in $(win_dll_folders); do
@@ -236,6 +237,7 @@ win_test_server_suite() {
     cp "$WIN_QT/plugins/platforms/qoffscreen.dll" "$build/tests/platforms/"
     cp "$WIN_QT/plugins/sqldrivers/qsqlodbc.dll" "$build/tests/sqldrivers/"
     for name in "${WIN_SERVER_TESTS[@]}"; do
+        [[ $name =~ ${PIECEWORK_WINDOWS_TESTS:-} ]] || continue
         if LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 PIECEWORK_PGHOST=127.0.0.1 PIECEWORK_PGPORT=$PIECEWORK_PGTCP_PORT \
             PIECEWORK_PGUSER=$PIECEWORK_PGUSER PIECEWORK_ODBC_DRIVER="PostgreSQL Unicode" \
             PIECEWORK_TEST_TEMPLATE=piecework_template \
