@@ -222,6 +222,9 @@ WIN_SERVER_TESTS=(
     reference_tst_operation_editor reference_tst_operation_types reference_tst_products reference_tst_workers
     reliability_tst_day_cell_bounds reliability_tst_norms_two_clients reliability_tst_racing_clients
     reliability_tst_two_writers reports_tst_period_reports
+    # list B
+    reliability_tst_hostile_input
+    reliability_tst_role_paths
 )
 
 win_test_server_suite() {
@@ -240,7 +243,7 @@ win_test_server_suite() {
         [[ $name =~ ${PIECEWORK_WINDOWS_TESTS:-} ]] || continue
         if LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 PIECEWORK_PGHOST=127.0.0.1 PIECEWORK_PGPORT=$PIECEWORK_PGTCP_PORT \
             PIECEWORK_PGUSER=$PIECEWORK_PGUSER PIECEWORK_ODBC_DRIVER="PostgreSQL Unicode" \
-            PIECEWORK_TEST_TEMPLATE=piecework_template \
+            PIECEWORK_TEST_TEMPLATE=piecework_template PIECEWORK_SOURCE_DIR=$PWD \
             win_run_qtest "$build/tests/$name.exe -platform offscreen" "$build/test-logs/$name.txt"; then
             win_test_pass "$name"
         else
