@@ -225,6 +225,9 @@ WIN_SERVER_TESTS=(
     # list B
     reliability_tst_hostile_input
     reliability_tst_role_paths
+    reliability_tst_pay_rules
+    reliability_tst_database_roles
+    reliability_tst_connection_injection
 )
 
 win_test_server_suite() {

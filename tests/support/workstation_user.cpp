@@ -20,10 +20,22 @@ WorkstationUser::WorkstationUser(const QString& groupRole)
     const QString password = QString::number(QRandomGenerator::system()->generate64(), 16);
     execOnServer(QStringLiteral("create role %1 login password '%2' in role %3").arg(name_, password, groupRole));
     QFile former(QString::fromLocal8Bit(formerPassFile_));
+    if (!former.open(QIODevice::ReadOnly))
+        qFatal("cannot read the test server's password file");
+    formerPasswords_ = former.readAll();
+    former.close();
+#ifdef Q_OS_WIN
+    // The Windows build's tests run under Wine, where the ODBC driver's libpq is the
+    // host's: it reads the host's environment as it was when the test started, so a
+    // PGPASSFILE set from here never reaches it. The user's line goes into the file it
+    // reads already, and out again with the user.
+    QFile own(former.fileName());
+#else
     QFile own(dir_.filePath(QStringLiteral("pgpass")));
-    if (!former.open(QIODevice::ReadOnly) || !own.open(QIODevice::WriteOnly))
+#endif
+    if (!own.open(QIODevice::WriteOnly))
         qFatal("cannot write the workstation's password file");
-    own.write(former.readAll());
+    own.write(formerPasswords_);
     own.write(QStringLiteral("\n*:*:*:%1:%2\n").arg(name_, password).toUtf8());
     own.close();
     own.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -32,6 +44,11 @@ WorkstationUser::WorkstationUser(const QString& groupRole)
 
 WorkstationUser::~WorkstationUser() {
     qputenv("PGPASSFILE", formerPassFile_);
+#ifdef Q_OS_WIN
+    QFile former(QString::fromLocal8Bit(formerPassFile_));
+    if (!former.open(QIODevice::WriteOnly) || former.write(formerPasswords_) != formerPasswords_.size())
+        qWarning("cannot take %s out of the password file again", qPrintable(name_));
+#endif
     try {
         execOnServer(QStringLiteral("drop role if exists %1").arg(name_));
     } catch (const DbError& e) {
