@@ -191,7 +191,7 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
         const ServerWatchdog connecting(std::chrono::seconds(connectBound),
                                         QStringLiteral("Подключение к БД отсутсвует!!!\nСервер БД не ответил за %1 с.")
                                             .arg(connectBound)
-                                            .toLocal8Bit()
+                                            .toUtf8()
                                             .toStdString(),
                                         ConnectionFailed);
         db.open();
@@ -213,7 +213,7 @@ int headlessReport(const app::CommandLine& commandLine, const QString& accessCod
         unanswered.emplace(std::chrono::seconds(2 * limits.statementSeconds),
                            QStringLiteral("Сервер БД не отвечает дольше %1 с: отчет не записан.")
                                .arg(2 * limits.statementSeconds)
-                               .toLocal8Bit()
+                               .toUtf8()
                                .toStdString());
         const QString schemaRefusal = app::schemaVersionRefusal(app::databaseSchemaVersion(db));
         if (!schemaRefusal.isEmpty()) {

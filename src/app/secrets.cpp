@@ -59,7 +59,7 @@ bool Line::read(const QString& prompt) {
     size_ = 0;
     const bool terminal = isatty(STDIN_FILENO);
     if (terminal) {
-        std::fputs(prompt.toLocal8Bit().constData(), stderr);
+        std::fputs(prompt.toUtf8().constData(), stderr);   // UTF-8, as every message the commands print
         std::fflush(stderr);
     }
     bool complete;

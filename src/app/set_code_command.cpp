@@ -11,8 +11,10 @@ namespace app {
 
 namespace {
 
+// In UTF-8, as the report command writes its messages: on Windows the local 8-bit
+// code page would turn the Russian into another encoding than the report command's.
 void complain(const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fputs(text.toUtf8().constData(), stderr);
     std::fputc('\n', stderr);
 }
 

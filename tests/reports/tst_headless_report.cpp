@@ -1,5 +1,6 @@
 #include "core/settings.h"
 #include "headless_run.h"
+#include "linux_tools.h"
 #include "program_fixture.h"
 #include "report_floor.h"
 #include "app/headless_report.h"
@@ -64,6 +65,7 @@ void TestHeadlessReport::printedReports_data() {
 // Each report is written as a PDF with its title, groups and totals; a report of the
 // same name written before is replaced whole.
 void TestHeadlessReport::printedReports() {
+    SKIP_WITHOUT_LINUX_TOOLS("pdftotext and pdfinfo");
     QFETCH(QString, report);
     QFETCH(QString, title);
     QFETCH(QString, total);
@@ -115,6 +117,7 @@ void TestHeadlessReport::productWorkbook() {
 }
 
 void TestHeadlessReport::warehouseGetsFinishedGoods() {
+    SKIP_WITHOUT_LINUX_TOOLS("pdftotext");
     testing::ProgramFixture program;
     arrange(program.db);
     storeCodes();
@@ -149,6 +152,7 @@ void TestHeadlessReport::closedPeriodIsSaid_data() {
 // Whoever reads a report learns whether its figures can still change: the command says
 // so on its standard error, and the title band of the report itself.
 void TestHeadlessReport::closedPeriodIsSaid() {
+    SKIP_WITHOUT_LINUX_TOOLS("pdftotext");
     QFETCH(QString, closedUntil);
     QFETCH(QString, status);
     QFETCH(QString, titleNote);
@@ -280,6 +284,7 @@ void TestHeadlessReport::programCommand_data() {
 // the environment, the report written, nothing on standard error; in whatever locale
 // it runs, the total is the records' pay, with that locale's decimal separator.
 void TestHeadlessReport::programCommand() {
+    SKIP_WITHOUT_LINUX_TOOLS("pdftotext");
     QFETCH(bool, throughEnvironment);
     QFETCH(QString, locale);
     testing::ProgramFixture program;
