@@ -232,6 +232,10 @@ WIN_SERVER_TESTS=(
     reports_tst_period_layouts
     reports_tst_report_engine
     reports_tst_report_fit
+    reports_tst_excel_export
+    reports_tst_headless_report
+    reports_tst_report_texts
+    reports_tst_reports_window
 )
 
 win_test_server_suite() {
@@ -246,17 +250,18 @@ win_test_server_suite() {
     mkdir -p "$build/tests/platforms" "$build/tests/sqldrivers"
     cp "$WIN_QT/plugins/platforms/qoffscreen.dll" "$build/tests/platforms/"
     cp "$WIN_QT/plugins/sqldrivers/qsqlodbc.dll" "$build/tests/sqldrivers/"
-    # The offscreen platform reads its fonts from one folder, on Windows Qt's own
-    # (empty): it is given the free fonts the Linux tests lay out with (Wine passes
-    # QT_QPA_FONTDIR on as WINEQT_QPA_FONTDIR).
+    # The tests run on the offscreen platform, as under CTest. It reads its fonts from
+    # one folder, on Windows Qt's own (empty): it is given the free fonts the Linux
+    # tests lay out with. (Wine hides the QT_ variables from a Windows program and
+    # passes WINEQT_QPA_PLATFORM on as QT_QPA_PLATFORM, and so on.)
     mkdir -p "$build/tests/fonts"
     ln -sf /usr/share/fonts/truetype/liberation/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf "$build/tests/fonts/"
     for name in "${WIN_SERVER_TESTS[@]}"; do
         [[ $name =~ ${PIECEWORK_WINDOWS_TESTS:-} ]] || continue
         if LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 PIECEWORK_PGHOST=127.0.0.1 PIECEWORK_PGPORT=$PIECEWORK_PGTCP_PORT \
             PIECEWORK_PGUSER=$PIECEWORK_PGUSER PIECEWORK_ODBC_DRIVER="PostgreSQL Unicode" \
-            PIECEWORK_TEST_TEMPLATE=piecework_template PIECEWORK_SOURCE_DIR=$PWD WINEQT_QPA_FONTDIR=$build/tests/fonts \
-            win_run_qtest "$build/tests/$name.exe -platform offscreen" "$build/test-logs/$name.txt"; then
+            PIECEWORK_TEST_TEMPLATE=piecework_template PIECEWORK_SOURCE_DIR=$PWD WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR=$build/tests/fonts \
+            win_run_qtest "$build/tests/$name.exe" "$build/test-logs/$name.txt"; then
             win_test_pass "$name"
         else
             win_test_fail "$name (log: $build/test-logs/$name.txt)"

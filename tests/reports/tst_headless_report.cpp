@@ -7,7 +7,9 @@
 #include "reports/report_texts.h"
 #include "xlsx_reader.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
 
@@ -194,13 +196,16 @@ void TestHeadlessReport::refusals_data() {
                                     << int(app::RequestRefused) << "Неизвестный параметр --verbose.";
     QTest::newRow("settings file missing")
         << kEconomist << QStringList{"--settings=/nonexistent/piecework.conf", "--report=workers"}
-        << int(app::RequestRefused) << "Файл настроек /nonexistent/piecework.conf не найден.";
+        << int(app::RequestRefused)
+        << "Файл настроек " + QDir::toNativeSeparators("/nonexistent/piecework.conf") + " не найден.";
     QTest::newRow("printed report into a workbook's name")
         << kEconomist << QStringList{"--report=workers", "--out=report.xlsx"} << int(app::RequestRefused)
         << "Файл отчета \"report.xlsx\" должен оканчиваться на .pdf.";
     QTest::newRow("no such folder") << kEconomist << QStringList{"--report=workers", "--out=/nonexistent/dir/r.pdf"}
                                     << int(app::ReportFailed)
-                                    << "Не удалось записать отчет в файл /nonexistent/dir/r.pdf: нет папки /nonexistent/dir.";
+                                    << "Не удалось записать отчет в файл /nonexistent/dir/r.pdf: нет папки "
+                                           + QDir::toNativeSeparators(QFileInfo("/nonexistent/dir/r.pdf").absolutePath())
+                                           + ".";
 }
 
 // A refused command says why in the system's words, ends with its status and writes nothing.

@@ -1,10 +1,9 @@
 #include "xlsx_reader.h"
+#include "zip_entries.h"
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QProcess>
 #include <QSet>
-#include <QStandardPaths>
 #include <QXmlStreamReader>
 
 namespace testing {
@@ -124,22 +123,11 @@ XlsxBook::XlsxBook(const QString& path) : path_(path) {
 }
 
 QByteArray XlsxBook::entry(const QString& name, bool required) {
-    QProcess unzip;
-    if (!QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) {
-        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path_, name});
-    } else {
-        static const QString script = QStringLiteral(
-            "import sys, zipfile\n"
-            "z = zipfile.ZipFile(sys.argv[1])\n"
-            "sys.exit(11) if sys.argv[2] not in z.namelist() else sys.stdout.buffer.write(z.read(sys.argv[2]))\n");
-        unzip.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, path_, name});
-    }
-    unzip.waitForFinished(-1);
-    const QByteArray out = unzip.readAllStandardOutput();
-    if (unzip.exitStatus() != QProcess::NormalExit || unzip.exitCode() != 0 || out.isEmpty()) {
+    QString why;
+    const QByteArray out = zipEntry(path_, name, &why);
+    if (out.isEmpty()) {
         if (required && error_.isEmpty())
-            error_ = QStringLiteral("%1: no readable %2 (%3)")
-                         .arg(path_, name, QString::fromLocal8Bit(unzip.readAllStandardError()).trimmed());
+            error_ = QStringLiteral("%1: no readable %2 (%3)").arg(path_, name, why);
         return {};
     }
     return out;
