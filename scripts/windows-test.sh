@@ -236,6 +236,7 @@ WIN_SERVER_TESTS=(
     reports_tst_headless_report
     reports_tst_report_texts
     reports_tst_reports_window
+    reliability_tst_broken_connections
 )
 
 win_test_server_suite() {
