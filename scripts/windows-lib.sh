@@ -143,17 +143,39 @@ win_stamp_folder() {
     echo "$WIN_CACHE/$name-${version//[:~+]/_}-$hash"
 }
 
-# The libraries are linked from one prefix that holds all of them.
+# The libraries are linked from one prefix that holds all of them, copied from their
+# folders of the cache. The prefix is left as it is when it holds those folders
+# already (its .folders lists them), so that a second run, or the run of another
+# checkout at the same time, does not take the DLLs away from programs that use them.
+# A folder is known by its name and the time it was built.
 win_link_into_prefix() {
-    local folder=$1
+    local folder=$1 entry
+    entry="$folder $(stat -c %Y "$folder/.built")"
+    WIN_PREFIX_FOLDERS+=("$entry")
     mkdir -p "$WIN_CACHE/prefix"
-    cp -a "$folder/." "$WIN_CACHE/prefix/"
+    if ! grep -qxF "$entry" "$WIN_CACHE/prefix/.folders" 2>/dev/null; then
+        # Only what is newer: a file the prefix holds as it is stays in place.
+        cp -au "$folder/." "$WIN_CACHE/prefix/"
+        echo "$entry" >>"$WIN_CACHE/prefix/.folders"
+    fi
 }
 
-# The libraries are linked from one prefix, filled anew from the cache at every run.
 win_reset_prefix() {
-    rm -rf "$WIN_CACHE/prefix"
-    mkdir -p "$WIN_CACHE/prefix"
+    WIN_PREFIX_FOLDERS=()
+}
+
+# A prefix that also holds a folder not linked this time (a library of another
+# version) is filled anew from the folders of this run alone.
+win_check_prefix() {
+    local entry
+    if [ "$(sort "$WIN_CACHE/prefix/.folders" 2>/dev/null)" != "$(printf '%s\n' "${WIN_PREFIX_FOLDERS[@]}" | sort)" ]; then
+        rm -rf "$WIN_CACHE/prefix"
+        mkdir -p "$WIN_CACHE/prefix"
+        for entry in "${WIN_PREFIX_FOLDERS[@]}"; do
+            cp -a "${entry% *}/." "$WIN_CACHE/prefix/"
+            echo "$entry" >>"$WIN_CACHE/prefix/.folders"
+        done
+    fi
 }
 
 WIN_QT_FLAGS=(
@@ -249,6 +271,7 @@ win_make_icon() {
 
 win_build_client() {
     local top=$1 build=$2
+    win_check_prefix
     win_log "building the client for Windows in $build"
     mkdir -p "$build"
     win_make_icon "$build"
