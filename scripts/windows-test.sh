@@ -180,13 +180,26 @@ win_test_reports() {
     done
 }
 
+# A private X display for Wine, where the windows of Windows' own platform open:
+# sets WIN_DISPLAY. win_stop_display ends it.
+win_start_display() {
+    WIN_DISPLAY=:$((90 + RANDOM % 400))
+    Xvfb "$WIN_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    WIN_XVFB=$!
+    sleep 1
+}
+
+win_stop_display() {
+    kill "$WIN_XVFB" 2>/dev/null || true
+    wait "$WIN_XVFB" 2>/dev/null || true
+}
+
 # The client opens its login window under Windows' own platform, on a private X
 # display for Wine, and is closed again.
 win_test_login_window() {
-    local build=$1 display=:$((90 + RANDOM % 400)) xvfb shown=
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    sleep 1
+    local build=$1 display shown=
+    win_start_display
+    display=$WIN_DISPLAY
     DISPLAY=$display LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 \
         wine "$build/stage/piecework.exe" "--settings=Z:${WIN_TEST_DIR//\//\\}\\windows.conf" \
         "$WIN_TEST_DATABASE" 127.0.0.1 >/dev/null 2>&1 &
@@ -200,8 +213,7 @@ win_test_login_window() {
     done
     wineserver -k >/dev/null 2>&1 || true
     wait "$client" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
+    win_stop_display
     if [ -n "$shown" ]; then
         win_test_pass "the login window opens under the Windows platform"
     else
@@ -237,6 +249,7 @@ WIN_SERVER_TESTS=(
     reports_tst_report_texts
     reports_tst_reports_window
     reliability_tst_broken_connections
+    reliability_tst_secrets
 )
 
 win_test_server_suite() {
@@ -257,9 +270,12 @@ win_test_server_suite() {
     # passes WINEQT_QPA_PLATFORM on as QT_QPA_PLATFORM, and so on.)
     mkdir -p "$build/tests/fonts"
     ln -sf /usr/share/fonts/truetype/liberation/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf "$build/tests/fonts/"
+    # The client that a test starts runs on Windows' own platform, as on a desktop:
+    # it is asked to end by closing its windows, which need a display to open on.
+    win_start_display
     for name in "${WIN_SERVER_TESTS[@]}"; do
         [[ $name =~ ${PIECEWORK_WINDOWS_TESTS:-} ]] || continue
-        if LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 PIECEWORK_PGHOST=127.0.0.1 PIECEWORK_PGPORT=$PIECEWORK_PGTCP_PORT \
+        if DISPLAY=$WIN_DISPLAY LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 PIECEWORK_PGHOST=127.0.0.1 PIECEWORK_PGPORT=$PIECEWORK_PGTCP_PORT \
             PIECEWORK_PGUSER=$PIECEWORK_PGUSER PIECEWORK_ODBC_DRIVER="PostgreSQL Unicode" \
             PIECEWORK_TEST_TEMPLATE=piecework_template PIECEWORK_SOURCE_DIR=$PWD WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR=$build/tests/fonts \
             win_run_qtest "$build/tests/$name.exe" "$build/test-logs/$name.txt"; then
@@ -268,4 +284,5 @@ win_test_server_suite() {
             win_test_fail "$name (log: $build/test-logs/$name.txt)"
         fi
     done
+    win_stop_display
 }
