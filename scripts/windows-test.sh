@@ -265,11 +265,15 @@ win_test_server_suite() {
     cp "$WIN_QT/plugins/platforms/qoffscreen.dll" "$build/tests/platforms/"
     cp "$WIN_QT/plugins/sqldrivers/qsqlodbc.dll" "$build/tests/sqldrivers/"
     # The tests run on the offscreen platform, as under CTest. It reads its fonts from
-    # one folder, on Windows Qt's own (empty): it is given the free fonts the Linux
-    # tests lay out with. (Wine hides the QT_ variables from a Windows program and
-    # passes WINEQT_QPA_PLATFORM on as QT_QPA_PLATFORM, and so on.)
+    # one folder, on Windows Qt's own (empty): it is given the faces of the two free
+    # fonts the Linux tests lay out with, and only those, since the Windows families
+    # the program names fall back to one of them there (a wider face such as DejaVu
+    # Sans Mono would widen the grids' columns). (Wine hides the QT_ variables from a
+    # Windows program and passes WINEQT_QPA_FONTDIR on as QT_QPA_FONTDIR, and so on.)
+    rm -rf "$build/tests/fonts"
     mkdir -p "$build/tests/fonts"
-    ln -sf /usr/share/fonts/truetype/liberation/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf "$build/tests/fonts/"
+    ln -s /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf \
+        /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf "$build/tests/fonts/"
     # The client that a test starts runs on Windows' own platform, as on a desktop:
     # it is asked to end by closing its windows, which need a display to open on.
     win_start_display
