@@ -16,6 +16,7 @@
 #include "reference/operation_editor.h"
 #include "reference/operation_type_editor.h"
 #include "reference/product_editor.h"
+#include "thread_barrier.h"
 #include "timesheet/timesheet_window.h"
 
 #include <QCheckBox>
@@ -28,7 +29,6 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-#include <barrier>
 #include <optional>
 #include <random>
 #include <thread>
@@ -113,7 +113,7 @@ std::optional<Listed> listedRecord(TDataModule6& dm, const QDate& date, int shif
 // journal and the record editor do for each action: saves through record_save, the
 // journal's deletion (delete the listed record and recompute the listed cell in one
 // transaction), and the day hours recomputation alone.
-void threadClient(const TestDatabase& db, const Floor& floor, int number, std::barrier<>& start, Tally& tally) {
+void threadClient(const TestDatabase& db, const Floor& floor, int number, ThreadBarrier& start, Tally& tally) {
     TDataModule6 dm(QStringLiteral("racer%1").arg(number));
     dm.ADO_DB.setConnectionString(connectionString(db.name(), serverUser()));
     try {
@@ -441,7 +441,7 @@ private slots:
         Form1->CBox1->setChecked(false);
 
         Tally tally;
-        std::barrier start(kThreadClients + 1);
+        ThreadBarrier start(kThreadClients + 1);
         std::vector<std::thread> clients;
         for (int number = 1; number <= kThreadClients; ++number)
             clients.emplace_back(threadClient, std::cref(program.db), std::cref(floor), number, std::ref(start),
@@ -521,7 +521,7 @@ private slots:
         constexpr int clients = 8;
         constexpr int rounds = 25;
         constexpr app::BuildStamp stored{20261220, 30000};
-        std::barrier sync(clients + 1);
+        ThreadBarrier sync(clients + 1);
         Tally tally;
         QList<int> outdated(clients, 0);
         auto client = [&](int number) {
