@@ -1,8 +1,7 @@
 # The steps of the Windows build, sourced by scripts/windows.
 #
 # Every library is built from the Debian source package of the version the host
-# has, so the Windows client links the same Qt, libsodium and libxlsxwriter as
-# the Linux one. Each library is installed into a folder of the cache named after
+# has, so the Windows client links the same Qt and libsodium as the Linux one. Each library is installed into a folder of the cache named after
 # its source version and a hash of its build flags: a second run finds it there
 # and builds only the client.
 
@@ -143,17 +142,39 @@ win_stamp_folder() {
     echo "$WIN_CACHE/$name-${version//[:~+]/_}-$hash"
 }
 
-# The libraries are linked from one prefix that holds all of them.
+# The libraries are linked from one prefix that holds all of them, copied from their
+# folders of the cache. The prefix is left as it is when it holds those folders
+# already (its .folders lists them), so that a second run, or the run of another
+# checkout at the same time, does not take the DLLs away from programs that use them.
+# A folder is known by its name and the time it was built.
 win_link_into_prefix() {
-    local folder=$1
+    local folder=$1 entry
+    entry="$folder $(stat -c %Y "$folder/.built")"
+    WIN_PREFIX_FOLDERS+=("$entry")
     mkdir -p "$WIN_CACHE/prefix"
-    cp -a "$folder/." "$WIN_CACHE/prefix/"
+    if ! grep -qxF "$entry" "$WIN_CACHE/prefix/.folders" 2>/dev/null; then
+        # Only what is newer: a file the prefix holds as it is stays in place.
+        cp -au "$folder/." "$WIN_CACHE/prefix/"
+        echo "$entry" >>"$WIN_CACHE/prefix/.folders"
+    fi
 }
 
-# The libraries are linked from one prefix, filled anew from the cache at every run.
 win_reset_prefix() {
-    rm -rf "$WIN_CACHE/prefix"
-    mkdir -p "$WIN_CACHE/prefix"
+    WIN_PREFIX_FOLDERS=()
+}
+
+# A prefix that also holds a folder not linked this time (a library of another
+# version) is filled anew from the folders of this run alone.
+win_check_prefix() {
+    local entry
+    if [ "$(sort "$WIN_CACHE/prefix/.folders" 2>/dev/null)" != "$(printf '%s\n' "${WIN_PREFIX_FOLDERS[@]}" | sort)" ]; then
+        rm -rf "$WIN_CACHE/prefix"
+        mkdir -p "$WIN_CACHE/prefix"
+        for entry in "${WIN_PREFIX_FOLDERS[@]}"; do
+            cp -a "${entry% *}/." "$WIN_CACHE/prefix/"
+            echo "$entry" >>"$WIN_CACHE/prefix/.folders"
+        done
+    fi
 }
 
 WIN_QT_FLAGS=(
@@ -217,26 +238,6 @@ win_build_sodium() {
     win_link_into_prefix "$folder"
 }
 
-win_build_xlsxwriter() {
-    local version folder source flags="-DBUILD_SHARED_LIBS=OFF -DUSE_SYSTEM_MINIZIP=OFF -DUSE_STATIC_MSVC_RUNTIME=OFF"
-    version=$(win_source_version libxlsxwriter-dev)
-    folder=$(win_stamp_folder libxlsxwriter "$version" "$flags")
-    if [ ! -f "$folder/.built" ]; then
-        source=$(win_source libxlsxwriter "$version")
-        win_log "cross-building libxlsxwriter $version"
-        rm -rf "$folder" "$WIN_CACHE/build-xlsxwriter"
-        # shellcheck disable=SC2086
-        cmake -S "$source" -B "$WIN_CACHE/build-xlsxwriter" -G Ninja \
-            -DCMAKE_TOOLCHAIN_FILE="$WIN_TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
-            -DCMAKE_INSTALL_PREFIX="$folder" $flags >&2
-        cmake --build "$WIN_CACHE/build-xlsxwriter" --parallel "$jobs" >&2
-        cmake --install "$WIN_CACHE/build-xlsxwriter" >&2
-        rm -rf "$WIN_CACHE/build-xlsxwriter"
-        touch "$folder/.built"
-    fi
-    win_link_into_prefix "$folder"
-}
-
 # The program's icon for Windows, drawn from the desktop entry's SVG.
 win_make_icon() {
     local build=$1 size
@@ -249,6 +250,7 @@ win_make_icon() {
 
 win_build_client() {
     local top=$1 build=$2
+    win_check_prefix
     win_log "building the client for Windows in $build"
     mkdir -p "$build"
     win_make_icon "$build"

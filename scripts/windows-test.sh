@@ -11,9 +11,10 @@ win_test_fail() {
 }
 win_test_pass() { win_log "ok: $*"; }
 
-# A Wine of its own in the cache, and the folders the programs find their DLLs in.
+# A Wine of its own in the cache (or where PIECEWORK_WINE_PREFIX says), and the
+# folders the programs find their DLLs in.
 win_wine_setup() {
-    export WINEPREFIX=$WIN_CACHE/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEPREFIX=${PIECEWORK_WINE_PREFIX:-$WIN_CACHE/wine} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     export WINEARCH=win64
     local folder path=
     for folder in $(win_dll_folders); do
@@ -179,13 +180,26 @@ win_test_reports() {
     done
 }
 
+# A private X display for Wine, where the windows of Windows' own platform open:
+# sets WIN_DISPLAY. win_stop_display ends it.
+win_start_display() {
+    WIN_DISPLAY=:$((90 + RANDOM % 400))
+    Xvfb "$WIN_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    WIN_XVFB=$!
+    sleep 1
+}
+
+win_stop_display() {
+    kill "$WIN_XVFB" 2>/dev/null || true
+    wait "$WIN_XVFB" 2>/dev/null || true
+}
+
 # The client opens its login window under Windows' own platform, on a private X
 # display for Wine, and is closed again.
 win_test_login_window() {
-    local build=$1 display=:$((90 + RANDOM % 400)) xvfb shown=
-    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    sleep 1
+    local build=$1 display shown=
+    win_start_display
+    display=$WIN_DISPLAY
     DISPLAY=$display LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 \
         wine "$build/stage/piecework.exe" "--settings=Z:${WIN_TEST_DIR//\//\\}\\windows.conf" \
         "$WIN_TEST_DATABASE" 127.0.0.1 >/dev/null 2>&1 &
@@ -199,8 +213,7 @@ win_test_login_window() {
     done
     wineserver -k >/dev/null 2>&1 || true
     wait "$client" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
+    win_stop_display
     if [ -n "$shown" ]; then
         win_test_pass "the login window opens under the Windows platform"
     else
@@ -208,12 +221,12 @@ win_test_login_window() {
     fi
 }
 
-# The client's tests that need a server and run under Wine today, against the same
-# cluster on 127.0.0.1: the datasets and their block fetch, the journal and the
-# record editor with their saves, the reference lists and editors, the norms, the
-# period reports, two clients at once. The others are not yet run there: some use
-# what only Linux has (Unix sockets, signals, file modes, /proc), and some read
-# produced files with Linux tools.
+# The client's tests that need a server, run under Wine against the same cluster on
+# 127.0.0.1. The tests of what only Linux has (Unix socket folders, the socket relay,
+# cron, the Linux desktop's entry) are not built for Windows (tests/CMakeLists.txt);
+# inside these, the cases that need Linux alone (file modes, /proc, signals, a Linux
+# program whose end a Windows program cannot wait for under Wine) are skipped there,
+# each saying why.
 WIN_SERVER_TESTS=(
     core_tst_data_module core_tst_dataset_fetch app_tst_login_window app_tst_schema_version
     journal_tst_day_hours journal_tst_record_editor journal_tst_record_save journal_tst_shift_journal
@@ -221,12 +234,26 @@ WIN_SERVER_TESTS=(
     reference_tst_operation_editor reference_tst_operation_types reference_tst_products reference_tst_workers
     reliability_tst_day_cell_bounds reliability_tst_norms_two_clients reliability_tst_racing_clients
     reliability_tst_two_writers reports_tst_period_reports
-    # list A
     core_tst_connection core_tst_user_locale history_tst_change_words reference_tst_reference_rules
     app_tst_window_look reference_tst_operation_list timesheet_tst_timesheet_window
     app_tst_set_code history_tst_change_log history_tst_change_report timesheet_tst_timesheet_print
     app_tst_access_codes app_tst_version_gate reliability_tst_output_files reliability_tst_bounded_waits
     app_tst_read_only_server
+    reliability_tst_hostile_input
+    reliability_tst_role_paths
+    reliability_tst_pay_rules
+    reliability_tst_database_roles
+    reliability_tst_connection_injection
+    reliability_tst_direction_controls
+    reports_tst_period_layouts
+    reports_tst_report_engine
+    reports_tst_report_fit
+    reports_tst_excel_export
+    reports_tst_headless_report
+    reports_tst_report_texts
+    reports_tst_reports_window
+    reliability_tst_broken_connections
+    reliability_tst_secrets
 )
 
 win_test_server_suite() {
@@ -250,20 +277,27 @@ win_test_server_suite() {
     mkdir -p "$build/tests/translations"
     cp /usr/share/qt6/translations/qtbase_ru.qm "$build/tests/translations/"
     printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' >"$build/tests/qt.conf"
-    # On Windows the offscreen platform reads its fonts from one folder (Qt's FreeType
-    # database), not from the system: without any it draws no text and printing
-    # crashes. Liberation Sans has Arial's metrics; the windows' other families fall
-    # back to it.
+    # The tests run on the offscreen platform, as under CTest. It reads its fonts from
+    # one folder, on Windows Qt's own (empty; without any it draws no text and printing
+    # crashes): it is given the faces of the two free fonts the Linux tests lay out
+    # with, and only those, since the Windows families the program names fall back to
+    # one of them there (a wider face such as DejaVu Sans Mono would widen the grids'
+    # columns). (Wine hides the QT_ variables from a Windows program and passes
+    # WINEQT_QPA_FONTDIR on as QT_QPA_FONTDIR, and so on.)
+    rm -rf "$build/tests/fonts"
     mkdir -p "$build/tests/fonts"
-    cp /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf "$build/tests/fonts/"
-    local fonts="Z:${build//\//\\}\\tests\\fonts"
+    ln -s /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf \
+        /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf "$build/tests/fonts/"
     # The tests' workstation users put their passwords into this copy (see
     # tests/support/workstation_user.cpp).
     install -m 600 "$PGPASSFILE" "$WIN_TEST_DIR/tests.pgpass"
+    # The client that a test starts runs on Windows' own platform, as on a desktop:
+    # it is asked to end by closing its windows, which need a display to open on.
+    win_start_display
     for name in "${tests[@]}"; do
-        if LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 PIECEWORK_PGHOST=127.0.0.1 PIECEWORK_PGPORT=$PIECEWORK_PGTCP_PORT \
+        if DISPLAY=$WIN_DISPLAY LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8 PIECEWORK_PGHOST=127.0.0.1 PIECEWORK_PGPORT=$PIECEWORK_PGTCP_PORT \
             PIECEWORK_PGUSER=$PIECEWORK_PGUSER PIECEWORK_ODBC_DRIVER="PostgreSQL Unicode" \
-            PIECEWORK_TEST_TEMPLATE=piecework_template WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR=$fonts \
+            PIECEWORK_TEST_TEMPLATE=piecework_template WINEQT_QPA_PLATFORM=offscreen WINEQT_QPA_FONTDIR=$build/tests/fonts \
             PGPASSFILE=$WIN_TEST_DIR/tests.pgpass PIECEWORK_SOURCE_DIR="Z:${PWD//\//\\}" \
             win_run_qtest "$build/tests/$name.exe" "$build/test-logs/$name.txt"; then
             win_test_pass "$name"
@@ -271,4 +305,5 @@ win_test_server_suite() {
             win_test_fail "$name (log: $build/test-logs/$name.txt)"
         fi
     done
+    win_stop_display
 }

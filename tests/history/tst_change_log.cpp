@@ -10,7 +10,7 @@
 #include "journal/shift_journal.h"
 #include "timesheet/timesheet_window.h"
 #include "history_floor.h"
-#include "host_tools.h"
+#include "linux_tools.h"
 #include "program_fixture.h"
 #include "xlsx_reader.h"
 
@@ -259,7 +259,7 @@ private slots:
     void writesOfOtherClients() {
         QFETCH(bool, throughPsql);
         if (throughPsql)
-            SKIP_WITHOUT_HOST_TOOL("psql");
+            SKIP_WITHOUT_LINUX_TOOLS("psql");
         ProgramFixture program;
         Floor floor(program.db);
         const long long mark = lastLogId(program.db);
@@ -295,7 +295,7 @@ private slots:
 
     // Emptying a table deletes its rows, and they are logged as deleted, whole.
     void truncateIsLoggedRowByRow() {
-        SKIP_WITHOUT_HOST_TOOL("psql");
+        SKIP_WITHOUT_LINUX_TOOLS("psql");
         ProgramFixture program;
         Floor floor(program.db);
         for (int shift = 1; shift <= 2; ++shift)
@@ -332,7 +332,7 @@ private slots:
     void logIsAppendOnly() {
         QFETCH(QString, role);
         QFETCH(QString, statement);
-        SKIP_WITHOUT_HOST_TOOL("psql");
+        SKIP_WITHOUT_LINUX_TOOLS("psql");
         ProgramFixture program;
         Floor floor(program.db);
         ClusterRole clerk(program.db, QStringLiteral("grant %1 to %2").arg(role, QStringLiteral("%1")));
@@ -504,7 +504,7 @@ private slots:
         QFETCH(QString, role);
         QFETCH(QString, statement);
         QFETCH(QString, logged);
-        SKIP_WITHOUT_HOST_TOOL("psql");
+        SKIP_WITHOUT_LINUX_TOOLS("psql");
         ProgramFixture program;
         Floor floor(program.db);
         program.db.exec(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, d5)"
@@ -589,7 +589,7 @@ private slots:
     }
     void movedRecordUnderBothWorkers() {
         QFETCH(bool, formerWorker);
-        SKIP_WITHOUT_HOST_TOOL("psql");
+        SKIP_WITHOUT_LINUX_TOOLS("psql");
         ProgramFixture program;
         Floor floor(program.db);
         const int record = program.db.scalar(
@@ -614,7 +614,7 @@ private slots:
     // that calls itself the administrator's program is listed under its login, and
     // the words are marked as the client's.
     void clientsOwnWordsMarked() {
-        SKIP_WITHOUT_HOST_TOOL("psql");
+        SKIP_WITHOUT_LINUX_TOOLS("psql");
         ProgramFixture program;
         Floor floor(program.db);
         program.db.exec(QStringLiteral("insert into accounts_dep.h_tabel (w_id, smena, month, year, d5)"
@@ -639,7 +639,7 @@ private slots:
     // day a foreman had rewritten set back and the row of a worker without records
     // deleted, not every row of the month deleted and inserted again.
     void rebuildLogsWhatItChanged() {
-        SKIP_WITHOUT_HOST_TOOL("psql");
+        SKIP_WITHOUT_LINUX_TOOLS("psql");
         ProgramFixture program;
         Floor floor(program.db);
         const QDate day(2026, 3, 10);

@@ -4,7 +4,7 @@
 #include "history/floor_names.h"
 #include "history_floor.h"
 #include "headless_run.h"
-#include "host_tools.h"
+#include "linux_tools.h"
 #include "program_fixture.h"
 #include "app/headless_report.h"
 #include "workstation_user.h"
@@ -164,7 +164,7 @@ private slots:
         const testing::HeadlessOutcome outcome = testing::runHeadless(program, kEconomist, kMarch + QStringList{"--out=" + out});
         QCOMPARE(outcome.errors, QString());
         QCOMPARE(outcome.status, int(app::ReportWritten));
-        SKIP_WITHOUT_HOST_TOOL("pdftotext");
+        SKIP_WITHOUT_LINUX_TOOLS("pdftotext");
         const QString text = testing::pdfText(out);
         QVERIFY2(text.contains("История изменений за период с 01.03.2023 по 01.04.2023"), qPrintable(text));
         QVERIFY(text.contains("Сидоров С.С."));

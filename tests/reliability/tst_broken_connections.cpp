@@ -212,7 +212,15 @@ class BrokenConnectionsTest : public QObject {
     std::unique_ptr<OwnServer> server_;
 
 private slots:
-    void initTestCase() { server_ = std::make_unique<OwnServer>(); }
+    // The suite's own server is made, stopped and started by the cluster helper, a bash
+    // script on a Unix socket: the Windows build's tests, under Wine, cannot wait for a
+    // Linux program, so there the sessions are cut on the test command's server and the
+    // cases that stop the server are skipped.
+    void initTestCase() {
+#ifndef Q_OS_WIN
+        server_ = std::make_unique<OwnServer>();
+#endif
+    }
     void cleanupTestCase() { server_.reset(); }
 
     void sessionGoesAway_data() {
@@ -232,6 +240,11 @@ private slots:
     void sessionGoesAway() {
         QFETCH(Action, action);
         QFETCH(Fault, fault);
+#ifdef Q_OS_WIN
+        if (fault == Fault::ServerRestarted || fault == Fault::ServerDown)
+            QSKIP("the test's own server is stopped and started by bash, a Linux program, which a Windows program"
+                  " under Wine cannot wait for");
+#endif
 
         // What the action leaves when nothing goes wrong.
         QMap<QString, QString> done;

@@ -3,6 +3,7 @@
 #include "core/db_error.h"
 #include "core/period_close.h"
 #include "fault_support.h"
+#include "linux_tools.h"
 #include "floor_rows.h"
 #include "journal/period_close_window.h"
 #include "journal/record_editor.h"
@@ -461,6 +462,7 @@ private slots:
                     << QString::fromLatin1(write.onOpenDay) << write.roles.contains(QLatin1String(role));
     }
     void psqlUnderEachRole() {
+        SKIP_WITHOUT_LINUX_TOOLS("psql");
         QFETCH(QString, groupRole);
         QFETCH(QString, onClosedDay);
         QFETCH(QString, onOpenDay);
@@ -536,6 +538,7 @@ private slots:
                                       << (QLatin1String(role) == QLatin1String("administrator"));
     }
     void closingRights() {
+        SKIP_WITHOUT_LINUX_TOOLS("psql");
         QFETCH(QString, groupRole);
         QFETCH(bool, mayClose);
         TestDatabase db;

@@ -163,6 +163,12 @@ private slots:
         QFETCH(Source, source);
         QFETCH(QString, value);
         QFETCH(bool, refused);
+#ifdef Q_OS_WIN
+        // libpq asks for no SSL over a Unix socket, which is why these modes connect on
+        // Linux; the Windows build reaches the test server over TCP, where it has no SSL.
+        if (QByteArray(QTest::currentDataTag()).endsWith("over the Unix socket"))
+            QSKIP("the Windows build reaches the test server over TCP, not a Unix socket");
+#endif
         ProgramFixture program;
         storeEconomistCode();
         const Target target = place(source, value.arg(program.db.name(), serverHost(), serverUser()), program.db);

@@ -4,6 +4,7 @@
 #include "windows/forms.h"
 #include "floor_rows.h"
 #include "headless_run.h"
+#include "linux_tools.h"
 #include "journal/shift_journal.h"
 #include "program_fixture.h"
 #include "reference/worker_list.h"
@@ -56,6 +57,7 @@ private slots:
         QTest::newRow("right-to-left mark") << QChar(0x200f);
     }
     void shownNotObeyed() {
+        SKIP_WITHOUT_LINUX_TOOLS("pdftotext");
         QFETCH(QChar, control);
         ProgramFixture program;
         const Floor floor(program.db, 1, 1);

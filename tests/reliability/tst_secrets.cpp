@@ -79,6 +79,10 @@ struct Setup {
             QSettings s(settings, QSettings::IniFormat);
             s.setValue(QStringLiteral("server/address"), serverHost());
             s.setValue(QStringLiteral("server/user"), serverUser());
+            if (!serverPort().isEmpty())
+                s.setValue(QStringLiteral("server/port"), serverPort());
+            if (!odbcDriver().isEmpty())
+                s.setValue(QStringLiteral("server/driver"), odbcDriver());
         }
         for (const auto& [role, code] : kCodes) {
             QProcess setCode;
@@ -115,7 +119,14 @@ struct Setup {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("APPDATA"), home.filePath(QStringLiteral("config")));
+#ifdef Q_OS_WIN
+        // Windows' own platform: QProcess::terminate() asks a Windows program to end by
+        // closing its windows (WM_CLOSE), and an offscreen window has no handle for it.
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+#else
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+#endif
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
         env.remove(QStringLiteral("PGPASSFILE"));
         env.remove(QStringLiteral("PGPASSWORD"));
@@ -252,9 +263,11 @@ private slots:
         QVERIFY2(isRunning(program), program.readAllStandardError().constData());
         QVERIFY2(loggedIn, "the program did not reach its login window");
 
+#ifndef Q_OS_WIN   // a process's command line as others see it: /proc is Linux's
         const QByteArray commandLine = fileText(QStringLiteral("/proc/%1/cmdline").arg(program.processId()));
         QVERIFY(!commandLine.isEmpty());
         QCOMPARE(secretsIn(commandLine, password), QStringList());
+#endif
         QSqlQuery sessions = db.sql().exec(
             QStringLiteral("select coalesce(application_name, '') || ' ' || coalesce(query, '') from pg_stat_activity"
                            " where datname = current_database() and pid <> pg_backend_pid()"),
@@ -284,6 +297,13 @@ private slots:
         QFETCH(QString, database);
         QFETCH(bool, serverThere);
         QFETCH(bool, rightPassword);
+#ifdef Q_OS_WIN
+        // Observed under Wine: a program started with PGPASSFILE removed from its
+        // environment and a wrong PGPASSWORD put in still connects, with the password
+        // file of the test's start; the host's libpq does not see the change.
+        if (!rightPassword)
+            QSKIP("under Wine the host's libpq of a program started from here still reads the test's password file");
+#endif
         TestDatabase db;
         Setup setup;
         const QString password = serverPassword();
@@ -313,6 +333,9 @@ private slots:
     // The file that holds the codes' hashes is its owner's alone, from the first save
     // on, and becomes so again with the next save when it was opened up.
     void settingsFileIsTheOwnersAlone() {
+#ifdef Q_OS_WIN
+        QSKIP("POSIX file modes: on Windows the profile's access list stands for them");
+#endif
         Setup setup;
         QCOMPARE(modeOf(setup.settings), 0600);
         ::chmod(QFile::encodeName(setup.settings).constData(), 0644);
@@ -346,6 +369,9 @@ private slots:
     void codesOfAnOpenFileAreRefused() {
         QFETCH(OpenTo, to);
         QFETCH(bool, window);
+#ifdef Q_OS_WIN
+        QSKIP("POSIX file modes: on Windows the profile's access list stands for them");
+#endif
         if (!window) {
             TestDatabase db;
             Setup setup;
@@ -413,6 +439,9 @@ private slots:
     // The code given to the report command in the environment is gone from it while the
     // command runs (/proc/PID/environ), and the command leaves no core dump.
     void accessCodeLeavesTheEnvironment() {
+#ifdef Q_OS_WIN
+        QSKIP("a running process's environment and core dump limit are read from /proc, which is Linux's");
+#endif
         TestDatabase db;
         Setup setup;
         QProcessEnvironment env = setup.environment();
@@ -470,6 +499,13 @@ private slots:
         QFETCH(QString, database);
         QFETCH(bool, serverThere);
         QFETCH(bool, rightPassword);
+#ifdef Q_OS_WIN
+        // Observed under Wine: the ODBC driver's libpq is the host's and reads the host's
+        // environment as it was at the start, so a PGPASSWORD set here never reaches it
+        // and the password file still gives the right password.
+        if (!rightPassword)
+            QSKIP("under Wine a password set in the test's own environment does not reach the host's libpq");
+#endif
         ProgramFixture program;
         const QString password = serverPassword();
         const QString given = rightPassword ? password : password.left(20) + QStringLiteral("mistyped");

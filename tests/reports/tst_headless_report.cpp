@@ -1,12 +1,15 @@
 #include "core/settings.h"
 #include "headless_run.h"
+#include "linux_tools.h"
 #include "program_fixture.h"
 #include "report_floor.h"
 #include "app/headless_report.h"
 #include "reports/report_texts.h"
 #include "xlsx_reader.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
 
@@ -64,6 +67,7 @@ void TestHeadlessReport::printedReports_data() {
 // Each report is written as a PDF with its title, groups and totals; a report of the
 // same name written before is replaced whole.
 void TestHeadlessReport::printedReports() {
+    SKIP_WITHOUT_LINUX_TOOLS("pdftotext and pdfinfo");
     QFETCH(QString, report);
     QFETCH(QString, title);
     QFETCH(QString, total);
@@ -115,6 +119,7 @@ void TestHeadlessReport::productWorkbook() {
 }
 
 void TestHeadlessReport::warehouseGetsFinishedGoods() {
+    SKIP_WITHOUT_LINUX_TOOLS("pdftotext");
     testing::ProgramFixture program;
     arrange(program.db);
     storeCodes();
@@ -149,6 +154,7 @@ void TestHeadlessReport::closedPeriodIsSaid_data() {
 // Whoever reads a report learns whether its figures can still change: the command says
 // so on its standard error, and the title band of the report itself.
 void TestHeadlessReport::closedPeriodIsSaid() {
+    SKIP_WITHOUT_LINUX_TOOLS("pdftotext");
     QFETCH(QString, closedUntil);
     QFETCH(QString, status);
     QFETCH(QString, titleNote);
@@ -190,13 +196,16 @@ void TestHeadlessReport::refusals_data() {
                                     << int(app::RequestRefused) << "Неизвестный параметр --verbose.";
     QTest::newRow("settings file missing")
         << kEconomist << QStringList{"--settings=/nonexistent/piecework.conf", "--report=workers"}
-        << int(app::RequestRefused) << "Файл настроек /nonexistent/piecework.conf не найден.";
+        << int(app::RequestRefused)
+        << "Файл настроек " + QDir::toNativeSeparators("/nonexistent/piecework.conf") + " не найден.";
     QTest::newRow("printed report into a workbook's name")
         << kEconomist << QStringList{"--report=workers", "--out=report.xlsx"} << int(app::RequestRefused)
         << "Файл отчета \"report.xlsx\" должен оканчиваться на .pdf.";
     QTest::newRow("no such folder") << kEconomist << QStringList{"--report=workers", "--out=/nonexistent/dir/r.pdf"}
                                     << int(app::ReportFailed)
-                                    << "Не удалось записать отчет в файл /nonexistent/dir/r.pdf: нет папки /nonexistent/dir.";
+                                    << "Не удалось записать отчет в файл /nonexistent/dir/r.pdf: нет папки "
+                                           + QDir::toNativeSeparators(QFileInfo("/nonexistent/dir/r.pdf").absolutePath())
+                                           + ".";
 }
 
 // A refused command says why in the system's words, ends with its status and writes nothing.
@@ -280,6 +289,7 @@ void TestHeadlessReport::programCommand_data() {
 // the environment, the report written, nothing on standard error; in whatever locale
 // it runs, the total is the records' pay, with that locale's decimal separator.
 void TestHeadlessReport::programCommand() {
+    SKIP_WITHOUT_LINUX_TOOLS("pdftotext");
     QFETCH(bool, throughEnvironment);
     QFETCH(QString, locale);
     testing::ProgramFixture program;

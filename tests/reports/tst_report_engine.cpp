@@ -7,6 +7,8 @@
 #include "reports/report_engine/report_preview.h"
 #include "reports/report_engine/shaped_texts.h"
 #include "rules/number_value.h"
+#include "core/platform_fonts.h"
+#include "linux_tools.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -439,7 +441,7 @@ void TestReportEngine::itemsCarryTheirLook() {
     QCOMPARE(box->frame.pen.style, Pen::Dotted);
 
     const PlacedItem* value = page.named("v").first();
-    QCOMPARE(value->font.family(), QStringLiteral("DejaVu Sans"));
+    QCOMPARE(value->font.family(), platform::fontFamily(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")));
     QCOMPARE(value->font.pointSizeF(), 9.0);
     QVERIFY(value->font.bold());
     QCOMPARE(value->alignment, Qt::AlignCenter);
@@ -449,7 +451,7 @@ void TestReportEngine::itemsCarryTheirLook() {
 
     const PlacedItem* plain = page.inBand("Detail").last();
     QCOMPARE(plain->text, QStringLiteral("plain"));
-    QCOMPARE(plain->font.family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(plain->font.family(), platform::fontFamily(QStringLiteral("Arial"), QStringLiteral("Liberation Sans")));
     QVERIFY(!plain->background.isValid());
 }
 
@@ -482,6 +484,7 @@ void TestReportEngine::namedItemCanBeRetitled() {
 }
 
 void TestReportEngine::pdfHoldsTheTexts() {
+    SKIP_WITHOUT_LINUX_TOOLS("pdftotext");
     RowList rows({"fio", "nom", "summa"}, {});
     for (int i = 0; i < 80; ++i)
         rows.append({i < 40 ? "Иванов" : "Петров", "Болт", "1.25"});
@@ -559,6 +562,7 @@ void TestReportEngine::pdfEmbedsItsFontsAndKeepsItsPages_data() {
 }
 
 void TestReportEngine::pdfEmbedsItsFontsAndKeepsItsPages() {
+    SKIP_WITHOUT_LINUX_TOOLS("pdfinfo, pdffonts and pdftotext");
     QFETCH(Orientation, orientation);
     QFETCH(int, threads);
     QFETCH(QString, pageSize);
@@ -628,6 +632,7 @@ void TestReportEngine::pdfPageThatCannotBeLaidOutFailsTheFile() {
 // A text cut at its box's edges draws inside a saved state of its own; the colours of
 // what follows must come out as they were asked for.
 void TestReportEngine::pdfKeepsColoursAfterAClippedText() {
+    SKIP_WITHOUT_LINUX_TOOLS("pdftoppm");
     RowList rows({"v"}, {{"1"}});
     Report rep;
     rep.detail = {Band("Detail", 20)

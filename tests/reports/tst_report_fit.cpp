@@ -8,6 +8,7 @@
 #include "reports/report_engine/row_source.h"
 #include "reports/report_query.h"
 #include "reports/report_texts.h"
+#include "linux_tools.h"
 #include "report_lines.h"
 #include "reports/detailed_products_report.h"
 #include "reports/detailed_workers_report.h"
@@ -111,6 +112,7 @@ void TestReportFit::hugeTotalsShownWhole() {
 // A year of a floor of 300 workers: every page of the four period reports and of each
 // month's time sheet is laid out, and no text is too wide or too tall for its box.
 void TestReportFit::nothingOverflowsOnAYearOfALargeFloor() {
+    SKIP_WITHOUT_LINUX_TOOLS("psql");
     testing::ProgramFixture program;
     QProcess psql;
     psql.setProcessChannelMode(QProcess::MergedChannels);

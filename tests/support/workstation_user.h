@@ -9,7 +9,8 @@ namespace testing {
 // A workstation's database user: a login role in one of the floor's group roles
 // (db/roles.sql, loaded into the template by the test command), with its password in
 // a password file of its own that libpq reads through PGPASSFILE while the object
-// lives. The role is dropped again with it.
+// lives (the Windows build: in the file PGPASSFILE names already, see the source).
+// The role is dropped again with it.
 class WorkstationUser {
 public:
     explicit WorkstationUser(const QString& groupRole);

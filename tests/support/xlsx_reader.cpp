@@ -1,15 +1,11 @@
 #include "xlsx_reader.h"
+#include "zip_entries.h"
 
 #include <QFileInfo>
 #include <QLocale>
-#include <QProcess>
 #include <QSet>
-#include <QStandardPaths>
 #include <QXmlStreamReader>
 
-#ifdef Q_OS_WIN
-#include <QtGui/private/qzipreader_p.h>
-#endif
 
 namespace testing {
 
@@ -127,40 +123,16 @@ XlsxBook::XlsxBook(const QString& path) : path_(path) {
     }
 }
 
-#ifdef Q_OS_WIN
-// The Windows build's tests run under Wine, where a Windows program can start the
-// host's unzip but gets no process handle that ever signals its end: the workbook is
-// read with Qt's own zip reader there (its private headers come with the cross-built Qt).
 QByteArray XlsxBook::entry(const QString& name, bool required) {
-    QZipReader zip(path_);
-    const QByteArray out = zip.status() == QZipReader::NoError ? zip.fileData(name) : QByteArray();
-    if (out.isEmpty() && required && error_.isEmpty())
-        error_ = QStringLiteral("%1: no readable %2 (zip status %3)").arg(path_, name).arg(int(zip.status()));
-    return out;
-}
-#else
-QByteArray XlsxBook::entry(const QString& name, bool required) {
-    QProcess unzip;
-    if (!QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty()) {
-        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path_, name});
-    } else {
-        static const QString script = QStringLiteral(
-            "import sys, zipfile\n"
-            "z = zipfile.ZipFile(sys.argv[1])\n"
-            "sys.exit(11) if sys.argv[2] not in z.namelist() else sys.stdout.buffer.write(z.read(sys.argv[2]))\n");
-        unzip.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, path_, name});
-    }
-    unzip.waitForFinished(-1);
-    const QByteArray out = unzip.readAllStandardOutput();
-    if (unzip.exitStatus() != QProcess::NormalExit || unzip.exitCode() != 0 || out.isEmpty()) {
+    QString why;
+    const QByteArray out = zipEntry(path_, name, &why);
+    if (out.isEmpty()) {
         if (required && error_.isEmpty())
-            error_ = QStringLiteral("%1: no readable %2 (%3)")
-                         .arg(path_, name, QString::fromLocal8Bit(unzip.readAllStandardError()).trimmed());
+            error_ = QStringLiteral("%1: no readable %2 (%3)").arg(path_, name, why);
         return {};
     }
     return out;
 }
-#endif
 
 void XlsxBook::readSheet(const QByteArray& xml, const QStringList& strings, const QList<QPair<bool, bool>>& looks,
                          Sheet& sheet) {

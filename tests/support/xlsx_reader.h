@@ -18,8 +18,7 @@ struct XlsxCell {
     bool textFormat = false;  // number format "@"
 };
 
-// Reads an .xlsx file back (unpacked with `unzip`, or python3's zipfile where unzip
-// is missing): sheet names, cells with their values and looks, and column widths.
+// Reads an .xlsx file back (unpacked in this process, zip_entries.h): sheet names, cells with their values and looks, and column widths.
 // Sheets, rows and columns are 1-based.
 class XlsxBook {
 public:

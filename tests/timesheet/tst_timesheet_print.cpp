@@ -1,6 +1,6 @@
 #include "core/data_module.h"
 #include "windows/forms.h"
-#include "host_tools.h"
+#include "linux_tools.h"
 #include "program_fixture.h"
 #include "reports/report_engine/report_preview.h"
 #include "timesheet/timesheet_print.h"
@@ -171,7 +171,7 @@ void TestTimesheetPrint::monthPrintsPerPerson() {
     QCOMPARE(names.size() + doc.page(1).named("QRDBText32").size(), 43);
 
     // The PDF holds the same: month, day titles, names, totals, page numbers.
-    SKIP_WITHOUT_HOST_TOOL("pdftotext");
+    SKIP_WITHOUT_LINUX_TOOLS("pdftotext");
     QCOMPARE(printed.pdfPages.size(), 2);
     for (int p = 0; p < 2; ++p) {
         const QString& text = printed.pdfPages[p];
@@ -197,7 +197,7 @@ void TestTimesheetPrint::emptyMonthPrintsTheHeader() {
     QCOMPARE(textsOf(page.named("QRLabel33")), QStringList({"Февраль 2024 г."}));
     QVERIFY(page.named("QRDBText32").isEmpty());
     QCOMPARE(textsOf(page.named("QRExpr2")), QStringList({"1"}));
-    SKIP_WITHOUT_HOST_TOOL("pdftotext");
+    SKIP_WITHOUT_LINUX_TOOLS("pdftotext");
     QCOMPARE(printed.pdfPages.size(), 1);
     QVERIFY(printed.pdfPages[0].contains("Февраль 2024 г."));
     QVERIFY(kDayTitles.match(printed.pdfPages[0]).hasMatch());
