@@ -279,15 +279,15 @@ win_test_server_suite() {
     printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' >"$build/tests/qt.conf"
     # The tests run on the offscreen platform, as under CTest. It reads its fonts from
     # one folder, on Windows Qt's own (empty; without any it draws no text and printing
-    # crashes): it is given the faces of the two free fonts the Linux tests lay out
-    # with, and only those, since the Windows families the program names fall back to
-    # one of them there (a wider face such as DejaVu Sans Mono would widen the grids'
-    # columns). (Wine hides the QT_ variables from a Windows program and passes
-    # WINEQT_QPA_FONTDIR on as QT_QPA_FONTDIR, and so on.)
+    # crashes): it is given Liberation Sans alone, Arial's metrics, which the Windows
+    # families the program names fall back to there. (A second face makes the fallback
+    # differ between the family the grids measure with and the one they draw in: with
+    # DejaVu Sans beside it the operation list's columns came out too narrow. Wine hides
+    # the QT_ variables from a Windows program and passes WINEQT_QPA_FONTDIR on as
+    # QT_QPA_FONTDIR, and so on.)
     rm -rf "$build/tests/fonts"
     mkdir -p "$build/tests/fonts"
-    ln -s /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf \
-        /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf "$build/tests/fonts/"
+    ln -s /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf "$build/tests/fonts/"
     # The tests' workstation users put their passwords into this copy (see
     # tests/support/workstation_user.cpp).
     install -m 600 "$PGPASSFILE" "$WIN_TEST_DIR/tests.pgpass"
