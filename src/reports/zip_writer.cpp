@@ -22,6 +22,22 @@ void le32(QByteArray& to, std::uint64_t value) {
     le16(to, static_cast<std::uint32_t>((value >> 16) & 0xFFFF));
 }
 
+// The fields a file's local header and its central directory record share, from
+// "version needed" to the extra field's length: deflated, no flags, no extra field.
+void appendEntryFields(QByteArray& to, std::uint32_t crc, std::uint64_t compressedSize, std::uint64_t size,
+                       qsizetype nameLength) {
+    le16(to, 20);  // version needed: deflate
+    le16(to, 0);   // flags
+    le16(to, 8);   // method: deflate
+    le16(to, kDosTime);
+    le16(to, kDosDate);
+    le32(to, crc);
+    le32(to, compressedSize);
+    le32(to, size);
+    le16(to, static_cast<std::uint32_t>(nameLength));
+    le16(to, 0);  // no extra field
+}
+
 }  // namespace
 
 ZipWriter::ZipWriter(QIODevice& out, int level) : out_(out) {
@@ -97,16 +113,7 @@ void ZipWriter::end() {
     }
     QByteArray header;
     le32(header, 0x04034b50);
-    le16(header, 20);  // version needed: deflate
-    le16(header, 0);   // flags
-    le16(header, 8);   // method: deflate
-    le16(header, kDosTime);
-    le16(header, kDosDate);
-    le32(header, entry.crc);
-    le32(header, entry.compressedSize);
-    le32(header, entry.size);
-    le16(header, static_cast<std::uint32_t>(entry.name.size()));
-    le16(header, 0);  // no extra field
+    appendEntryFields(header, entry.crc, entry.compressedSize, entry.size, entry.name.size());
     header.append(entry.name);
     put(header.constData(), header.size());
     put(compressed_.constData(), compressed_.size());
@@ -119,16 +126,7 @@ QString ZipWriter::finish() {
     for (const Entry& entry : entries_) {
         le32(directory, 0x02014b50);
         le16(directory, 20);  // made by: MS-DOS, zip 2.0
-        le16(directory, 20);
-        le16(directory, 0);
-        le16(directory, 8);
-        le16(directory, kDosTime);
-        le16(directory, kDosDate);
-        le32(directory, entry.crc);
-        le32(directory, entry.compressedSize);
-        le32(directory, entry.size);
-        le16(directory, static_cast<std::uint32_t>(entry.name.size()));
-        le16(directory, 0);  // extra field
+        appendEntryFields(directory, entry.crc, entry.compressedSize, entry.size, entry.name.size());
         le16(directory, 0);  // comment
         le16(directory, 0);  // disk
         le16(directory, 0);  // internal attributes

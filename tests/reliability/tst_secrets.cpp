@@ -77,12 +77,7 @@ struct Setup {
     explicit Setup(bool useDefaultFile = false) : defaultFile(useDefaultFile) {
         {
             QSettings s(settings, QSettings::IniFormat);
-            s.setValue(QStringLiteral("server/address"), serverHost());
-            s.setValue(QStringLiteral("server/user"), serverUser());
-            if (!serverPort().isEmpty())
-                s.setValue(QStringLiteral("server/port"), serverPort());
-            if (!odbcDriver().isEmpty())
-                s.setValue(QStringLiteral("server/driver"), odbcDriver());
+            storeServerSettings(s);
         }
         for (const auto& [role, code] : kCodes) {
             QProcess setCode;
