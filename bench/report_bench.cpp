@@ -12,6 +12,8 @@
 #include "process_figures.h"
 
 #include "windows/forms.h"
+#include "core/period_close.h"
+#include "reports/period_report_preparation.h"
 #include "reports/detailed_products_report.h"
 #include "reports/detailed_workers_report.h"
 #include "reports/period_reports.h"
@@ -59,19 +61,21 @@ struct Period {
 
 QString pdfPath() { return QDir::temp().filePath(QStringLiteral("piecework-bench-report.pdf")); }
 
-// What the reports window does for one report, with the PDF writer in the place of
-// the preview (whose pages are these same prepared pages).
+// What the report command does for one report: its rows read on the window's dataset,
+// its pages written as PDF as they come (the preview of the reports window shows these
+// same pages once every row is read).
 void printToPdf(const PrintedReport& r, const Period& period) {
     Dataset& query = *r.query();
-    report::Report& layout = *r.layout();
     query.close();
-    reports::setReportPeriod(query, period.from, period.to);
-    const QString title = reports::titleText(r.which);
-    layout.item(QStringLiteral("QRLabel1"))->text = reports::reportTitle(title, period.from, period.to);
-    layout.shareRows(reports::fetchReportRows(query, reports::ProductKind::All));
-    const report::Document document = layout.prepare();
-    layout.setRows(nullptr);
-    report::savePdf(document, pdfPath(), title.trimmed());
+    bool written = false;
+    const Refusable<bool> done = reports::preparePeriodReport(
+        reports::periodReport(r.which), query, {period.from, period.to}, reports::ProductKind::All,
+        [&written](const report::Document& document) { written = report::savePdf(document, pdfPath(), document.title); },
+        reports::Delivery::AsRowsCome);
+    if (done.refused() || !written) {
+        std::fprintf(stderr, "bench: the report was not written\n");
+        std::exit(1);
+    }
 }
 
 SqlParams periodParams(const Period& period) {
@@ -82,13 +86,15 @@ void queryAlone(const PrintedReport& r, const Period& period) {
     bareQuery(reports::queryOf(r.which), periodParams(period));
 }
 
-// The statements the program sends to read the report's rows (the size estimate,
-// and a large result's counts and stretches), as the server's log shows them.
+// The statements the program sends to read the report's rows (the closing date for
+// the title's note, the size estimate, and a large result's counts and stretches), as
+// the server's log shows them.
 PlainScript plainQuery(const PrintedReport& r, const Period& period) {
     Dataset& query = *r.query();
     query.close();
     reports::setReportPeriod(query, period.from, period.to);
     PlainScript script{currentDatabase(), {}};
+    script.statements = period_close::closedUntilStatements();
     for (const QString& statement : reports::readStatements(query))
         script.statements.append(withLiterals(statement, periodParams(period)));
     return script;

@@ -53,12 +53,15 @@ int writePdf(const PeriodReportEntry& which, const HeadlessRequest& request, Dat
              QTextStream& errors) {
     QString why;
     const Refusable<bool> written =
-        preparePeriodReport(which, query, {request.from, request.to}, kind, [&](const report::Document& document) {
-            why = app::writeInPlace(request.out, [&](const QString& path) {
-                return report::savePdf(document, path, document.title) ? QString()
-                                                                       : QStringLiteral("файл не записан");
-            });
-        });
+        preparePeriodReport(
+            which, query, {request.from, request.to}, kind,
+            [&](const report::Document& document) {
+                why = app::writeInPlace(request.out, [&](const QString& path) {
+                    return report::savePdf(document, path, document.title) ? QString()
+                                                                           : QStringLiteral("файл не записан");
+                });
+            },
+            Delivery::AsRowsCome);
     if (written.refused()) {
         errors << QStringLiteral("Отчет не построен: %1").arg(written.refusals.join(u'\n')) << Qt::endl;
         return ReportFailed;

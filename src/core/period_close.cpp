@@ -25,6 +25,8 @@ QDate closedUntil(Connection& db) {
     return closed.next() ? closed.value(0).toDate() : QDate();
 }
 
+QStringList closedUntilStatements() { return {kKeepsClosingDate, kClosedUntil}; }
+
 void close(Connection& db, const QDate& until) {
     db.exec(kClose, {{QStringLiteral("until"), until}}, QStringLiteral("Закрытие периода"));
 }

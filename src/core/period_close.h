@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 class Connection;
 
@@ -14,6 +15,8 @@ namespace period_close {
 // The last closed day; invalid while no day is closed, and in a database that keeps no
 // closing date. Throws DbError.
 QDate closedUntil(Connection& db);
+// The statements closedUntil sends, in their order (for the benchmarks' plain client).
+QStringList closedUntilStatements();
 
 // Closes every day up to and including `until`; the database refuses a date before the
 // closing date. Throws DbError.

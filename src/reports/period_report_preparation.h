@@ -22,6 +22,11 @@ struct ReportPeriod {
     QDate to;
 };
 
+// How the document reaches `use`: once every row is read (a preview, which shows the
+// number of pages), or at once on a thread of its own while the rows are read, its
+// pages known as they come (a file written page after page: report::writePdf).
+enum class Delivery { Whole, AsRowsCome };
+
 // Sets the period on `query` (the entry's statement), reads its rows of that kind into
 // the entry's layout under the title with its period and, where the period reaches
 // into a closed month, the note saying so, and hands the document, titled as the
@@ -31,6 +36,7 @@ struct ReportPeriod {
 // is false and the refusal names the records that carry such a value. Throws DbError
 // as reading the rows does.
 Refusable<bool> preparePeriodReport(const PeriodReportEntry& entry, Dataset& query, const ReportPeriod& period,
-                                    ProductKind kind, const std::function<void(const report::Document&)>& use);
+                                    ProductKind kind, const std::function<void(const report::Document&)>& use,
+                                    Delivery delivery = Delivery::Whole);
 
 }  // namespace reports

@@ -70,15 +70,22 @@ double expectedResultBytes(Connection& connection, const Dataset& query) {
     return top[QStringLiteral("Plan Rows")].toDouble() * top[QStringLiteral("Plan Width")].toDouble();
 }
 
+// How many rows are read between two calls of the caller's RowsArrived.
+constexpr int kRowsPerArrival = 512;
+
 // Reads the rows of an executed statement into `rows` (created from its columns on
-// the first call), keeping only those of the kind; returns how many rows it read.
-int readRows(QSqlQuery& result, const QString& action, ProductKind kind, std::shared_ptr<report::CompactRows>& rows) {
+// the first call), keeping only those of the kind, and tells `arrived` of them;
+// returns how many rows it read.
+int readRows(QSqlQuery& result, const QString& action, ProductKind kind, std::shared_ptr<report::CompactRows>& rows,
+             const RowsArrived& arrived) {
     if (!rows) {
         const QSqlRecord record = result.record();
         QStringList fields;
         for (int i = 0; i < record.count(); ++i)
             fields.append(record.fieldName(i).toLower());
         rows = std::make_shared<report::CompactRows>(fields);
+        if (arrived)
+            arrived(rows);
     }
     const int naimenColumn = static_cast<int>(rows->fields().indexOf(QStringLiteral("naimen")));
     const std::optional<int> kept = naimenOf(kind);
@@ -88,6 +95,8 @@ int readRows(QSqlQuery& result, const QString& action, ProductKind kind, std::sh
         if (kept && (naimenColumn < 0 ? 0 : valueOf(naimenColumn).toInt()) != *kept)
             return;
         rows->appendRow(valueOf);
+        if (arrived && read % kRowsPerArrival == 0)
+            arrived(rows);
     };
     // Through bound arrays, a block of rows per call; value by value where the
     // driver cannot.
@@ -97,6 +106,8 @@ int readRows(QSqlQuery& result, const QString& action, ProductKind kind, std::sh
     if (!inBlocks)
         while (result.next())
             take([&result](int column) { return result.value(column); });
+    if (arrived)
+        arrived(rows);
     return read;
 }
 
@@ -230,12 +241,13 @@ QStringList readStatements(const Dataset& query) {
     return statements << query.sql();
 }
 
-std::shared_ptr<report::CompactRows> fetchReportRows(const Dataset& query, ProductKind kind) {
+std::shared_ptr<report::CompactRows> fetchReportRows(const Dataset& query, ProductKind kind,
+                                                     const RowsArrived& arrived) {
     Connection& connection = query.connection();
     std::shared_ptr<report::CompactRows> rows;
     if (expectedSmall(expectedResultBytes(connection, query))) {
         QSqlQuery result = connection.exec(query.sql(), query.params(), query.action());
-        readRows(result, query.action(), kind, rows);
+        readRows(result, query.action(), kind, rows, arrived);
     } else {
         // Stretches and cursor alike are read in one transaction of their own, which
         // sees one snapshot of the records throughout, as one statement does.
@@ -246,10 +258,9 @@ std::shared_ptr<report::CompactRows> fetchReportRows(const Dataset& query, Produ
         if (const auto cut = stretch ? stretchStatements(connection, query, *stretch) : std::nullopt) {
             for (const QString& statement : *cut) {
                 QSqlQuery result = connection.exec(statement, query.params(), query.action());
-                readRows(result, query.action(), kind, rows);
+                readRows(result, query.action(), kind, rows, arrived);
             }
             reading.commit();
-            rows->squeeze();
             return rows;
         }
         // The cursor is planned for its first tenth by default (an index walk
@@ -261,12 +272,11 @@ std::shared_ptr<report::CompactRows> fetchReportRows(const Dataset& query, Produ
         const QString fetch = QStringLiteral("fetch forward %1 from report_rows").arg(kCursorChunk);
         for (int read = kCursorChunk; read == kCursorChunk;) {
             QSqlQuery chunk = connection.exec(fetch, {}, query.action());
-            read = readRows(chunk, query.action(), kind, rows);
+            read = readRows(chunk, query.action(), kind, rows, arrived);
         }
         connection.exec(QStringLiteral("close report_rows"), {}, query.action());
         reading.commit();
     }
-    rows->squeeze();
     return rows;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class Dataset;
@@ -61,6 +62,12 @@ void setReadLimits(double largestPlainResultBytes, int rowsPerStretch);
 // exactly the rows and the order of the one statement. Where the stretches cannot
 // be cut so, a cursor reads it a chunk at a time. Throws DbError as opening the
 // query does.
-std::shared_ptr<report::CompactRows> fetchReportRows(const Dataset& query, ProductKind kind);
+//
+// `arrived`, when given, is told of the rows as they come: first when the rows are
+// made (none read yet), then every few hundred rows and after each statement, so
+// that pages can be laid out and written while the rest is read.
+using RowsArrived = std::function<void(const std::shared_ptr<report::CompactRows>&)>;
+std::shared_ptr<report::CompactRows> fetchReportRows(const Dataset& query, ProductKind kind,
+                                                     const RowsArrived& arrived = {});
 
 }  // namespace reports

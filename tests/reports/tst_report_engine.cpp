@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTextLayout>
+#include <thread>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -90,6 +91,10 @@ private slots:
     void compactRowsGiveBackWhatCameIn();
     void numbersAreShapedAsTheLayoutShapesThem_data();
     void numbersAreShapedAsTheLayoutShapesThem();
+    void pagesComeAsTheRowsDo_data();
+    void pagesComeAsTheRowsDo();
+    void pdfIsWrittenAsTheRowsCome();
+    void rowsThatStopComingFailTheFile();
 };
 
 void TestReportEngine::textFitsItsBox_data() {
@@ -713,6 +718,152 @@ void TestReportEngine::previewPagesAndZoom() {
 
     QTest::mouseClick(preview.findChild<QPushButton*>("ClosePreview"), Qt::LeftButton);
     QVERIFY(!preview.isVisible());
+}
+
+
+namespace {
+
+// The rows of `rows` appended to `into` `chunk` at a time, the feed told after each
+// chunk; `halfway` is called once half of the rows are in.
+void feedRows(const RowList& rows, const QStringList& fields, CompactRows& into, RowsFeed& feed, int chunk,
+              const std::function<void()>& halfway = {}) {
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        into.appendRow([&](int column) { return rows.value(i, fields[column]); });
+        if ((i + 1) % chunk == 0 || i + 1 == rows.rowCount())
+            feed.rowsAdded();
+        if (halfway && i + 1 == rows.rowCount() / 2)
+            halfway();
+    }
+    feed.rowsComplete();
+}
+
+// Every page's texts, taken on this thread as the document makes them known.
+QList<QStringList> pagesAsTheyCome(const Document& document) {
+    ShapedTexts shapes(layoutDevice());
+    QList<QStringList> pages;
+    for (int p = 0; document.waitForPages(p + 1) > p; ++p)
+        pages.append(document.page(p, shapes).texts());
+    return pages;
+}
+
+RowList workerRows(int count, int perWorker) {
+    RowList rows({"fio", "nom", "summa"}, {});
+    for (int i = 0; i < count; ++i)
+        rows.append({QStringLiteral("Рабочий %1").arg(i / perWorker, 4, 10, QChar(u'0')),
+                     QStringLiteral("Изделие %1").arg(i % 3), QStringLiteral("%1.25").arg(i)});
+    return rows;
+}
+
+}  // namespace
+
+void TestReportEngine::pagesComeAsTheRowsDo_data() {
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("chunk");
+    QTest::addColumn<bool>("pagesBeforeTheEnd");
+    // Groups of 40 rows: a page waits for its groups to end.
+    QTest::newRow("groups, a row at a time") << "groups" << 1 << true;
+    QTest::newRow("groups, 97 rows at a time") << "groups" << 97 << true;
+    QTest::newRow("no groups, a header on every page") << "plain" << 13 << true;
+    // "%1 из %2": no page is known before the number of pages is.
+    QTest::newRow("number of pages in the footer") << "pages of" << 50 << false;
+    QTest::newRow("a sum of every row in the header") << "sum in header" << 50 << false;
+}
+
+void TestReportEngine::pagesComeAsTheRowsDo() {
+    QFETCH(QString, layout);
+    QFETCH(int, chunk);
+    QFETCH(bool, pagesBeforeTheEnd);
+    const RowList rows = workerRows(2000, 40);
+    Report rep = payReport();
+    if (layout != "pages of")
+        rep.pageFooter.items[0].text = "%1";
+    if (layout == "plain") {
+        rep.groups.clear();
+        rep.headerOnEveryPage = true;
+    }
+    if (layout == "sum in header")
+        rep.header[0].add(Item::sum({150, 0, 40, 10}, "summa", "#0.00").named("HeaderSum"));
+
+    Report whole = rep;
+    whole.setRows(&rows);
+    const Document expected = whole.prepare(kRussian);
+    QVERIFY(expected.pageCount() > 20);
+
+    const QStringList fields{"fio", "nom", "summa"};
+    auto growing = std::make_shared<CompactRows>(fields);
+    rep.shareRows(growing);
+    const Report::Growing prepared = rep.prepareAsRowsCome(kRussian);
+    QList<QStringList> taken;
+    std::thread reader([&] { taken = pagesAsTheyCome(prepared.document); });
+    int knownHalfway = -1;
+    feedRows(rows, fields, *growing, *prepared.feed, chunk, [&] { knownHalfway = prepared.document.pageCount(); });
+    reader.join();
+
+    if (pagesBeforeTheEnd)
+        QVERIFY2(knownHalfway >= expected.pageCount() / 2 - 2, qPrintable(QString::number(knownHalfway)));
+    else
+        QCOMPARE(knownHalfway, 0);
+    QCOMPARE(prepared.document.pageCount(), expected.pageCount());
+    QCOMPARE(taken.size(), expected.pageCount());
+    for (int p = 0; p < expected.pageCount(); ++p)
+        QCOMPARE(taken[p], expected.page(p).texts());
+}
+
+void TestReportEngine::pdfIsWrittenAsTheRowsCome() {
+    SKIP_WITHOUT_LINUX_TOOLS("pdftotext");
+    RowList rows({"fio", "nom", "summa"}, {});
+    Report rep = alphabetReport(Orientation::Portrait, rows);
+    rep.pageFooter.items[0].text = "%1";
+    QTemporaryDir dir;
+    const Document whole = rep.prepare(kRussian);
+    QVERIFY(savePdf(whole, dir.filePath("whole.pdf")));
+
+    const QStringList fields{"fio", "nom", "summa"};
+    auto growing = std::make_shared<CompactRows>(fields);
+    rep.shareRows(growing);
+    const Report::Growing prepared = rep.prepareAsRowsCome(kRussian);
+    bool saved = false;
+    setPdfThreads(3);
+    std::thread writer([&] { saved = savePdf(prepared.document, dir.filePath("as rows come.pdf")); });
+    feedRows(rows, fields, *growing, *prepared.feed, 7);
+    writer.join();
+    setPdfThreads(0);
+    QVERIFY(saved);
+    const QString expected = toolOutput("pdftotext", {dir.filePath("whole.pdf"), "-"});
+    QCOMPARE(expected.count(u'\f'), whole.pageCount());
+    QCOMPARE(toolOutput("pdftotext", {dir.filePath("as rows come.pdf"), "-"}), expected);
+    QCOMPARE(toolOutput("pdffonts", {dir.filePath("as rows come.pdf")}).split(u'\n', Qt::SkipEmptyParts).size(),
+             toolOutput("pdffonts", {dir.filePath("whole.pdf")}).split(u'\n', Qt::SkipEmptyParts).size());
+}
+
+void TestReportEngine::rowsThatStopComingFailTheFile() {
+    const RowList rows = workerRows(600, 40);
+    Report rep = payReport();
+    rep.pageFooter.items[0].text = "%1";
+    const QStringList fields{"fio", "nom", "summa"};
+    auto growing = std::make_shared<CompactRows>(fields);
+    rep.shareRows(growing);
+    const Report::Growing prepared = rep.prepareAsRowsCome(kRussian);
+    QTemporaryDir dir;
+    bool lost = false;
+    setPdfThreads(3);
+    std::thread writer([&] {
+        try {
+            savePdf(prepared.document, dir.filePath("cut.pdf"));
+        } catch (const RowsLost&) {
+            lost = true;
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        growing->appendRow([&](int column) { return rows.value(i, fields[column]); });
+        prepared.feed->rowsAdded();
+    }
+    QVERIFY(prepared.document.pageCount() > 0);
+    prepared.feed->rowsLost();
+    writer.join();
+    setPdfThreads(0);
+    QVERIFY(lost);
+    QVERIFY_THROWS_EXCEPTION(RowsLost, prepared.document.waitForPages(1000));
 }
 
 QTEST_MAIN(TestReportEngine)

@@ -55,7 +55,7 @@ CompactRows::Cell CompactRows::cellOf(int column, const QVariant& value) {
     auto found = index.constFind(key);
     if (found == index.constEnd()) {
         found = index.insert(key, static_cast<int>(kept_[column].size()));
-        kept_[column].append(value);
+        kept_[column].push_back(value);
     }
     cell.kind = Kept;
     cell.payload = *found;
@@ -64,7 +64,7 @@ CompactRows::Cell CompactRows::cellOf(int column, const QVariant& value) {
 
 const CompactRows::Cell* CompactRows::cellAt(int row, const QString& field) const {
     const auto column = columns_.constFind(field);
-    if (row < 0 || row >= rows_ || column == columns_.constEnd())
+    if (row < 0 || row >= rowCount() || column == columns_.constEnd())
         return nullptr;
     return &cells_[static_cast<std::size_t>(row) * fields_.size() + *column];
 }
@@ -81,7 +81,7 @@ QVariant CompactRows::valueOf(int column, const Cell& cell) const {
     case Number:
         return Decimal::fromUnits(cell.payload, cell.scale).toString();
     default:
-        return kept_[column][static_cast<int>(cell.payload)];
+        return kept_[column][static_cast<std::size_t>(cell.payload)];
     }
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "reports/report_engine/row_source.h"
+#include "reports/report_engine/stable_blocks.h"
 
 #include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
-#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -22,17 +23,17 @@ public:
     explicit CompactRows(QStringList fields);
 
     const QStringList& fields() const { return fields_; }
-    // Appends a row of one value per field, through `valueOf(column)`.
+    // Appends a row of one value per field, through `valueOf(column)`. One thread
+    // appends; others may read the rows appended before (rowCount() tells them how
+    // many there are).
     template <typename ValueOf>
     void appendRow(ValueOf valueOf) {
         for (int c = 0; c < fields_.size(); ++c)
             cells_.push_back(cellOf(c, valueOf(c)));
-        ++rows_;
+        rows_.store(rows_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     }
-    // Gives back the room reserved beyond the rows there are.
-    void squeeze() { cells_.shrink_to_fit(); }
 
-    int rowCount() const override { return rows_; }
+    int rowCount() const override { return rows_.load(std::memory_order_acquire); }
     QVariant value(int row, const QString& field) const override;
     Decimal number(int row, const QString& field) const override;
 
@@ -49,43 +50,14 @@ private:
 
     QStringList fields_;
     QHash<QString, int> columns_;
-    // The cells in blocks of a fixed size: a growing table never copies itself into
-    // one twice as large, which would hold three times its size at that moment.
-    class Cells {
-    public:
-        void push_back(const Cell& cell) {
-            if (size_ % kBlock == 0)
-                blocks_.push_back(std::make_unique<Cell[]>(kBlock));
-            else if (cut_)
-                resizeLast(kBlock);
-            cut_ = false;
-            blocks_.back()[size_ % kBlock] = cell;
-            ++size_;
-        }
-        const Cell& operator[](std::size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
-        // The last block cut to the cells it holds.
-        void shrink_to_fit() {
-            if (size_ % kBlock == 0 || cut_)
-                return;
-            resizeLast(size_ % kBlock);
-            cut_ = true;
-        }
-
-    private:
-        static constexpr std::size_t kBlock = 1 << 15;
-        void resizeLast(std::size_t capacity) {
-            auto last = std::make_unique<Cell[]>(capacity);
-            std::copy(blocks_.back().get(), blocks_.back().get() + size_ % kBlock, last.get());
-            blocks_.back() = std::move(last);
-        }
-        std::vector<std::unique_ptr<Cell[]>> blocks_;
-        std::size_t size_ = 0;
-        bool cut_ = false;   // the last block holds only its cells
-    };
-    Cells cells_;
-    int rows_ = 0;
+    // The cells and the kept values in blocks that never move: a growing table never
+    // copies itself into one twice as large (which would hold three times its size at
+    // that moment), and the pages of a report may be laid out on other threads while
+    // its rows are still being appended.
+    StableBlocks<Cell, (1 << 15), (1 << 14)> cells_;
+    std::atomic<int> rows_{0};
     // Per column: the values kept once, and where each is by its type and text.
-    std::vector<QList<QVariant>> kept_;
+    std::vector<StableBlocks<QVariant, 1024, 4096>> kept_;
     std::vector<QHash<QString, int>> keptIndex_;
 };
 

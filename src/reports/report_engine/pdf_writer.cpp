@@ -16,6 +16,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <exception>
+#include <limits>
+#include <optional>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -417,11 +419,13 @@ void writeFace(PdfFile& file, int first, const pdf::Face& face, const pdf::FaceU
 }
 
 // Lays out and encodes the pages on worker threads, a bounded window ahead of the
-// one who takes them in order.
+// one who takes them in order. The document's pages may still be coming: a thread
+// waits for the page it is to lay out, and the last page is found when the document
+// ends.
 class PagePipeline {
 public:
     PagePipeline(const Document& document, pdf::Faces& faces, int threads)
-        : document_(document), count_(document.pageCount()), window_(threads * kPagesAheadPerThread) {
+        : document_(document), window_(threads * kPagesAheadPerThread) {
         for (int t = 0; t < threads; ++t)
             encoders_.push_back(std::make_unique<PageEncoder>(faces, document.pageSize.height()));
         for (int t = 0; t < threads; ++t)
@@ -429,9 +433,12 @@ public:
     }
     ~PagePipeline() { stop(); }
 
-    EncodedPage take(int index) {
+    // The page of that index; none past the document's last page.
+    std::optional<EncodedPage> take(int index) {
         std::unique_lock lock(mutex_);
-        readyChanged_.wait(lock, [&] { return ready_.count(index) > 0; });
+        readyChanged_.wait(lock, [&] { return ready_.count(index) > 0 || index >= end_; });
+        if (!ready_.count(index))
+            return std::nullopt;
         EncodedPage page = std::move(ready_[index]);
         ready_.erase(index);
         taken_ = index + 1;
@@ -465,15 +472,23 @@ private:
             int index;
             {
                 std::unique_lock lock(mutex_);
-                roomChanged_.wait(lock, [&] { return stopped_ || next_ >= count_ || next_ < taken_ + window_; });
-                if (stopped_ || next_ >= count_)
+                roomChanged_.wait(lock, [&] { return stopped_ || next_ >= end_ || next_ < taken_ + window_; });
+                if (stopped_ || next_ >= end_)
                     return;
                 index = next_++;
             }
             // A page that cannot be laid out (a value that is no number, say) fails
-            // the whole document, as it would on one thread: the writer throws it.
+            // the whole document, as it would on one thread: the writer throws it;
+            // so do rows that stopped coming.
             EncodedPage page;
             try {
+                if (document_.waitForPages(index + 1) <= index) {
+                    std::lock_guard lock(mutex_);
+                    end_ = std::min(end_, index);
+                    readyChanged_.notify_all();
+                    roomChanged_.notify_all();
+                    return;
+                }
                 page = encoder.encode(document_.page(index, encoder.shapes()));
             } catch (...) {
                 page.failure = std::current_exception();
@@ -487,7 +502,6 @@ private:
     }
 
     const Document& document_;
-    const int count_;
     const int window_;
     std::vector<std::unique_ptr<PageEncoder>> encoders_;
     std::vector<std::thread> workers_;
@@ -495,14 +509,13 @@ private:
     std::condition_variable readyChanged_, roomChanged_;
     std::map<int, EncodedPage> ready_;
     int next_ = 0, taken_ = 0;
+    int end_ = std::numeric_limits<int>::max();   // the number of pages, once found
     bool stopped_ = false;
 };
 
-int threadCount(int pages) {
-    int threads = gThreads.load();
-    if (threads <= 0)
-        threads = std::min(8, QThread::idealThreadCount());
-    return std::max(1, std::min(threads, pages));
+int threadCount() {
+    const int threads = gThreads.load();
+    return threads > 0 ? threads : std::max(1, std::min(8, QThread::idealThreadCount()));
 }
 
 }  // namespace
@@ -513,41 +526,61 @@ bool writePdf(const Document& document, const QString& path, const QString& titl
     PdfFile file(path);
     if (!file.open())
         return false;
-    // A document with no pages still gives one blank page, as a printer does.
-    const Document blank = Document::ofPages({PlacedPage()}, document.pageSize, document.orientation);
-    const Document& source = document.pageCount() > 0 ? document : blank;
-    const int pages = source.pageCount();
-
     // Objects: 1 the catalog, 2 the page tree, 3 the information, then each page and
-    // its content, then five for each face.
-    const int firstFace = 4 + 2 * pages;
-    auto faceObject = [firstFace](int face) { return firstFace + 5 * face; };
-    const QByteArray mediaBox = "[0 0 " + number(source.pageSize.width() * kPointsPerMm) + ' '
-                                + number(source.pageSize.height() * kPointsPerMm) + ']';
-    pdf::Faces faces;
-    PagePipeline pipeline(source, faces, threadCount(pages));
-    for (int i = 0; i < pages && file.ok(); ++i) {
-        const EncodedPage page = pipeline.take(i);
+    // its content as they come, each face's five numbered when a page first uses it
+    // and written at the end.
+    int nextObject = 4;
+    std::map<int, int> faceObjects;
+    std::vector<int> pageObjects;
+    const QByteArray mediaBox = "[0 0 " + number(document.pageSize.width() * kPointsPerMm) + ' '
+                                + number(document.pageSize.height() * kPointsPerMm) + ']';
+    auto writePage = [&](const EncodedPage& page) {
         QByteArray fonts;
-        for (const int face : page.faces)
-            fonts += "/F" + QByteArray::number(face) + ' ' + QByteArray::number(faceObject(face)) + " 0 R ";
-        file.object(4 + 2 * i, "<</Type /Page /Parent 2 0 R /MediaBox " + mediaBox + " /Resources <</Font <<" + fonts
-                                   + ">> >> /Contents " + QByteArray::number(5 + 2 * i) + " 0 R>>");
-        file.stream(5 + 2 * i, "/Filter /FlateDecode", page.content);
+        for (const int face : page.faces) {
+            auto [object, unseen] = faceObjects.try_emplace(face, nextObject);
+            if (unseen)
+                nextObject += 5;
+            fonts += "/F" + QByteArray::number(face) + ' ' + QByteArray::number(object->second) + " 0 R ";
+        }
+        const int pageObject = nextObject++;
+        const int contentObject = nextObject++;
+        pageObjects.push_back(pageObject);
+        file.object(pageObject, "<</Type /Page /Parent 2 0 R /MediaBox " + mediaBox + " /Resources <</Font <<" + fonts
+                                    + ">> >> /Contents " + QByteArray::number(contentObject) + " 0 R>>");
+        file.stream(contentObject, "/Filter /FlateDecode", page.content);
+    };
+    pdf::Faces faces;
+    std::map<int, pdf::FaceUse> uses;
+    {
+        PagePipeline pipeline(document, faces, threadCount());
+        for (int i = 0; file.ok(); ++i) {
+            const std::optional<EncodedPage> page = pipeline.take(i);
+            if (!page)
+                break;
+            writePage(*page);
+        }
+        pipeline.stop();
+        uses = pipeline.uses();
     }
-    pipeline.stop();
     if (!file.ok())
         return false;
+    // A document with no pages still gives one blank page, as a printer does.
+    if (pageObjects.empty()) {
+        PageEncoder blank(faces, document.pageSize.height());
+        writePage(blank.encode(PlacedPage()));
+    }
 
-    const std::map<int, pdf::FaceUse> uses = pipeline.uses();
     for (const pdf::Face* face : faces.all()) {
+        const auto object = faceObjects.find(face->id);
+        if (object == faceObjects.end())
+            continue;
         const auto use = uses.find(face->id);
-        writeFace(file, faceObject(face->id), *face, use == uses.end() ? pdf::FaceUse() : use->second);
+        writeFace(file, object->second, *face, use == uses.end() ? pdf::FaceUse() : use->second);
     }
     QByteArray kids;
-    for (int i = 0; i < pages; ++i)
-        kids += QByteArray::number(4 + 2 * i) + " 0 R ";
-    file.object(2, "<</Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + ">>");
+    for (const int page : pageObjects)
+        kids += QByteArray::number(page) + " 0 R ";
+    file.object(2, "<</Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageObjects.size()) + ">>");
     file.object(1, "<</Type /Catalog /Pages 2 0 R>>");
     file.object(3, "<</Title " + textString(title) + " /Creator " + textString(QStringLiteral("Piecework"))
                        + " /Producer " + textString(QStringLiteral("Piecework"))

@@ -15,7 +15,9 @@ namespace report {
 // out, written and compressed on worker threads, a few pages ahead of the file,
 // which takes them in order: only those few pages are held at a time. `title` goes
 // into the document's information (Title). False when the file cannot be written;
-// what laying out a page throws is thrown here, the file left unfinished.
+// what laying out a page throws is thrown here, the file left unfinished. A document
+// whose rows are still coming (Report::prepareAsRowsCome) is written as its pages
+// become known, until its last; RowsLost is thrown when its rows stop coming.
 bool writePdf(const Document& document, const QString& path, const QString& title = {});
 
 // How many pages are laid out and written at once (the threads used); 0 for one per

@@ -170,6 +170,17 @@ public:
     // them. The locale gives the decimal separator.
     Document prepare(const QLocale& locale = QLocale()) const;
 
+    // The same for rows that are still being appended to the report's row source
+    // (by one thread, which tells `feed` of them): pages become known as the rows that
+    // make them come, so that they can be written while the rest is read. A report
+    // whose header or page footer needs every row (a sum over all rows, the number of
+    // pages) has its pages known only once every row is there.
+    struct Growing {
+        Document document;
+        std::shared_ptr<RowsFeed> feed;
+    };
+    Growing prepareAsRowsCome(const QLocale& locale = QLocale()) const;
+
     // Prepares and shows the modal preview; returns when it is closed.
     void preview(QWidget* parent = nullptr, const QString& title = {}) const;
 

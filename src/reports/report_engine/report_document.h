@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <stdexcept>
 
 namespace report {
 
@@ -71,6 +72,30 @@ public:
     // device) and nothing else of the source's kept between pages, so that threads
     // of their own `shapes` may lay out pages at once. By default the page as above.
     virtual PlacedPage page(int index, ShapedTexts& /*shapes*/) const { return page(index); }
+    // For a document whose rows are still coming (Report::prepareAsRowsCome): waits
+    // until at least `pages` pages are known or no more will come, and gives the pages
+    // known then; pageCount() is that many so far. Throws RowsLost when the rows stop
+    // coming before their end. By default every page is known from the start.
+    virtual int waitForPages(int /*pages*/) const { return pageCount(); }
+};
+
+// The rows of a document stopped coming before their end (their reading failed).
+struct RowsLost : std::runtime_error {
+    RowsLost() : std::runtime_error("the report's rows stopped coming") {}
+};
+
+// Where the rows of a document prepared as they come are told of: by the one who
+// appends them to its rows (one thread), while others take its pages.
+class RowsFeed {
+public:
+    virtual ~RowsFeed() = default;
+    // More rows are there (the row source's count tells how many).
+    virtual void rowsAdded() = 0;
+    // All rows are there.
+    virtual void rowsComplete() = 0;
+    // No more rows will come, and those there are not all: whoever waits for pages
+    // gets RowsLost.
+    virtual void rowsLost() = 0;
 };
 
 // A laid-out report. Its pages are laid out one at a time when asked for, so that a
@@ -87,6 +112,8 @@ struct Document {
     QString title;
 
     int pageCount() const { return source ? source->pageCount() : 0; }
+    // PageSource::waitForPages.
+    int waitForPages(int pages) const { return source ? source->waitForPages(pages) : 0; }
     // The page laid out now; an empty page out of range.
     PlacedPage page(int index) const;
     // The same for a thread of its own (PageSource::page).

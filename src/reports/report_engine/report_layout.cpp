@@ -5,13 +5,20 @@
 // heights and notes where each page starts (a cursor into the walk). A page is then
 // laid out on its own, from its cursor to the next page's, whenever it is asked for;
 // so the pages of a long report are written or shown one after another and never
-// held all at once.
+// held all at once. The walk may also go on as the rows come (prepareAsRowsCome):
+// it stops at the rows of a group not yet ended and goes on when more are there,
+// and a page is known as soon as the walk has begun the next one.
 
 #include "rules/display_mask.h"
 #include "reports/report_engine/report.h"
 #include "reports/report_engine/report_document.h"
 #include "reports/report_engine/report_fit.h"
+#include "reports/report_engine/stable_blocks.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
 #include <vector>
 
 namespace report {
@@ -46,7 +53,16 @@ struct Step {
     double keepHeight = 0;   // > 0: the check, with the height to keep together
 };
 
-class PagedLayout : public PageSource {
+// Where a walk over the placements is: its cursor and, on a page begun, how far down
+// the page it is and where the page's own bands began (below a repeated header).
+struct Walk {
+    Cursor cursor;
+    bool onPage = false;
+    double y = 0;
+    double pageStart = 0;
+};
+
+class PagedLayout : public PageSource, public RowsFeed {
 public:
     PagedLayout(Report report, std::shared_ptr<const RowSource> rows, const QLocale& locale)
         : report_(std::move(report)), rows_(std::move(rows)), locale_(locale) {
@@ -57,13 +73,39 @@ public:
         top_ = m.top();
         width_ = pageSize_.width() - m.left() - m.right();
         footerTop_ = pageSize_.height() - m.bottom() - std::max(0.0, report_.pageFooter.height);
-        count_ = rows_ ? rows_->rowCount() : 0;
-        groupKeys();
-        paginate();
+        waitsForAllRows_ = needsAllRows(report_);
+        walk_.cursor.groupFirst.assign(report_.groups.size(), 0);
+        pageStarts_.push_back(walk_.cursor);
     }
 
     QSizeF pageSize() const { return pageSize_; }
-    int pageCount() const override { return static_cast<int>(pageStarts_.size()); }
+    int pageCount() const override { return pagesKnown_.load(std::memory_order_acquire); }
+
+    int waitForPages(int pages) const override {
+        std::unique_lock lock(mutex_);
+        pagesChanged_.wait(lock, [&] { return ended_ || pagesKnown_.load(std::memory_order_relaxed) >= pages; });
+        if (lost_)
+            throw RowsLost();
+        return pagesKnown_.load(std::memory_order_relaxed);
+    }
+
+    // The rows the source holds now: their groups found, the pages they fill noted.
+    void rowsAdded() override {
+        const int count = rows_ ? rows_->rowCount() : 0;
+        groupKeys(count);
+        count_.store(count, std::memory_order_release);
+        if (!waitsForAllRows_)
+            paginate(walkableRows(), false);
+    }
+    void rowsComplete() override {
+        rowsAdded();
+        paginate(std::numeric_limits<int>::max(), true);
+    }
+    void rowsLost() override {
+        std::lock_guard lock(mutex_);
+        ended_ = lost_ = true;
+        pagesChanged_.notify_all();
+    }
 
     PlacedPage page(int index) const override { return layOut(index, scratch_); }
 
@@ -83,33 +125,67 @@ private:
 
     PlacedPage layOut(int index, Scratch& scratch) const {
         PlacedPage page;
-        Cursor cursor = pageStarts_[index];
-        runPage(index, cursor, &page, scratch);
+        Walk walk{pageStarts_[static_cast<std::size_t>(index)]};
+        runPage(index, walk, &page, scratch, std::numeric_limits<int>::max());
         if (report_.pageFooter.height > 0)
             putAt(report_.pageFooter, all(), Row(rows_.get(), -1), footerTop_, index, page, scratch);
         return page;
     }
 
-    Scope all() const { return {0, count_ - 1}; }
+    int rowCount() const { return count_.load(std::memory_order_acquire); }
+    Scope all() const { return {0, rowCount() - 1}; }
 
-    // Group keys per level and row; a group starts where its own key or an outer
-    // group's key changes.
-    void groupKeys() {
+    // A report whose header or page footer shows a sum over every row or the number
+    // of pages cannot have a page laid out before every row is there.
+    static bool needsAllRows(const Report& report) {
+        auto needs = [](const Band& band, bool sums) {
+            for (const Item& item : band.items)
+                if ((sums && item.kind == Item::Kind::Sum)
+                    || (item.kind == Item::Kind::PageNumber && item.text.contains(QLatin1String("%2"))))
+                    return true;
+            return false;
+        };
+        bool any = needs(report.pageFooter, true);
+        for (const Band& band : report.header)
+            any = any || needs(band, true);
+        for (const Group& group : report.groups)
+            for (const QList<Band>* bands : {&group.header, &group.footer})
+                for (const Band& band : *bands)
+                    any = any || needs(band, false);
+        for (const QList<Band>* bands : {&report.detail, &report.footer})
+            for (const Band& band : *bands)
+                any = any || needs(band, false);
+        return any;
+    }
+
+    // Where groups start among the rows from those seen before up to `count`: a group
+    // starts where its own key or an outer group's key changes. Bit g of a row's
+    // flags: a group of level g starts there.
+    void groupKeys(int count) {
         const int levels = static_cast<int>(report_.groups.size());
-        starts_.assign(levels, std::vector<bool>(count_, false));
-        for (int g = 0; g < levels; ++g) {
-            const Group& group = report_.groups[g];
-            QVariant previous;
-            for (int row = 0; row < count_; ++row) {
-                const Row r(rows_.get(), row);
+        previousKeys_.resize(levels);
+        for (int row = static_cast<int>(starts_.size()); row < count; ++row) {
+            const Row r(rows_.get(), row);
+            quint64 flags = 0;
+            for (int g = 0; g < levels; ++g) {
+                const Group& group = report_.groups[g];
                 const QVariant key = group.key ? group.key(r) : r.value(group.field);
-                const bool outerStarts = g > 0 && starts_[g - 1][row];
-                starts_[g][row] = row == 0 || outerStarts || key != previous;
-                previous = key;
+                const bool outerStarts = g > 0 && (flags & (quint64(1) << (g - 1)));
+                if (row == 0 || outerStarts || key != previousKeys_[g])
+                    flags |= quint64(1) << g;
+                previousKeys_[g] = key;
             }
+            if (levels > 0 && (flags & 1))
+                lastOuterStart_ = row;
+            starts_.push_back(flags);
         }
     }
-    bool endsGroup(int g, int row) const { return row + 1 >= count_ || starts_[g][row + 1]; }
+    bool startsGroup(int g, int row) const { return (starts_[static_cast<std::size_t>(row)] >> g) & 1; }
+    bool endsGroup(int g, int row) const { return row + 1 >= rowCount() || startsGroup(g, row + 1); }
+    // The rows the walk may enter while more are coming: those of outer groups that
+    // have ended (every sum of their groups is known), or every row there is when the
+    // report has no groups.
+    int walkableRows() const { return report_.groups.isEmpty() ? rowCount() : lastOuterStart_; }
     int groupLast(int g, int row) const {
         while (!endsGroup(g, row))
             ++row;
@@ -125,7 +201,7 @@ private:
                 steps.push_back({&band, all(), -1, 0});
             return;
         }
-        if (row >= count_) {
+        if (row >= rowCount()) {
             for (const Band& band : report_.footer)
                 steps.push_back({&band, all(), -1, 0});
             return;
@@ -133,7 +209,7 @@ private:
         const int levels = static_cast<int>(report_.groups.size());
         int opened = levels;
         for (int g = 0; g < levels; ++g)
-            if (starts_[g][row]) {
+            if (startsGroup(g, row)) {
                 opened = g;
                 break;
             }
@@ -159,54 +235,76 @@ private:
                     steps.push_back({&band, {cursor.groupFirst[g], row}, row, 0});
     }
 
-    // Places the bands of one page from the cursor on, into `page` when given, until
-    // one does not fit above the page footer (a group header not left alone at the
-    // foot of the page) or the report ends. The cursor is left where the next page
-    // starts. False when the report ended on this page.
-    bool runPage(int index, Cursor& cursor, PlacedPage* page, Scratch& scratch) const {
-        double y = top_;
-        if (index > 0 && report_.headerOnEveryPage)
-            for (const Band& band : report_.header)
-                if (band.height > 0) {
-                    if (page)
-                        putAt(band, all(), Row(rows_.get(), -1), y, index, *page, scratch);
-                    y += band.height;
-                }
-        const double pageStart = y;
+    // Places the bands of one page from the walk's place on, into `page` when given,
+    // until one does not fit above the page footer (a group header not left alone at
+    // the foot of the page), the report ends, or the walk comes to a row it may not
+    // enter yet (`walkable`: more rows are to come); the walk is left there.
+    enum class Stop { PageFull, ReportEnded, RowsToCome };
+    Stop runPage(int index, Walk& walk, PlacedPage* page, Scratch& scratch, int walkable) const {
+        Cursor& cursor = walk.cursor;
+        if (!walk.onPage) {
+            walk.onPage = true;
+            walk.y = top_;
+            if (index > 0 && report_.headerOnEveryPage)
+                for (const Band& band : report_.header)
+                    if (band.height > 0) {
+                        if (page)
+                            putAt(band, all(), Row(rows_.get(), -1), walk.y, index, *page, scratch);
+                        walk.y += band.height;
+                    }
+            walk.pageStart = walk.y;
+        }
         std::vector<Step>& steps = scratch.steps;
-        while (cursor.row <= count_) {
+        while (cursor.row <= rowCount()) {
+            if (cursor.row >= walkable)
+                return Stop::RowsToCome;
             stepsOf(cursor, steps);
             for (; cursor.step < static_cast<int>(steps.size()); ++cursor.step) {
                 const Step& step = steps[cursor.step];
                 const double height = step.band ? step.band->height : step.keepHeight;
                 if (height <= 0)
                     continue;
-                if (y + height > footerTop_ + kEpsilon && y > pageStart + kEpsilon)
-                    return true;
+                if (walk.y + height > footerTop_ + kEpsilon && walk.y > walk.pageStart + kEpsilon) {
+                    walk.onPage = false;
+                    return Stop::PageFull;
+                }
                 if (!step.band)
                     continue;
                 if (page)
-                    putAt(*step.band, step.scope, Row(rows_.get(), step.row), y, index, *page, scratch);
-                y += height;
+                    putAt(*step.band, step.scope, Row(rows_.get(), step.row), walk.y, index, *page, scratch);
+                walk.y += height;
             }
             ++cursor.row;
             cursor.step = 0;
         }
-        return false;
+        return Stop::ReportEnded;
     }
 
-    void paginate() {
-        Cursor cursor;
-        cursor.groupFirst.assign(report_.groups.size(), 0);
-        pageStarts_.push_back(cursor);
-        while (runPage(static_cast<int>(pageStarts_.size()) - 1, cursor, nullptr, scratch_))
-            pageStarts_.push_back(cursor);
+    // Walks on from where the last call stopped, noting where each page starts, as far
+    // as the rows allow; `complete`: every row is there, and the walk goes to the end.
+    // Pages are known to the page threads once the next one has begun (or the report
+    // has ended): the rows of a known page are all there.
+    void paginate(int walkable, bool complete) {
+        if (ended_)
+            return;
+        Stop stop;
+        while ((stop = runPage(static_cast<int>(pageStarts_.size()) - 1, walk_, nullptr, scratch_, walkable))
+               == Stop::PageFull)
+            pageStarts_.push_back(walk_.cursor);
+        std::lock_guard lock(mutex_);
+        const bool ended = complete || stop == Stop::ReportEnded;
+        const int known = static_cast<int>(pageStarts_.size()) - (ended ? 0 : 1);
+        if (known != pagesKnown_.load(std::memory_order_relaxed) || ended != ended_) {
+            pagesKnown_.store(known, std::memory_order_release);
+            ended_ = ended;
+            pagesChanged_.notify_all();
+        }
     }
 
     void putAt(const Band& band, const Scope& scope, const Row& row, double top, int pageIndex, PlacedPage& page,
                Scratch& scratch) const {
         if (band.background.isValid() || band.frame.edges) {
-            PlacedItem box;
+            PlacedItem box = blank_;
             box.kind = PlacedItem::Kind::Box;
             box.name = band.name;
             box.band = band.name;
@@ -218,7 +316,7 @@ private:
         std::vector<PlacedItem>& placedItems = scratch.bandItems;
         placedItems.clear();
         for (const Item& item : band.items) {
-            PlacedItem placed;
+            PlacedItem placed = blank_;
             placed.name = item.name;
             placed.band = band.name;
             placed.rect = item.rect.translated(left_, top);
@@ -282,9 +380,25 @@ private:
     double top_ = 0;
     double width_ = 0;
     double footerTop_ = 0;
-    int count_ = 0;
-    std::vector<std::vector<bool>> starts_;
-    std::vector<Cursor> pageStarts_;
+    bool waitsForAllRows_ = false;
+    // The rows seen: their count for the page threads, and for the one who appends
+    // them where the groups start and the last keys.
+    std::atomic<int> count_{0};
+    StableBlocks<quint64, 4096, 4096> starts_;
+    std::vector<QVariant> previousKeys_;
+    int lastOuterStart_ = 0;
+    // Where each page starts, and where the walk over the rows stopped.
+    StableBlocks<Cursor, 256, 4096> pageStarts_;
+    Walk walk_;
+    // The pages known to the page threads, and whether more will come.
+    std::atomic<int> pagesKnown_{0};
+    mutable std::mutex mutex_;
+    mutable std::condition_variable pagesChanged_;
+    bool ended_ = false;   // under mutex_ for the waiters; written by the one who feeds
+    bool lost_ = false;
+    // Items are made as copies of this one: a PlacedItem made afresh asks the
+    // application for its default font, under a lock the page threads would share.
+    const PlacedItem blank_;
     // The font metrics and scratch space of page() without shapes of the caller's,
     // kept from page to page.
     mutable ShapedTexts shapes_{layoutDevice()};
@@ -293,7 +407,7 @@ private:
 
 }  // namespace
 
-Document Report::prepare(const QLocale& locale) const {
+Report::Growing Report::prepareAsRowsCome(const QLocale& locale) const {
     // The layout keeps its own copy of the bands: a text changed after preparing
     // does not change pages already prepared.
     Report bands = *this;
@@ -303,12 +417,19 @@ Document Report::prepare(const QLocale& locale) const {
     if (!rows && rows_)
         rows = std::shared_ptr<const RowSource>(rows_, [](const RowSource*) {});   // not ours to delete
     auto layout = std::make_shared<PagedLayout>(std::move(bands), std::move(rows), locale);
-    Document document;
-    document.pageSize = layout->pageSize();
-    document.orientation = page.orientation;
-    document.zoom = page.zoom;
-    document.source = std::move(layout);
-    return document;
+    Growing growing;
+    growing.document.pageSize = layout->pageSize();
+    growing.document.orientation = page.orientation;
+    growing.document.zoom = page.zoom;
+    growing.document.source = layout;
+    growing.feed = std::move(layout);
+    return growing;
+}
+
+Document Report::prepare(const QLocale& locale) const {
+    Growing growing = prepareAsRowsCome(locale);
+    growing.feed->rowsComplete();
+    return growing.document;
 }
 
 }  // namespace report
