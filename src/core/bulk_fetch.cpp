@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -38,10 +40,14 @@ struct Column {
     std::unique_ptr<SQLLEN[]> lengths;
     QVariant lastDateTime;    // the date-time made for the cell above
     TIMESTAMP_STRUCT lastStamp{};
+    // The text made for the cell above, and its bytes as the driver gave them: a
+    // column sorted by a name repeats it from row to row, and the text is shared.
+    QVariant lastText;
+    std::string lastTextBytes;
 };
 
 Column fixedWidth(Kind kind, QMetaType::Type type, SQLSMALLINT cType, SQLLEN width) {
-    return Column{kind, QMetaType(type), cType, width, {}, {}, {}, {}};
+    return Column{kind, QMetaType(type), cType, width, {}, {}, {}, {}, {}, {}};
 }
 
 // Text as QODBC reads it: room for the declared length (and `extra`) and a
@@ -49,7 +55,7 @@ Column fixedWidth(Kind kind, QMetaType::Type type, SQLSMALLINT cType, SQLLEN wid
 Column text(const QSqlField& field, Kind kind, SQLSMALLINT cType, SQLLEN unit, SQLLEN extra) {
     SQLLEN chars = field.length() > 0 ? field.length() + extra : 64;
     chars = std::min(std::max<SQLLEN>(chars, 32), kWidestBoundText);
-    return Column{kind, QMetaType(), cType, (chars + 1) * unit, {}, {}, {}, {}};
+    return Column{kind, QMetaType(), cType, (chars + 1) * unit, {}, {}, {}, {}, {}, {}};
 }
 
 // How a column is bound, after the type QODBC gave its field.
@@ -130,6 +136,20 @@ QString diagnostics(SQLHSTMT statement) {
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
 }
 
+// A text cell's value, of `units` characters (UTF-16 or UTF-8 as bound).
+QVariant textValue(Kind kind, const char* cell, qsizetype units) {
+    if (kind == Kind::WideText) {
+        const auto* text = reinterpret_cast<const char16_t*>(cell);
+        // Some drivers count a terminator into the length.
+        if (units > 0 && text[units - 1] == 0)
+            --units;
+        return QVariant(QString::fromUtf16(text, units));
+    }
+    if (units > 0 && cell[units - 1] == 0)
+        --units;
+    return QVariant(QString::fromUtf8(cell, units));
+}
+
 // The cell's value; no value (std::nullopt) when a long text could not be read whole.
 std::optional<QVariant> cellValue(Column& column, SQLULEN row, SQLHSTMT statement, SQLUSMALLINT columnNumber) {
     const SQLLEN length = column.lengths[row];
@@ -170,16 +190,12 @@ std::optional<QVariant> cellValue(Column& column, SQLULEN row, SQLHSTMT statemen
             return whole ? std::optional<QVariant>(*whole) : std::nullopt;
         }
         qsizetype units = length / unit;
-        if (column.kind == Kind::WideText) {
-            const auto* text = reinterpret_cast<const char16_t*>(cell);
-            // Some drivers count a terminator into the length.
-            if (units > 0 && text[units - 1] == 0)
-                --units;
-            return QVariant(QString::fromUtf16(text, units));
-        }
-        if (units > 0 && cell[units - 1] == 0)
-            --units;
-        return QVariant(QString::fromUtf8(cell, units));
+        const std::string_view bytes(cell, static_cast<std::size_t>(units * unit));
+        if (column.lastText.isValid() && bytes == column.lastTextBytes)
+            return column.lastText;
+        column.lastTextBytes.assign(bytes);
+        column.lastText = textValue(column.kind, cell, units);
+        return column.lastText;
     }
     }
     return QVariant();

@@ -89,6 +89,7 @@ private slots:
     void pagesAreLaidOutOnDemand();
     void compactRowsGiveBackWhatCameIn_data();
     void compactRowsGiveBackWhatCameIn();
+    void compactRowsKeepEachValuesOwnForm();
     void numbersAreShapedAsTheLayoutShapesThem_data();
     void numbersAreShapedAsTheLayoutShapesThem();
     void pagesComeAsTheRowsDo_data();
@@ -282,6 +283,13 @@ void TestReportEngine::compactRowsGiveBackWhatCameIn_data() {
     QTest::newRow("negative numeric text") << QVariant("-0.10");
     QTest::newRow("numeric text beyond 64 bits") << QVariant("123456789012345678901234.5");
     QTest::newRow("numeric text in another form") << QVariant(".5");
+    QTest::newRow("numeric text with a leading zero") << QVariant("07");
+    QTest::newRow("numeric text with a bare point") << QVariant("5.");
+    QTest::newRow("numeric text of minus zero") << QVariant("-0.00");
+    QTest::newRow("numeric text with a plus") << QVariant("+7");
+    QTest::newRow("numeric text of 18 digits") << QVariant("-1234567890.12345678");
+    QTest::newRow("numeric text of 19 digits") << QVariant("1234567890123456789");
+    QTest::newRow("zero") << QVariant("0");
     QTest::newRow("text") << QVariant("Иванов И.И.");
     QTest::newRow("empty text") << QVariant("");
     QTest::newRow("null text") << QVariant(QMetaType::fromType<QString>());
@@ -312,6 +320,21 @@ void TestReportEngine::compactRowsGiveBackWhatCameIn() {
     }
     QVERIFY(!rows.value(0, "nothing").isValid());
     QVERIFY(!rows.value(3, "v").isValid());
+}
+
+// A value equal to the one of the row above in another type or form comes back in its own.
+void TestReportEngine::compactRowsKeepEachValuesOwnForm() {
+    const QVariantList column{QVariant(""), QVariant(QMetaType::fromType<QString>()), QVariant("1"), QVariant(1),
+                              QVariant(qlonglong(1)), QVariant("1"), QVariant("1.0"), QVariant("01"), QVariant(""),
+                              QVariant("")};
+    CompactRows rows({"v"});
+    for (const QVariant& value : column)
+        rows.appendRow([&](int) { return value; });
+    for (int i = 0; i < column.size(); ++i) {
+        QCOMPARE(rows.value(i, "v").metaType(), column[i].metaType());
+        QCOMPARE(rows.value(i, "v").isNull(), column[i].isNull());
+        QCOMPARE(rows.value(i, "v"), column[i]);
+    }
 }
 
 void TestReportEngine::groupSumsRestart() {

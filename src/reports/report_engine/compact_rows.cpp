@@ -1,6 +1,8 @@
 #include "reports/report_engine/compact_rows.h"
 
 #include <bit>
+#include <optional>
+#include <utility>
 
 namespace report {
 
@@ -13,10 +15,42 @@ bool isInteger(int type) {
            || type == QMetaType::Short || type == QMetaType::UShort;
 }
 
+// A numeric text written exactly as Decimal writes its number ("-12.50", "0.005",
+// "7"; not "+7", "07", ".5", "5.", "-0.0" or "1e3"), so that the number gives back the
+// same text: its units and scale. At most 18 digits, so the units fit.
+std::optional<std::pair<qint64, int>> writtenNumber(QStringView text) {
+    constexpr qsizetype kMostDigits = 18;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const bool negative = n > 0 && text[0] == u'-';
+    if (negative)
+        ++i;
+    auto isDigit = [&](qsizetype at) { return at < n && text[at] >= u'0' && text[at] <= u'9'; };
+    const qsizetype wholeStart = i;
+    qint64 units = 0;
+    for (; isDigit(i); ++i)
+        units = units * 10 + (text[i].unicode() - u'0');
+    const qsizetype wholeDigits = i - wholeStart;
+    if (wholeDigits == 0 || (wholeDigits > 1 && text[wholeStart] == u'0'))
+        return std::nullopt;
+    int scale = 0;
+    if (i < n) {
+        if (text[i] != u'.')
+            return std::nullopt;
+        for (++i; isDigit(i); ++i, ++scale)
+            units = units * 10 + (text[i].unicode() - u'0');
+        if (i != n || scale == 0)
+            return std::nullopt;
+    }
+    if (wholeDigits + scale > kMostDigits || (negative && units == 0))
+        return std::nullopt;
+    return std::pair{negative ? -units : units, scale};
+}
+
 }  // namespace
 
 CompactRows::CompactRows(QStringList fields)
-    : fields_(std::move(fields)), kept_(fields_.size()), keptIndex_(fields_.size()) {
+    : fields_(std::move(fields)), kept_(fields_.size()), keptIndex_(fields_.size()), lastKept_(fields_.size(), -1) {
     for (int c = 0; c < fields_.size(); ++c)
         columns_.insert(fields_[c], c);
 }
@@ -38,16 +72,22 @@ CompactRows::Cell CompactRows::cellOf(int column, const QVariant& value) {
         }
         if (type == QMetaType::QString) {
             // Numeric text is kept as a number only when it reads back the same.
-            const QString text = value.toString();
-            if (const std::optional<Decimal> number = Decimal::parse(text)) {
-                const std::optional<long long> units = number->units64();
-                if (units && number->toString() == text) {
-                    cell.kind = Number;
-                    cell.payload = *units;
-                    cell.scale = static_cast<quint8>(number->scale());
-                    return cell;
-                }
+            if (const auto number = writtenNumber(*static_cast<const QString*>(value.constData()))) {
+                cell.kind = Number;
+                cell.payload = number->first;
+                cell.scale = static_cast<quint8>(number->second);
+                return cell;
             }
+        }
+    }
+    // A column sorted by its value repeats the value of the row above most often.
+    cell.kind = Kept;
+    const int last = lastKept_[column];
+    if (last >= 0) {
+        const QVariant& above = kept_[column][static_cast<std::size_t>(last)];
+        if (above.metaType() == value.metaType() && above.isNull() == value.isNull() && above == value) {
+            cell.payload = last;
+            return cell;
         }
     }
     const QString key = QString::number(type) + (value.isNull() ? u'!' : u':') + value.toString();
@@ -57,7 +97,7 @@ CompactRows::Cell CompactRows::cellOf(int column, const QVariant& value) {
         found = index.insert(key, static_cast<int>(kept_[column].size()));
         kept_[column].push_back(value);
     }
-    cell.kind = Kept;
+    lastKept_[column] = *found;
     cell.payload = *found;
     return cell;
 }

@@ -59,6 +59,7 @@ private:
     // Per column: the values kept once, and where each is by its type and text.
     std::vector<StableBlocks<QVariant, 1024, 4096>> kept_;
     std::vector<QHash<QString, int>> keptIndex_;
+    std::vector<int> lastKept_;   // the kept value of each column's last cell, -1 for none
 };
 
 }  // namespace report
