@@ -304,34 +304,43 @@ private:
     void putAt(const Band& band, const Scope& scope, const Row& row, double top, int pageIndex, PlacedPage& page,
                Scratch& scratch) const {
         if (band.background.isValid() || band.frame.edges) {
-            PlacedItem box = blank_;
-            box.kind = PlacedItem::Kind::Box;
-            box.name = band.name;
-            box.band = band.name;
-            box.rect = QRectF(left_, top, width_, band.height);
-            box.background = band.background;
-            box.frame = band.frame;
-            page.items.append(box);
+            // Made with their font at once: a default font is the application's, asked
+            // for under a lock that every page thread would take.
+            page.items.append(PlacedItem{.kind = PlacedItem::Kind::Box,
+                                         .name = scratch.shapes.ownText(band.name),
+                                         .band = scratch.shapes.ownText(band.name),
+                                         .rect = QRectF(left_, top, width_, band.height),
+                                         .text = {},
+                                         .font = scratch.shapes.ownFont(report_.page.font),
+                                         .background = band.background,
+                                         .frame = band.frame,
+                                         .line = {},
+                                         .pen = {},
+                                         .shape = {}});
         }
         std::vector<PlacedItem>& placedItems = scratch.bandItems;
         placedItems.clear();
         for (const Item& item : band.items) {
-            PlacedItem placed = blank_;
-            placed.name = item.name;
-            placed.band = band.name;
-            placed.rect = item.rect.translated(left_, top);
-            placed.font = item.itemFont.value_or(report_.page.font);
-            placed.alignment = item.alignment;
-            placed.color = item.color;
-            placed.background = item.background;
-            placed.frame = item.frame;
+            PlacedItem placed{.name = scratch.shapes.ownText(item.name),
+                              .band = scratch.shapes.ownText(band.name),
+                              .rect = item.rect.translated(left_, top),
+                              .text = {},
+                              .font = scratch.shapes.ownFont(item.itemFont ? *item.itemFont : report_.page.font),
+                              .alignment = item.alignment,
+                              .color = item.color,
+                              .background = item.background,
+                              .frame = item.frame,
+                              .line = {},
+                              .pen = {},
+                              .shape = {}};
             if (item.kind == Item::Kind::Line) {
                 placed.kind = PlacedItem::Kind::Line;
                 placed.line = item.line.translated(left_, top);
                 placed.pen = item.pen;
             } else {
                 placed.kind = PlacedItem::Kind::Text;
-                placed.text = textOf(item, scope, row, pageIndex);
+                placed.text = item.kind == Item::Kind::Label ? scratch.shapes.ownText(item.text)
+                                                             : textOf(item, scope, row, pageIndex);
             }
             placedItems.push_back(std::move(placed));
         }
@@ -396,9 +405,6 @@ private:
     mutable std::condition_variable pagesChanged_;
     bool ended_ = false;   // under mutex_ for the waiters; written by the one who feeds
     bool lost_ = false;
-    // Items are made as copies of this one: a PlacedItem made afresh asks the
-    // application for its default font, under a lock the page threads would share.
-    const PlacedItem blank_;
     // The font metrics and scratch space of page() without shapes of the caller's,
     // kept from page to page.
     mutable ShapedTexts shapes_{layoutDevice()};

@@ -153,6 +153,18 @@ std::shared_ptr<ShapedText> ShapedTexts::composed(int font, const QString& text)
     return glyphs->composes ? compose(text) : nullptr;
 }
 
+QString ShapedTexts::ownText(const QString& text) {
+    if (text.isEmpty())
+        return {};
+    auto found = ownTexts_.constFind(text.constData());
+    if (found == ownTexts_.constEnd() || *found != text) {
+        if (ownTexts_.size() >= mostTexts_)
+            ownTexts_.clear();
+        found = ownTexts_.insert(text.constData(), QString(text.constData(), text.size()));
+    }
+    return *found;
+}
+
 std::shared_ptr<const ShapedText> ShapedTexts::shaped(const QFont& font, const QString& text) {
     const int id = fontId(font);
     Key key{id, text};

@@ -33,6 +33,13 @@ public:
     const QPaintDevice* device() const { return device_; }
     std::shared_ptr<const ShapedText> shaped(const QFont& font, const QString& text);
 
+    // This cache's own copies of a font and of a text that stays (a caption, a name
+    // of the report's bands): an item laid out with a copy of the report's own would
+    // count its uses on data that every page thread shares, and those threads would
+    // take turns at it.
+    QFont ownFont(const QFont& font) { return fonts_[static_cast<std::size_t>(fontId(font))]; }
+    QString ownText(const QString& text);
+
 private:
     struct Key {
         int font;
@@ -58,6 +65,7 @@ private:
     };
     std::vector<std::optional<NumberGlyphs>> numberGlyphs_;
     QHash<Key, std::shared_ptr<const ShapedText>> texts_;
+    QHash<const QChar*, QString> ownTexts_;   // by the shared text's data
 };
 
 // The resolution texts are measured and shaped at by the layout (the PDF writer's),
