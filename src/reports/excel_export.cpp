@@ -166,16 +166,33 @@ int ExcelSetVisible(bool visible) {
     return 1;
 }
 
+namespace {
+
+// The cell a write goes to, made on first use; nullptr after showing why there is none.
+Cell* cellToWrite(int sheet, int column, int row) {
+    Sheet* target = sheetToWrite(sheet, column, row);
+    if (!target || refuseCell(sheet, column, row))
+        return nullptr;
+    application()->changed = true;
+    return &target->cell(row, column);
+}
+
+// The look a formatted write gives its cell, after its value.
+void finishFormatted(int sheet, int column, Cell& cell, bool autoFit, bool bold) {
+    if (autoFit)
+        application()->workbook->sheet(sheet)->autoFitColumn(column);
+    cell.bold = bold;
+}
+
+}  // namespace
+
 int ExcelWriteCell(int sheet, int column, int row, const QString& text) {
     if (text.isEmpty())
         return 1;
-    Sheet* target = sheetToWrite(sheet, column, row);
-    if (!target)
+    Cell* cell = cellToWrite(sheet, column, row);
+    if (!cell)
         return -1;
-    if (refuseCell(sheet, column, row))
-        return -1;
-    target->cell(row, column).text = excel::cellText(text);
-    application()->changed = true;
+    cell->setText(excel::cellText(text));
     return 1;
 }
 
@@ -183,18 +200,29 @@ int ExcelWriteCellFormatted(int sheet, int column, int row, const QString& text,
                             bool bold) {
     if (text.isEmpty())
         return 1;
-    Sheet* target = sheetToWrite(sheet, column, row);
-    if (!target)
+    Cell* cell = cellToWrite(sheet, column, row);
+    if (!cell)
         return -1;
-    if (refuseCell(sheet, column, row))
-        return -1;
-    Cell& cell = target->cell(row, column);
-    application()->changed = true;
     if (asText)
-        cell.textFormat = true;
-    cell.text = excel::cellText(text);
-    if (autoFit)
-        target->autoFitColumn(column);
-    cell.bold = bold;
+        cell->textFormat = true;
+    cell->setText(excel::cellText(text));
+    finishFormatted(sheet, column, *cell, autoFit, bold);
+    return 1;
+}
+
+int ExcelWriteNumber(int sheet, int column, int row, double value) {
+    Cell* cell = cellToWrite(sheet, column, row);
+    if (!cell)
+        return -1;
+    cell->setNumber(value);
+    return 1;
+}
+
+int ExcelWriteNumberFormatted(int sheet, int column, int row, double value, bool autoFit, bool bold) {
+    Cell* cell = cellToWrite(sheet, column, row);
+    if (!cell)
+        return -1;
+    cell->setNumber(value);
+    finishFormatted(sheet, column, *cell, autoFit, bold);
     return 1;
 }

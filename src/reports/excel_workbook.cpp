@@ -166,6 +166,36 @@ QString cellText(const QString& text) {
     return text.left(keep) + note;
 }
 
+QString Cell::shownText() const { return isNumber ? numberText(number) : text; }
+
+void Cell::setNumber(double value) {
+    if (numberFormat().plain && !plainNumberText(value).empty()) {
+        text.clear();
+        isNumber = true;
+        number = value == 0 ? 0.0 : value;  // as "0" reads back: no negative zero
+    } else {
+        setText(numberText(value));
+    }
+}
+
+namespace {
+
+double widthOfLength(qsizetype length, bool bold) {
+    // A bold face is about a tenth wider; the margin keeps the text clear of the grid line.
+    const double width = static_cast<double>(length) * (bold ? 1.1 : 1.0) + 1.0;
+    return std::min(width, 255.0);  // the widest column a sheet allows
+}
+
+}  // namespace
+
+double cellWidth(const Cell& cell) {
+    if (!cell.isNumber)
+        return cell.text.isEmpty() ? 0 : textWidth(cell.text, cell.bold);
+    // A number is set as one only where its text is the plain decimal, a character for
+    // each of its characters.
+    return widthOfLength(static_cast<qsizetype>(plainNumberText(cell.number).size()), cell.bold);
+}
+
 double textWidth(const QString& text, bool bold) {
     qsizetype longest = 0;
     if (!text.contains(u'\n'))
@@ -173,9 +203,7 @@ double textWidth(const QString& text, bool bold) {
     else
         for (const auto line : QStringView(text).split(u'\n'))
             longest = std::max(longest, line.size());
-    // A bold face is about a tenth wider; the margin keeps the text clear of the grid line.
-    const double width = static_cast<double>(longest) * (bold ? 1.1 : 1.0) + 1.0;
-    return std::min(width, 255.0);  // the widest column a sheet allows
+    return widthOfLength(longest, bold);
 }
 
 // ---------------------------------------------------------------------------
@@ -237,7 +265,7 @@ void Sheet::autoFitColumn(int column) {
         Slot* slot = findSlot(row, column);
         if (!slot)
             return;
-        const double width = !slot->cell.text.isEmpty() ? textWidth(slot->cell.text, slot->cell.bold) : 0;
+        const double width = cellWidth(slot->cell);
         if (width < slot->measured && slot->measured == fit.widest)
             shortened = true;
         slot->measured = width;

@@ -32,9 +32,25 @@ private:
 };
 
 struct Cell {
-    QString text;             // as written
+    QString text;             // as written; empty for a number set as one
     bool textFormat = false;  // number format "@": the value stays text even when it reads as a number
     bool bold = false;
+    // A number set as a number (setNumber), not as its text: it is the cell that its
+    // text, numberText(number), would make, without writing and reading that text.
+    bool isNumber = false;
+    double number = 0;
+
+    bool isEmpty() const { return !isNumber && text.isEmpty(); }
+    // The cell's text as the user's locale shows it.
+    QString shownText() const;
+    // Sets the number as the cell's value where its text would read back as exactly
+    // this number (at most 15 significant digits, the user's locale writing plain
+    // digits), else its text, numberText(value), as a text written would be.
+    void setNumber(double value);
+    void setText(const QString& value) {
+        text = value;
+        isNumber = false;
+    }
 };
 
 class Sheet {
@@ -138,6 +154,8 @@ private:
 
 // The display width, in characters of the standard font, that a text needs.
 double textWidth(const QString& text, bool bold);
+// The same for a cell's value, its text or its number as shown.
+double cellWidth(const Cell& cell);
 
 // The text a number is written as: the general format with up to 15 significant
 // digits, the user's decimal separator and no group separators ("4,8", "0", "12,125").
