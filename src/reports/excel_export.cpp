@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <memory>
@@ -29,6 +30,9 @@ struct Application {
     QString savedFile;  // where it was last saved
     bool changed = false;
     bool visible = false;
+    // The user's locale as numbers are written, taken when the workbook is opened:
+    // asking for it again at every number cost as much as writing the number.
+    NumberFormat numbers = currentNumberFormat();
 };
 
 std::unique_ptr<Application>& application() {
@@ -131,8 +135,24 @@ void release() { application().reset(); }
 
 using namespace excel;
 
+namespace {
+
+// The application of the export before is let go on a thread of the application's
+// pool: freeing its workbook cell by cell cost a price list of ten thousand rows a
+// few milliseconds, which the new export would wait for. Nothing else holds it.
+void letGo(std::unique_ptr<Application> app) {
+    if (!app)
+        return;
+    QThreadPool::globalInstance()->start([held = std::shared_ptr<Application>(std::move(app))]() mutable {
+        held.reset();
+    });
+}
+
+}  // namespace
+
 Refusable<int> ExcelOpen(const QString& fileName, const QString& title) {
     Refusable<int> opened{1};
+    letGo(std::move(application()));
     application() = start();
     if (!application())
         opened.refusals << QStringLiteral("Невозможно открыть Microsoft Excel.");
@@ -214,7 +234,7 @@ int ExcelWriteNumber(int sheet, int column, int row, double value) {
     Cell* cell = cellToWrite(sheet, column, row);
     if (!cell)
         return -1;
-    cell->setNumber(value);
+    cell->setNumber(value, application()->numbers);
     return 1;
 }
 
@@ -222,7 +242,7 @@ int ExcelWriteNumberFormatted(int sheet, int column, int row, double value, bool
     Cell* cell = cellToWrite(sheet, column, row);
     if (!cell)
         return -1;
-    cell->setNumber(value);
+    cell->setNumber(value, application()->numbers);
     finishFormatted(sheet, column, *cell, autoFit, bold);
     return 1;
 }

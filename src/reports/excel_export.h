@@ -68,7 +68,8 @@ int ExcelWriteCellFormatted(int sheet, int column, int row, const QString& text,
 // A number written as a number: the same cell as ExcelWriteCell of its text,
 // excel::numberText(value), and ExcelWriteCellFormatted of it without the "@" format
 // (the same value in the file, the same width for auto-fit), without making that text
-// for every cell and reading it back when the workbook is saved. Messages as there.
+// for every cell and reading it back when the workbook is saved. The user's locale is
+// taken as it was when the workbook was opened. Messages as there.
 int ExcelWriteNumber(int sheet, int column, int row, double value);
 int ExcelWriteNumberFormatted(int sheet, int column, int row, double value, bool autoFit, bool bold);
 

@@ -90,8 +90,11 @@ std::string plainNumberText(double value) {
 
 }  // namespace
 
-QString numberText(double value) {
-    const NumberFormat& format = numberFormat();
+QString numberText(double value) { return numberText(value, numberFormat()); }
+
+NumberFormat currentNumberFormat() { return numberFormat(); }
+
+QString numberText(double value, const NumberFormat& format) {
     if (format.plain) {
         std::string text = plainNumberText(value);
         if (!text.empty()) {
@@ -168,13 +171,15 @@ QString cellText(const QString& text) {
 
 QString Cell::shownText() const { return isNumber ? numberText(number) : text; }
 
-void Cell::setNumber(double value) {
-    if (numberFormat().plain && !plainNumberText(value).empty()) {
+void Cell::setNumber(double value, const NumberFormat& format) {
+    const std::size_t length = format.plain ? plainNumberText(value).size() : 0;
+    if (length > 0) {
         text.clear();
         isNumber = true;
         number = value == 0 ? 0.0 : value;  // as "0" reads back: no negative zero
+        numberLength = static_cast<std::uint8_t>(length);
     } else {
-        setText(numberText(value));
+        setText(numberText(value, format));
     }
 }
 
@@ -193,7 +198,7 @@ double cellWidth(const Cell& cell) {
         return cell.text.isEmpty() ? 0 : textWidth(cell.text, cell.bold);
     // A number is set as one only where its text is the plain decimal, a character for
     // each of its characters.
-    return widthOfLength(static_cast<qsizetype>(plainNumberText(cell.number).size()), cell.bold);
+    return widthOfLength(cell.numberLength, cell.bold);
 }
 
 double textWidth(const QString& text, bool bold) {
@@ -284,8 +289,10 @@ void Sheet::autoFitColumn(int column) {
             if (static_cast<std::size_t>(column) <= rowCells.size())
                 fit.widest = std::max(fit.widest, rowCells[column - 1].measured);
     }
-    if (fit.widest > 0)
+    if (fit.widest > 0 && fit.widest != fit.stored) {
         widths_[column] = fit.widest;
+        fit.stored = fit.widest;
+    }
 }
 
 double Sheet::columnWidth(int column) const {
