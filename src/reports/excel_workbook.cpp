@@ -72,6 +72,11 @@ std::string plainNumberText(double value) {
     if (!std::isfinite(value) || std::fabs(value) < 1e-4 || std::fabs(value) >= 1e15)
         return {};
     char digits[400];
+    if (value == std::trunc(value)) {
+        // A whole number below 1e15 (hours, counts): its digits, fewer than 16.
+        const auto whole = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value));
+        return std::string(digits, whole.ptr);
+    }
     const auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
     if (written.ec != std::errc())
         return {};
