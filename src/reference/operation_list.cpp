@@ -27,13 +27,11 @@ namespace {
 // Every operation, priced or not, for the price list. Its price is the one the list
 // shows, the lowest price of its norms (null for an operation without norms): the
 // operation's own column `cena_new` is 0 on every row, since nothing ever sets it.
-// Only the columns the price list writes are read: the driver copies and converts
-// every cell of the result, and the kind's text, the ids and the type's id that the
-// list's own rows carry cost a price list of ten thousand operations about as much as
-// the four columns it needs.
 const QString allOperations = QStringLiteral(
     "select izdel.MARKA, vid_oper.VID, oper.NAIMEN,"
-    " (select min(norm.price) from accounts_dep.norm where norm.o_id = oper.id)::numeric as cena"
+    " case when oper.naimen = 0 then 'Готовая продукция' else 'Заготовки' end as nmn,"
+    " (select min(norm.price) from accounts_dep.norm where norm.o_id = oper.id)::numeric as cena,"
+    " oper.id, oper.i_id, oper.VID as oper_vid"
     " from accounts_dep.OPER, accounts_dep.IZDEL, accounts_dep.VID_OPER"
     " where OPER.i_id=IZDEL.id and oper.vid=vid_oper.id"
     " order by izdel.marka, vid_oper.vid, oper.naimen");
