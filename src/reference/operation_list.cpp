@@ -207,16 +207,22 @@ void TForm4::Button5Click() {
     for (int column = 1; column <= headings.size(); ++column)
         ExcelWriteCell(1, column, 1, headings[column - 1]);
 
-    progress.start(XLS_Rep.recordCount());
-    int row = 2;
-    for (XLS_Rep.first(); !XLS_Rep.eof(); XLS_Rep.next(), ++row) {
-        ExcelWriteCell(1, 1, row, XLS_Rep.value(QStringLiteral("marka")).toString());
-        ExcelWriteCell(1, 2, row, XLS_Rep.value(QStringLiteral("vid")).toString());
+    const int total = XLS_Rep.recordCount();
+    progress.start(total);
+    // The fields by their place in the rows, looked up once.
+    const int mark = XLS_Rep.fieldIndex(QStringLiteral("marka"));
+    const int kind = XLS_Rep.fieldIndex(QStringLiteral("vid"));
+    const int cena = XLS_Rep.fieldIndex(QStringLiteral("cena"));
+    const int naimen = XLS_Rep.fieldIndex(QStringLiteral("naimen"));
+    for (int i = 0; i < total; ++i) {
+        const int row = i + 2;
+        ExcelWriteCell(1, 1, row, XLS_Rep.valueAt(i, mark).toString());
+        ExcelWriteCell(1, 2, row, XLS_Rep.valueAt(i, kind).toString());
         // An operation without norms has no price: its cell stays empty, not 0.
-        const QVariant price = XLS_Rep.value(QStringLiteral("cena"));
+        const QVariant price = XLS_Rep.valueAt(i, cena);
         if (!price.isNull())
-            ExcelWriteCell(1, 3, row, excel::numberText(numbers::requireDouble(price, QStringLiteral("Цена"))));
-        ExcelWriteCell(1, 4, row, operation_text::kindText(XLS_Rep.value(QStringLiteral("naimen")).toInt()));
+            ExcelWriteNumber(1, 3, row, numbers::requireDouble(price, QStringLiteral("Цена")));
+        ExcelWriteCell(1, 4, row, operation_text::kindText(XLS_Rep.valueAt(i, naimen).toInt()));
         progress.rowWritten();
     }
     ExcelSetVisible(true);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <memory>
@@ -29,6 +30,9 @@ struct Application {
     QString savedFile;  // where it was last saved
     bool changed = false;
     bool visible = false;
+    // The user's locale as numbers are written, taken when the workbook is opened:
+    // asking for it again at every number cost as much as writing the number.
+    NumberFormat numbers = currentNumberFormat();
 };
 
 std::unique_ptr<Application>& application() {
@@ -131,8 +135,24 @@ void release() { application().reset(); }
 
 using namespace excel;
 
+namespace {
+
+// The application of the export before is let go on a thread of the application's
+// pool: freeing its workbook cell by cell cost a price list of ten thousand rows a
+// few milliseconds, which the new export would wait for. Nothing else holds it.
+void letGo(std::unique_ptr<Application> app) {
+    if (!app)
+        return;
+    QThreadPool::globalInstance()->start([held = std::shared_ptr<Application>(std::move(app))]() mutable {
+        held.reset();
+    });
+}
+
+}  // namespace
+
 Refusable<int> ExcelOpen(const QString& fileName, const QString& title) {
     Refusable<int> opened{1};
+    letGo(std::move(application()));
     application() = start();
     if (!application())
         opened.refusals << QStringLiteral("Невозможно открыть Microsoft Excel.");
@@ -166,16 +186,33 @@ int ExcelSetVisible(bool visible) {
     return 1;
 }
 
+namespace {
+
+// The cell a write goes to, made on first use; nullptr after showing why there is none.
+Cell* cellToWrite(int sheet, int column, int row) {
+    Sheet* target = sheetToWrite(sheet, column, row);
+    if (!target || refuseCell(sheet, column, row))
+        return nullptr;
+    application()->changed = true;
+    return &target->cell(row, column);
+}
+
+// The look a formatted write gives its cell, after its value.
+void finishFormatted(int sheet, int column, Cell& cell, bool autoFit, bool bold) {
+    if (autoFit)
+        application()->workbook->sheet(sheet)->autoFitColumn(column);
+    cell.bold = bold;
+}
+
+}  // namespace
+
 int ExcelWriteCell(int sheet, int column, int row, const QString& text) {
     if (text.isEmpty())
         return 1;
-    Sheet* target = sheetToWrite(sheet, column, row);
-    if (!target)
+    Cell* cell = cellToWrite(sheet, column, row);
+    if (!cell)
         return -1;
-    if (refuseCell(sheet, column, row))
-        return -1;
-    target->cell(row, column).text = excel::cellText(text);
-    application()->changed = true;
+    cell->setText(excel::cellText(text));
     return 1;
 }
 
@@ -183,18 +220,29 @@ int ExcelWriteCellFormatted(int sheet, int column, int row, const QString& text,
                             bool bold) {
     if (text.isEmpty())
         return 1;
-    Sheet* target = sheetToWrite(sheet, column, row);
-    if (!target)
+    Cell* cell = cellToWrite(sheet, column, row);
+    if (!cell)
         return -1;
-    if (refuseCell(sheet, column, row))
-        return -1;
-    Cell& cell = target->cell(row, column);
-    application()->changed = true;
     if (asText)
-        cell.textFormat = true;
-    cell.text = excel::cellText(text);
-    if (autoFit)
-        target->autoFitColumn(column);
-    cell.bold = bold;
+        cell->textFormat = true;
+    cell->setText(excel::cellText(text));
+    finishFormatted(sheet, column, *cell, autoFit, bold);
+    return 1;
+}
+
+int ExcelWriteNumber(int sheet, int column, int row, double value) {
+    Cell* cell = cellToWrite(sheet, column, row);
+    if (!cell)
+        return -1;
+    cell->setNumber(value, application()->numbers);
+    return 1;
+}
+
+int ExcelWriteNumberFormatted(int sheet, int column, int row, double value, bool autoFit, bool bold) {
+    Cell* cell = cellToWrite(sheet, column, row);
+    if (!cell)
+        return -1;
+    cell->setNumber(value, application()->numbers);
+    finishFormatted(sheet, column, *cell, autoFit, bold);
     return 1;
 }

@@ -65,6 +65,14 @@ int ExcelWriteCell(int sheet, int column, int row, const QString& text);
 int ExcelWriteCellFormatted(int sheet, int column, int row, const QString& text, bool asText, bool autoFit,
                             bool bold);
 
+// A number written as a number: the same cell as ExcelWriteCell of its text,
+// excel::numberText(value), and ExcelWriteCellFormatted of it without the "@" format
+// (the same value in the file, the same width for auto-fit), without making that text
+// for every cell and reading it back when the workbook is saved. The user's locale is
+// taken as it was when the workbook was opened. Messages as there.
+int ExcelWriteNumber(int sheet, int column, int row, double value);
+int ExcelWriteNumberFormatted(int sheet, int column, int row, double value, bool autoFit, bool bold);
+
 namespace excel {
 
 // Titles the active workbook (its document properties), e.g. with a report's period;

@@ -72,6 +72,11 @@ std::string plainNumberText(double value) {
     if (!std::isfinite(value) || std::fabs(value) < 1e-4 || std::fabs(value) >= 1e15)
         return {};
     char digits[400];
+    if (value == std::trunc(value)) {
+        // A whole number below 1e15 (hours, counts): its digits, fewer than 16.
+        const auto whole = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value));
+        return std::string(digits, whole.ptr);
+    }
     const auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
     if (written.ec != std::errc())
         return {};
@@ -90,8 +95,11 @@ std::string plainNumberText(double value) {
 
 }  // namespace
 
-QString numberText(double value) {
-    const NumberFormat& format = numberFormat();
+QString numberText(double value) { return numberText(value, numberFormat()); }
+
+NumberFormat currentNumberFormat() { return numberFormat(); }
+
+QString numberText(double value, const NumberFormat& format) {
     if (format.plain) {
         std::string text = plainNumberText(value);
         if (!text.empty()) {
@@ -166,6 +174,38 @@ QString cellText(const QString& text) {
     return text.left(keep) + note;
 }
 
+QString Cell::shownText() const { return isNumber ? numberText(number) : text; }
+
+void Cell::setNumber(double value, const NumberFormat& format) {
+    const std::size_t length = format.plain ? plainNumberText(value).size() : 0;
+    if (length > 0) {
+        text.clear();
+        isNumber = true;
+        number = value == 0 ? 0.0 : value;  // as "0" reads back: no negative zero
+        numberLength = static_cast<std::uint8_t>(length);
+    } else {
+        setText(numberText(value, format));
+    }
+}
+
+namespace {
+
+double widthOfLength(qsizetype length, bool bold) {
+    // A bold face is about a tenth wider; the margin keeps the text clear of the grid line.
+    const double width = static_cast<double>(length) * (bold ? 1.1 : 1.0) + 1.0;
+    return std::min(width, 255.0);  // the widest column a sheet allows
+}
+
+}  // namespace
+
+double cellWidth(const Cell& cell) {
+    if (!cell.isNumber)
+        return cell.text.isEmpty() ? 0 : textWidth(cell.text, cell.bold);
+    // A number is set as one only where its text is the plain decimal, a character for
+    // each of its characters.
+    return widthOfLength(cell.numberLength, cell.bold);
+}
+
 double textWidth(const QString& text, bool bold) {
     qsizetype longest = 0;
     if (!text.contains(u'\n'))
@@ -173,9 +213,7 @@ double textWidth(const QString& text, bool bold) {
     else
         for (const auto line : QStringView(text).split(u'\n'))
             longest = std::max(longest, line.size());
-    // A bold face is about a tenth wider; the margin keeps the text clear of the grid line.
-    const double width = static_cast<double>(longest) * (bold ? 1.1 : 1.0) + 1.0;
-    return std::min(width, 255.0);  // the widest column a sheet allows
+    return widthOfLength(longest, bold);
 }
 
 // ---------------------------------------------------------------------------
@@ -237,7 +275,7 @@ void Sheet::autoFitColumn(int column) {
         Slot* slot = findSlot(row, column);
         if (!slot)
             return;
-        const double width = !slot->cell.text.isEmpty() ? textWidth(slot->cell.text, slot->cell.bold) : 0;
+        const double width = cellWidth(slot->cell);
         if (width < slot->measured && slot->measured == fit.widest)
             shortened = true;
         slot->measured = width;
@@ -256,8 +294,10 @@ void Sheet::autoFitColumn(int column) {
             if (static_cast<std::size_t>(column) <= rowCells.size())
                 fit.widest = std::max(fit.widest, rowCells[column - 1].measured);
     }
-    if (fit.widest > 0)
+    if (fit.widest > 0 && fit.widest != fit.stored) {
         widths_[column] = fit.widest;
+        fit.stored = fit.widest;
+    }
 }
 
 double Sheet::columnWidth(int column) const {

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -31,10 +32,37 @@ private:
     QString text_;
 };
 
+// The user's locale as numberText writes numbers with it.
+struct NumberFormat {
+    QLocale locale;         // the user's, without group separators
+    bool plain = false;     // ASCII digits, "-", a decimal point of one character
+    char16_t point = u'.';  // that decimal point
+};
+
+// The user's locale as it is now, for writes that take it once.
+NumberFormat currentNumberFormat();
+
 struct Cell {
-    QString text;             // as written
+    QString text;             // as written; empty for a number set as one
     bool textFormat = false;  // number format "@": the value stays text even when it reads as a number
     bool bold = false;
+    // A number set as a number (setNumber), not as its text: it is the cell that its
+    // text, numberText(number), would make, without writing and reading that text.
+    bool isNumber = false;
+    std::uint8_t numberLength = 0;  // the characters of its text
+    double number = 0;
+
+    bool isEmpty() const { return !isNumber && text.isEmpty(); }
+    // The cell's text as the user's locale shows it.
+    QString shownText() const;
+    // Sets the number as the cell's value where its text would read back as exactly
+    // this number (at most 15 significant digits, the locale writing plain digits),
+    // else its text, numberText(value, format), as a text written would be.
+    void setNumber(double value, const NumberFormat& format);
+    void setText(const QString& value) {
+        text = value;
+        isNumber = false;
+    }
 };
 
 class Sheet {
@@ -94,6 +122,7 @@ private:
     // whole column again.
     struct ColumnFit {
         double widest = 0;
+        double stored = 0;               // the width last set in widths_
         std::vector<int> written;        // rows handed out by cell() since the last fit
         std::vector<int> writtenBefore;  // those handed out between the two fits before
     };
@@ -138,10 +167,14 @@ private:
 
 // The display width, in characters of the standard font, that a text needs.
 double textWidth(const QString& text, bool bold);
+// The same for a cell's value, its text or its number as shown.
+double cellWidth(const Cell& cell);
 
 // The text a number is written as: the general format with up to 15 significant
 // digits, the user's decimal separator and no group separators ("4,8", "0", "12,125").
 QString numberText(double value);
+// The same with the locale as `format` took it.
+QString numberText(double value, const NumberFormat& format);
 
 // A cell's text as it can be stored: a text longer than a cell holds (a name another
 // tool stored) is cut with a note saying so, instead of costing the whole workbook.
@@ -153,12 +186,6 @@ QString cellText(const QString& text);
 // "1 000" stay text, so marks and codes keep their leading zeros.
 bool readsAsNumber(const QString& text, double* value = nullptr);
 
-// The user's locale as numberText writes numbers with it.
-struct NumberFormat {
-    QLocale locale;         // the user's, without group separators
-    bool plain = false;     // ASCII digits, "-", a decimal point of one character
-    char16_t point = u'.';  // that decimal point
-};
 
 // readsAsNumber with the user's locale taken once, for a writer that asks of every
 // cell: the locale stays as it was when the reader was made.

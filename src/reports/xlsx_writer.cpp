@@ -212,7 +212,7 @@ struct SheetPlan {
 SheetPlan planOf(const Sheet& sheet, const NumberReader& numbers) {
     SheetPlan plan;
     sheet.forEachCell([&](int row, int column, const Cell& cell) {
-        if (cell.text.isEmpty() && !cell.bold && !cell.textFormat)
+        if (cell.isEmpty() && !cell.bold && !cell.textFormat)
             return;
         if (plan.firstRow == 0) {
             plan.firstRow = row;
@@ -222,8 +222,8 @@ SheetPlan planOf(const Sheet& sheet, const NumberReader& numbers) {
         plan.lastRow = row;
         plan.firstColumn = std::min(plan.firstColumn, column);
         plan.lastColumn = std::max(plan.lastColumn, column);
-        if (!plan.hasStrings && !cell.text.isEmpty())
-            plan.hasStrings = cell.textFormat || !numbers.read(cell.text);
+        if (!plan.hasStrings && !cell.isEmpty())
+            plan.hasStrings = cell.textFormat || (!cell.isNumber && !numbers.read(cell.text));
     });
     return plan;
 }
@@ -264,9 +264,12 @@ void writeSheet(ZipWriter& zip, int number, const Sheet& sheet, const SheetPlan&
     int openRow = 0;
     sheet.forEachCell([&](int row, int column, const Cell& cell) {
         const int style = styles.of(cell);
-        double value = 0;
-        const bool isNumber = !cell.text.isEmpty() && !cell.textFormat && numbers.read(cell.text, &value);
-        if (cell.text.isEmpty() && style == 0)
+        // A number set as one is stored as it is, a text when it reads as a number
+        // (and in a cell of the "@" format, either as its text).
+        double value = cell.number;
+        const bool isNumber =
+            !cell.textFormat && (cell.isNumber || (!cell.text.isEmpty() && numbers.read(cell.text, &value)));
+        if (cell.isEmpty() && style == 0)
             return;  // nothing to store
         if (row != openRow) {
             if (openRow != 0)
@@ -277,13 +280,14 @@ void writeSheet(ZipWriter& zip, int number, const Sheet& sheet, const SheetPlan&
         part << "<c r=\"" << nameOf(column) << static_cast<long long>(row) << "\"";
         if (style != 0)
             part << " s=\"" << static_cast<long long>(style) << "\"";
-        if (cell.text.isEmpty())
+        if (cell.isEmpty())
             part << "/>";
         else if (isNumber) {
             part << "><v>";
             part.number(value) << "</v></c>";
         } else
-            part << " t=\"s\"><v>" << static_cast<long long>(strings.of(cell.text)) << "</v></c>";
+            part << " t=\"s\"><v>" << static_cast<long long>(strings.of(cell.isNumber ? cell.shownText() : cell.text))
+                 << "</v></c>";
     });
     if (openRow != 0)
         part << "</row>";

@@ -4,10 +4,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
-
-#include <zlib.h>
 
 class QIODevice;
 
@@ -17,6 +18,14 @@ class QIODevice;
 // the end. An entry is compressed into memory while it is written, so only the
 // compressed entry is held, never its text. No zip64: an archive or entry of 4 GB or
 // more is refused.
+//
+// An entry of more than one block (kBlock) of text is deflated on the processors a
+// desktop has: each block on a thread of the application's pool, primed with the 32 KB
+// of text before it (as one deflate would see them) and ended on a byte boundary, so
+// the blocks' outputs put one after the other are one deflate stream of the whole
+// entry; its checksum is combined from theirs. A few blocks are in flight at a time
+// while the writer goes on producing text; a shorter entry is deflated where it is
+// written.
 namespace excel {
 
 class ZipWriter {
@@ -36,6 +45,9 @@ public:
     // Writes the central directory. Returns why the archive is not whole, or empty.
     QString finish();
 
+    // The text an entry gathers before a block of it goes to a thread.
+    static constexpr std::size_t kBlock = 64 * 1024;
+
     // Why writing failed; empty while it has not.
     const QString& error() const { return error_; }
 
@@ -47,15 +59,22 @@ private:
         std::uint64_t size = 0;
         std::uint64_t offset = 0;
     };
-    void deflateInput(const char* data, std::size_t size, int flush);
+    struct Block;
+    // Hands the gathered text to a thread as a block that is not the entry's last.
+    void dispatchBlock();
+    // Takes the oldest block in flight once it is deflated.
+    void collectOldest();
     void put(const char* data, qint64 size);
     void fail(const QString& why);
 
     QIODevice& out_;
-    z_stream stream_{};
-    bool streamReady_ = false;
+    const int level_;
     std::vector<Entry> entries_;
-    QByteArray compressed_;  // the current entry's deflated bytes
+    std::string text_;          // the current entry's text not yet handed to a block
+    std::string dictionary_;    // the last 32 KB of text handed to blocks before it
+    std::deque<std::shared_ptr<Block>> inFlight_;
+    int maxInFlight_ = 1;
+    QByteArray compressed_;     // the current entry's deflated bytes, in order
     std::uint64_t written_ = 0;
     QString error_;
 };

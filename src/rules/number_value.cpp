@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
 
 namespace numbers {
@@ -15,6 +16,41 @@ QString shown(const QVariant& value) {
     if (text.size() > 40)
         text = text.left(40) + QStringLiteral("…");
     return text;
+}
+
+// A numeric's text as the database writes it ("14.5920", "-3"), read without a locale:
+// a sign, digits and at most one point with digits on both sides. Any other text
+// (spaces, an exponent, letters) is left to the locale's reading.
+std::optional<double> plainDecimal(const QVariant& value) {
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString& text = *static_cast<const QString*>(value.constData());
+    if (text.isEmpty() || text.size() > 60)
+        return std::nullopt;
+    char ascii[64];
+    qsizetype length = 0;
+    bool point = false;
+    bool digitBefore = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            digitBefore = true;
+        } else if (c == u'-' && i == 0) {
+        } else if (c == u'.' && !point && digitBefore && i + 1 < text.size()) {
+            point = true;
+            digitBefore = false;
+        } else {
+            return std::nullopt;
+        }
+        ascii[length++] = static_cast<char>(c);
+    }
+    if (!digitBefore)
+        return std::nullopt;
+    double number = 0;
+    const auto read = std::from_chars(ascii, ascii + length, number, std::chars_format::fixed);
+    if (read.ec != std::errc() || read.ptr != ascii + length)
+        return std::nullopt;
+    return number;
 }
 
 }  // namespace
@@ -50,6 +86,9 @@ std::optional<double> toDouble(const QVariant& value) {
     bool ok = false;
     if (isNumberType(value.typeId())) {
         number = value.toDouble(&ok);
+    } else if (const auto plain = plainDecimal(value)) {
+        number = *plain;
+        ok = true;
     } else {
         QLocale c = QLocale::c();
         c.setNumberOptions(QLocale::RejectGroupSeparator);

@@ -25,7 +25,7 @@ bool exportMonth(const Dataset& month, const QString& monthName, const QString& 
     ExcelWriteCellFormatted(1, 1, 1, title, true, true, true);
     ExcelWriteCellFormatted(1, 1, 2, QStringLiteral("Фамилия И.О."), true, true, true);
     for (int day = 1; day <= 31; ++day)
-        ExcelWriteCellFormatted(1, day + 1, 2, QString::number(day), false, true, true);
+        ExcelWriteNumberFormatted(1, day + 1, 2, day, true, true);
     ExcelWriteCellFormatted(1, 33, 2, QStringLiteral("Итого"), true, true, true);
 
     // The fields by their place in the month's rows, looked up once.
@@ -43,9 +43,9 @@ bool exportMonth(const Dataset& month, const QString& monthName, const QString& 
         for (int day = 1; day <= 31; ++day) {
             const long long hours = report::integerValue(month.valueAt(i, dayColumns[day]), dayFields[day - 1]);
             sum += hours;
-            ExcelWriteCellFormatted(1, day + 1, sheetRow, QString::number(hours), false, true, false);
+            ExcelWriteNumberFormatted(1, day + 1, sheetRow, static_cast<double>(hours), true, false);
         }
-        ExcelWriteCellFormatted(1, 33, sheetRow, QString::number(sum), false, true, false);
+        ExcelWriteNumberFormatted(1, 33, sheetRow, static_cast<double>(sum), true, false);
         if (rowsWritten)
             rowsWritten(i + 1, total);
     }

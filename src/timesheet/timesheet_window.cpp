@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QShowEvent>
 #include <QHBoxLayout>
@@ -336,11 +337,20 @@ void TForm19::Button2Click() {
     } reenable{this};
 
     Form15->readMonth(month(), year());
-    timesheet::exportMonth(query, ComboBox1->currentText(), ComboBox2->currentText(), [this](int written, int total) {
-        showExportProgress(written, total);
-        if (written > 0)
-            QCoreApplication::processEvents();
-    });
+    // After the first row the caption and the window's events come at most every
+    // ExportProgress::kShowInterval, and at the last row: for every row they cost
+    // more than the rows.
+    QElapsedTimer shown;
+    timesheet::exportMonth(query, ComboBox1->currentText(), ComboBox2->currentText(),
+                           [this, &shown](int written, int total) {
+                               if (written > 1 && written < total && shown.isValid()
+                                   && !shown.hasExpired(ExportProgress::kShowInterval))
+                                   return;
+                               showExportProgress(written, total);
+                               if (written > 0)
+                                   QCoreApplication::processEvents();
+                               shown.start();
+                           });
 }
 
 void TForm19::Button5Click() {

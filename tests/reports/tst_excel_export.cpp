@@ -61,6 +61,9 @@ private slots:
     void numberTexts();
     void numberTextsAsTheLocaleWritesThem();
     void workbookReadsBack();
+    void numbersWrittenAsTheirTexts_data();
+    void numbersWrittenAsTheirTexts();
+    void largeWorkbookReadsBack();
     void hiddenWhileFilledSavedWhenShown();
     void refusedWrites_data();
     void refusedWrites();
@@ -207,6 +210,97 @@ void TestExcelExport::workbookReadsBack() {
     QCOMPARE(book.columnWidth(1, 1), 0.0);
     QCOMPARE(book.lastRow(1), 2);
     QCOMPARE(book.lastColumn(1), 4);
+}
+
+// A number written as a number makes the cell its text would make: the same value
+// in the file (or the same text where the text does not read back as the number),
+// the same look, the same fitted width; in the user's locale and in C.
+void TestExcelExport::numbersWrittenAsTheirTexts_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("Russian") << "ru_RU";
+    QTest::newRow("C") << "C";
+}
+
+void TestExcelExport::numbersWrittenAsTheirTexts() {
+    QFETCH(QString, locale);
+    ExportScene scene;
+    QLocale::setDefault(QLocale(locale));
+    const std::vector<double> values{4.8,     12,     -3.25,  0,    -0.0, 123456789012345.0, 1234567.5,
+                                     12.125,  0.1 + 0.2, 1e-5, 1e20, -7,   1234567890123456.0, 0.0001,
+                                     14.592,  31,     1e15,   255.0 / 7};
+    QCOMPARE(ExcelOpen(QString(), QStringLiteral("Числа")).value, 1);
+    int row = 1;
+    for (const double value : values) {
+        const bool bold = row % 2 == 0;
+        // As text in columns 1 and 3, as numbers in 2 and 4; the first two fitted.
+        QCOMPARE(ExcelWriteCellFormatted(1, 1, row, excel::numberText(value), false, true, bold), 1);
+        QCOMPARE(ExcelWriteNumberFormatted(1, 2, row, value, true, bold), 1);
+        QCOMPARE(ExcelWriteCell(1, 3, row, excel::numberText(value)), 1);
+        QCOMPARE(ExcelWriteNumber(1, 4, row, value), 1);
+        ++row;
+    }
+    // A text over a number, and a number over a text, are what was written last.
+    QCOMPARE(ExcelWriteNumber(1, 5, 1, 8), 1);
+    QCOMPARE(ExcelWriteCell(1, 5, 1, QStringLiteral("Итого")), 1);
+    QCOMPARE(ExcelWriteCell(1, 6, 1, QStringLiteral("Итого")), 1);
+    QCOMPARE(ExcelWriteNumber(1, 6, 1, 8), 1);
+    const excel::Sheet* sheet = excel::activeWorkbook()->sheet(1);
+    QCOMPARE(sheet->columnWidth(2), sheet->columnWidth(1));
+    QCOMPARE(ExcelSetVisible(true), 1);
+    QVERIFY(scene.messages.shown().isEmpty());
+
+    const testing::XlsxBook book(excel::savedFile());
+    QVERIFY2(book.ok(), qPrintable(book.error()));
+    for (int r = 1; r < row; ++r) {
+        for (int column : {2, 4}) {
+            const testing::XlsxCell asText = book.cell(1, r, column - 1);
+            const testing::XlsxCell asNumber = book.cell(1, r, column);
+            const QString shown = QStringLiteral("%1 (row %2, column %3)").arg(excel::numberText(values[r - 1])).arg(r).arg(column);
+            QVERIFY2(asNumber.exists && asText.exists, qPrintable(shown));
+            QCOMPARE(asNumber.text, asText.text);
+            QCOMPARE(asNumber.number, asText.number);
+            QCOMPARE(asNumber.bold, asText.bold);
+            QCOMPARE(asNumber.textFormat, asText.textFormat);
+        }
+    }
+    QVERIFY(book.cell(1, 1, 1).number);
+    QCOMPARE(book.text(1, 1, 2), QStringLiteral("4.8"));
+    QCOMPARE(book.text(1, 5, 2), QStringLiteral("0"));  // negative zero, as "0" reads
+    QCOMPARE(book.columnWidth(1, 2), book.columnWidth(1, 1));
+    QCOMPARE(book.text(1, 1, 5), QStringLiteral("Итого"));
+    QVERIFY(!book.cell(1, 1, 5).number);
+    QCOMPARE(book.text(1, 1, 6), QStringLiteral("8"));
+    QVERIFY(book.cell(1, 1, 6).number);
+}
+
+// A workbook whose parts are many times a block of the writer's deflate (several
+// blocks deflated on threads, one after the other in the file) reads back whole:
+// every cell, the shared strings, the checksums.
+void TestExcelExport::largeWorkbookReadsBack() {
+    ExportScene scene;
+    QCOMPARE(ExcelOpen(QString(), QStringLiteral("Большая книга")).value, 1);
+    std::mt19937 random(25);
+    constexpr int kRows = 20000;
+    std::vector<QString> names(kRows);
+    std::vector<double> prices(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        names[i] = QStringLiteral("Изделие %1-%2").arg(random() % 5000).arg(i % 7 == 0 ? QStringLiteral("<&>") : QString());
+        prices[i] = static_cast<double>(random() % 1000000) / 100;
+        QCOMPARE(ExcelWriteCell(1, 1, i + 1, names[i]), 1);
+        QCOMPARE(ExcelWriteNumber(1, 2, i + 1, prices[i]), 1);
+        QCOMPARE(ExcelWriteCell(1, 3, i + 1, QString::number(i)), 1);
+    }
+    QCOMPARE(ExcelSetVisible(true), 1);
+    QVERIFY(scene.messages.shown().isEmpty());
+    QVERIFY(archiveIsWhole(excel::savedFile()));
+    const testing::XlsxBook book(excel::savedFile());
+    QVERIFY2(book.ok(), qPrintable(book.error()));
+    QCOMPARE(book.lastRow(1), kRows);
+    for (int i = 0; i < kRows; ++i) {
+        QCOMPARE(book.text(1, i + 1, 1), names[i]);
+        QCOMPARE(book.text(1, i + 1, 2).toDouble(), prices[i]);
+        QCOMPARE(book.text(1, i + 1, 3), QString::number(i));
+    }
 }
 
 // A cell holds 32,767 characters at most: a longer name (stored by another tool) is

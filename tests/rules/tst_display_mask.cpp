@@ -3,7 +3,10 @@
 
 #include <QtTest>
 
+#include <cmath>
 #include <limits>
+#include <optional>
+#include <random>
 
 using report::Decimal;
 
@@ -19,6 +22,7 @@ private slots:
     void notANumberIsNoSummand();
     void plainForms_data();
     void plainForms();
+    void numericTextsReadAsTheCLocaleReadsThem();
 };
 
 void TestDisplayMask::masks_data() {
@@ -151,6 +155,36 @@ void TestDisplayMask::plainForms() {
     QFETCH(QVariant, value);
     QFETCH(QString, shown);
     QCOMPARE(report::plainText(value, QLocale(QLocale::Russian, QLocale::Russia)), shown);
+}
+
+// toDouble reads the database's numeric texts without a locale where they are plain
+// decimals; every text must read as the C locale reads it (the same number, the same
+// refusal), plain or not.
+void TestDisplayMask::numericTextsReadAsTheCLocaleReadsThem() {
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    const auto expect = [&c](const QString& text) -> std::optional<double> {
+        bool ok = false;
+        const double number = c.toDouble(text.trimmed(), &ok);
+        return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+    };
+    QStringList texts{"14.5920", "-3", "0", "-0.0", "007", "12.", ".5", "-.5", "-", "", "1.2.3", "+5", "1,5",
+                      "1e5", "1E-3", " 7.25 ", "1 000", "NaN", "Infinity", "0.30000000000000004",
+                      "123456789012345678901234567890.125", "9" + QString(400, u'9'), "--1", "1-", "٣"};
+    std::mt19937_64 random(25);
+    for (int i = 0; i < 100000; ++i) {
+        QString text = QString::number(random() % 100000000000ULL);
+        const int decimals = static_cast<int>(random() % 8);
+        if (decimals > 0)
+            text.insert(std::max<qsizetype>(0, text.size() - decimals), u'.');
+        if (text.startsWith(u'.'))
+            text.prepend(u'0');
+        if (random() & 1)
+            text.prepend(u'-');
+        texts.append(text);
+    }
+    for (const QString& text : texts)
+        QVERIFY2(numbers::toDouble(QVariant(text)) == expect(text), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestDisplayMask)
