@@ -3,6 +3,7 @@
 #include "reports/report_engine/pdf_fonts.h"
 #include "reports/report_engine/report_painter.h"
 #include "reports/report_engine/shaped_texts.h"
+#include "reports/report_engine/wait_until.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -436,7 +437,7 @@ public:
     // The page of that index; none past the document's last page.
     std::optional<EncodedPage> take(int index) {
         std::unique_lock lock(mutex_);
-        readyChanged_.wait(lock, [&] { return ready_.count(index) > 0 || index >= end_; });
+        waitUntil(readyChanged_, lock, [&] { return ready_.count(index) > 0 || index >= end_; });
         if (!ready_.count(index))
             return std::nullopt;
         EncodedPage page = std::move(ready_[index]);
@@ -472,7 +473,7 @@ private:
             int index;
             {
                 std::unique_lock lock(mutex_);
-                roomChanged_.wait(lock, [&] { return stopped_ || next_ >= end_ || next_ < taken_ + window_; });
+                waitUntil(roomChanged_, lock, [&] { return stopped_ || next_ >= end_ || next_ < taken_ + window_; });
                 if (stopped_ || next_ >= end_)
                     return;
                 index = next_++;
@@ -552,7 +553,10 @@ bool writePdf(const Document& document, const QString& path, const QString& titl
     pdf::Faces faces;
     std::map<int, pdf::FaceUse> uses;
     {
-        PagePipeline pipeline(document, faces, threadCount());
+        // No more threads than pages, where the pages are all known.
+        const int threads =
+            document.allPagesKnown() ? std::max(1, std::min(threadCount(), document.pageCount())) : threadCount();
+        PagePipeline pipeline(document, faces, threads);
         for (int i = 0; file.ok(); ++i) {
             const std::optional<EncodedPage> page = pipeline.take(i);
             if (!page)

@@ -77,6 +77,8 @@ public:
     // known then; pageCount() is that many so far. Throws RowsLost when the rows stop
     // coming before their end. By default every page is known from the start.
     virtual int waitForPages(int /*pages*/) const { return pageCount(); }
+    // Whether pageCount() is the number of pages the document has (no more are coming).
+    virtual bool allPagesKnown() const { return true; }
 };
 
 // The rows of a document stopped coming before their end (their reading failed).
@@ -114,6 +116,7 @@ struct Document {
     int pageCount() const { return source ? source->pageCount() : 0; }
     // PageSource::waitForPages.
     int waitForPages(int pages) const { return source ? source->waitForPages(pages) : 0; }
+    bool allPagesKnown() const { return !source || source->allPagesKnown(); }
     // The page laid out now; an empty page out of range.
     PlacedPage page(int index) const;
     // The same for a thread of its own (PageSource::page).

@@ -14,6 +14,7 @@
 #include "reports/report_engine/report_document.h"
 #include "reports/report_engine/report_fit.h"
 #include "reports/report_engine/stable_blocks.h"
+#include "reports/report_engine/wait_until.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -83,10 +84,15 @@ public:
 
     int waitForPages(int pages) const override {
         std::unique_lock lock(mutex_);
-        pagesChanged_.wait(lock, [&] { return ended_ || pagesKnown_.load(std::memory_order_relaxed) >= pages; });
+        waitUntil(pagesChanged_, lock, [&] { return ended_ || pagesKnown_.load(std::memory_order_relaxed) >= pages; });
         if (lost_)
             throw RowsLost();
         return pagesKnown_.load(std::memory_order_relaxed);
+    }
+
+    bool allPagesKnown() const override {
+        std::lock_guard lock(mutex_);
+        return ended_;
     }
 
     // The rows the source holds now: their groups found, the pages they fill noted.
