@@ -49,6 +49,16 @@ namespace {
 
 const QString kConnectionName = QStringLiteral("headless_report");
 
+// The pages are written as the rows come; on Windows once every row is read: there, with
+// the rows read on one thread while the pages are written on others, the command now
+// and then did not end after writing its file under the Windows tests (Wine), for a
+// reason not yet found.
+#ifdef _WIN32
+constexpr Delivery kFileDelivery = Delivery::Whole;
+#else
+constexpr Delivery kFileDelivery = Delivery::AsRowsCome;
+#endif
+
 int writePdf(const PeriodReportEntry& which, const HeadlessRequest& request, Dataset& query, ProductKind kind,
              QTextStream& errors) {
     QString why;
@@ -61,7 +71,7 @@ int writePdf(const PeriodReportEntry& which, const HeadlessRequest& request, Dat
                                                                            : QStringLiteral("файл не записан");
                 });
             },
-            Delivery::AsRowsCome);
+            kFileDelivery);
     if (written.refused()) {
         errors << QStringLiteral("Отчет не построен: %1").arg(written.refusals.join(u'\n')) << Qt::endl;
         return ReportFailed;
