@@ -37,7 +37,7 @@ struct PeriodReportEntry {
     QString titleText;
     report::Report (*layout)() = nullptr;
     // Printed reports only: how a large result is read in stretches (report_query.h).
-    ReadStretch stretch;
+    ReadStretch stretch{};
 
     bool printed() const { return output == Output::Printed; }
 };

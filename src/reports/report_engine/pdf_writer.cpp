@@ -514,9 +514,11 @@ private:
     bool stopped_ = false;
 };
 
-int threadCount() {
-    const int threads = gThreads.load();
-    return threads > 0 ? threads : std::max(1, std::min(8, QThread::idealThreadCount()));
+// The threads to write the document with: no more than its pages where they are all known.
+int threadCount(const Document& document) {
+    const int set = gThreads.load();
+    const int threads = set > 0 ? set : std::max(1, std::min(8, QThread::idealThreadCount()));
+    return document.allPagesKnown() ? std::max(1, std::min(threads, document.pageCount())) : threads;
 }
 
 }  // namespace
@@ -553,10 +555,7 @@ bool writePdf(const Document& document, const QString& path, const QString& titl
     pdf::Faces faces;
     std::map<int, pdf::FaceUse> uses;
     {
-        // No more threads than pages, where the pages are all known.
-        const int threads =
-            document.allPagesKnown() ? std::max(1, std::min(threadCount(), document.pageCount())) : threadCount();
-        PagePipeline pipeline(document, faces, threads);
+        PagePipeline pipeline(document, faces, threadCount(document));
         for (int i = 0; file.ok(); ++i) {
             const std::optional<EncodedPage> page = pipeline.take(i);
             if (!page)

@@ -23,21 +23,23 @@ class ShapedTexts;
 struct PlacedItem {
     enum class Kind { Text, Box, Line };
     Kind kind = Kind::Text;
-    QString name;          // the item's name, the band's name for band boxes
-    QString band;          // the band it belongs to
-    QRectF rect;
-    QString text;
+    QString name{};        // the item's name, the band's name for band boxes
+    QString band{};        // the band it belongs to
+    QRectF rect{};
+    QString text{};
+    // A default font is the application's, asked for under a lock: an item made by
+    // many threads at once is made with its font (PlacedItem{.font = ...}).
     QFont font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     QColor color = Qt::black;
-    QColor background;
-    Frame frame;
-    QLineF line;
-    Pen pen;
+    QColor background{};
+    Frame frame{};
+    QLineF line{};
+    Pen pen{};
     bool clipped = false;  // a text that does not fit its rectangle, cut at its edges
     // The text shaped at the layout's resolution when it was fitted (shaped_texts.h);
     // a painter of that resolution draws it as it is.
-    std::shared_ptr<const ShapedText> shape;
+    std::shared_ptr<const ShapedText> shape{};
 };
 
 // A text that did not fit its rectangle even in the smallest font the layout allows:

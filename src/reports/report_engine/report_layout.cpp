@@ -16,6 +16,7 @@
 #include "reports/report_engine/stable_blocks.h"
 #include "reports/report_engine/wait_until.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <limits>
@@ -144,24 +145,20 @@ private:
     // A report whose header or page footer shows a sum over every row or the number
     // of pages cannot have a page laid out before every row is there.
     static bool needsAllRows(const Report& report) {
-        auto needs = [](const Band& band, bool sums) {
-            for (const Item& item : band.items)
-                if ((sums && item.kind == Item::Kind::Sum)
-                    || (item.kind == Item::Kind::PageNumber && item.text.contains(QLatin1String("%2"))))
-                    return true;
+        // In the header and the page footer a sum is one of every row.
+        auto shows = [](const QList<Band>& bands, bool sumOfAll) {
+            for (const Band& band : bands)
+                for (const Item& item : band.items)
+                    if ((sumOfAll && item.kind == Item::Kind::Sum)
+                        || (item.kind == Item::Kind::PageNumber && item.text.contains(QLatin1String("%2"))))
+                        return true;
             return false;
         };
-        bool any = needs(report.pageFooter, true);
-        for (const Band& band : report.header)
-            any = any || needs(band, true);
-        for (const Group& group : report.groups)
-            for (const QList<Band>* bands : {&group.header, &group.footer})
-                for (const Band& band : *bands)
-                    any = any || needs(band, false);
-        for (const QList<Band>* bands : {&report.detail, &report.footer})
-            for (const Band& band : *bands)
-                any = any || needs(band, false);
-        return any;
+        if (shows({report.pageFooter}, true) || shows(report.header, true) || shows(report.detail, false)
+            || shows(report.footer, false))
+            return true;
+        return std::any_of(report.groups.begin(), report.groups.end(),
+                           [&](const Group& group) { return shows(group.header, false) || shows(group.footer, false); });
     }
 
     // Where groups start among the rows from those seen before up to `count`: a group
@@ -310,19 +307,14 @@ private:
     void putAt(const Band& band, const Scope& scope, const Row& row, double top, int pageIndex, PlacedPage& page,
                Scratch& scratch) const {
         if (band.background.isValid() || band.frame.edges) {
-            // Made with their font at once: a default font is the application's, asked
-            // for under a lock that every page thread would take.
+            // Made with their font at once, as every item of a page (report_document.h).
             page.items.append(PlacedItem{.kind = PlacedItem::Kind::Box,
                                          .name = scratch.shapes.ownText(band.name),
                                          .band = scratch.shapes.ownText(band.name),
                                          .rect = QRectF(left_, top, width_, band.height),
-                                         .text = {},
                                          .font = scratch.shapes.ownFont(report_.page.font),
                                          .background = band.background,
-                                         .frame = band.frame,
-                                         .line = {},
-                                         .pen = {},
-                                         .shape = {}});
+                                         .frame = band.frame});
         }
         std::vector<PlacedItem>& placedItems = scratch.bandItems;
         placedItems.clear();
@@ -330,15 +322,11 @@ private:
             PlacedItem placed{.name = scratch.shapes.ownText(item.name),
                               .band = scratch.shapes.ownText(band.name),
                               .rect = item.rect.translated(left_, top),
-                              .text = {},
                               .font = scratch.shapes.ownFont(item.itemFont ? *item.itemFont : report_.page.font),
                               .alignment = item.alignment,
                               .color = item.color,
                               .background = item.background,
-                              .frame = item.frame,
-                              .line = {},
-                              .pen = {},
-                              .shape = {}};
+                              .frame = item.frame};
             if (item.kind == Item::Kind::Line) {
                 placed.kind = PlacedItem::Kind::Line;
                 placed.line = item.line.translated(left_, top);
