@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -62,6 +63,13 @@ QStringList secretsIn(const QByteArray& text, const QString& password) {
 QByteArray fileText(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A settings file's text with each stored hash taken out: a hash is random text, in
+// which a short code such as "7391" turns up now and then by chance.
+QByteArray settingsWithoutHashes(const QString& path) {
+    static const QRegularExpression hash(QStringLiteral("\\$argon2id\\$[^\\s\"]*"));
+    return QString::fromUtf8(fileText(path)).replace(hash, QStringLiteral("<hash>")).toUtf8();
 }
 
 // A scratch home and settings file for the program: the test server and user, and
@@ -227,7 +235,7 @@ private slots:
         const QString password = serverPassword();
         QCOMPARE(secretsIn(setup.printed, password), QStringList());
         const QByteArray settings = fileText(setup.settings);
-        QCOMPARE(secretsIn(settings, password), QStringList());
+        QCOMPARE(secretsIn(settingsWithoutHashes(setup.settings), password), QStringList());
         QCOMPARE(settings.count("$argon2id$"), static_cast<qsizetype>(kCodes.size()));
     }
 
@@ -275,7 +283,7 @@ private slots:
         program.terminate();
         QVERIFY(program.waitForFinished(60000));
         QCOMPARE(secretsIn(program.readAllStandardOutput() + program.readAllStandardError(), password), QStringList());
-        QCOMPARE(secretsIn(fileText(setup.settings), password), QStringList());
+        QCOMPARE(secretsIn(settingsWithoutHashes(setup.settings), password), QStringList());
     }
 
     // The program started without windows (the scheduled report) when the
@@ -322,7 +330,7 @@ private slots:
         QVERIFY2(printed.contains(QStringLiteral("Подключение к БД отсутсвует!!!").toUtf8()), printed.constData());
         QCOMPARE(secretsIn(printed, given), QStringList());
         QCOMPARE(secretsIn(printed, password), QStringList());
-        QCOMPARE(secretsIn(fileText(setup.settings), given), QStringList());
+        QCOMPARE(secretsIn(settingsWithoutHashes(setup.settings), given), QStringList());
     }
 
     // The file that holds the codes' hashes is its owner's alone, from the first save
