@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -69,22 +70,31 @@ Printed printMonth(int month, int year, const QString& pdfPath) {
             files->selectFile(pdfPath);
             // The dialog's own "Save" button, as a person presses it. While the folder is
             // still being read the name field's completer may pop up and take the click
-            // (a popup closes on a click outside it), so the button is pressed again
-            // until the dialog has gone, for half a minute at most.
+            // (a popup closes on a click outside it), and on a busy machine the field has
+            // been seen emptied once the folder was read; so the name is typed again
+            // where it is gone and the button pressed again until the dialog has gone,
+            // for half a minute at most.
             auto* buttons = files->findChild<QDialogButtonBox*>("buttonBox");
-            QVERIFY(buttons);
+            auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(buttons && name);
             QPushButton* save = buttons->button(QDialogButtonBox::Save);
             QElapsedTimer waited;
             waited.start();
             while (files->isVisible() && waited.elapsed() < 30000) {
                 if (QWidget* popup = QApplication::activePopupWidget())
                     popup->close();
+                if (name->text().isEmpty())
+                    QTest::keyClicks(name, QFileInfo(pdfPath).fileName());
                 if (save->isEnabled())
                     QTest::mouseClick(save, Qt::LeftButton);
                 if (files->isVisible())
                     QTest::qWait(50);
             }
-            QVERIFY2(!files->isVisible(), "the save dialog did not take the file name");
+            // A dialog left open would hold the test until its watchdog ends it.
+            const bool taken = !files->isVisible();
+            if (!taken)
+                files->reject();
+            QVERIFY2(taken, "the save dialog did not take the file name");
         });
         QTest::mouseClick(preview->findChild<QPushButton*>("SaveReport"), Qt::LeftButton);
         QTest::mouseClick(preview->findChild<QPushButton*>("ClosePreview"), Qt::LeftButton);
