@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGlyphRun>
 #include <QThread>
+#include <QThreadPool>
 
 #include <zlib.h>
 
@@ -101,6 +102,16 @@ public:
 
     ShapedTexts& shapes() { return shapes_; }
     std::map<int, pdf::FaceUse>& uses() { return uses_; }
+
+    // Lets go of the thread's shapes and raw fonts, on the thread that made them and
+    // while the others still work: freed together at the end they held up the file.
+    // What the pages drew stays for the fonts' subsets.
+    void release() {
+        shapes_ = ShapedTexts(layoutDevice(), kWorkerTexts);
+        seenFonts_ = {};
+        seenGlyphs_ = {};
+        out_ = {};
+    }
 
     EncodedPage encode(const PlacedPage& page) {
         out_.clear();
@@ -385,38 +396,94 @@ QByteArray toUnicodeMap(const pdf::FaceUse& use) {
     return map;
 }
 
-// The five objects of one face from `first` on: the font, its glyphs' font, the
-// descriptor, the embedded file and the map back to the text.
-void writeFace(PdfFile& file, int first, const pdf::Face& face, const pdf::FaceUse& use) {
+// The five objects of one face, from the number of its first on: the font, its glyphs'
+// font, the descriptor, the embedded file and the map back to the text. Made apart
+// from the file, so that the faces of a document are subset and compressed at once.
+struct FaceObjects {
+    int first = 0;
+    QByteArray font, glyphFont, descriptor;
+    QByteArray fontFileLength;   // empty: not embedded
+    QByteArray fontFile, toUnicode;   // deflated
+};
+
+FaceObjects objectsOfFace(int first, const pdf::Face& face, const pdf::FaceUse& use) {
     const QByteArray fontFile = pdf::embeddedFontFile(face, use);
     const QByteArray name =
         (fontFile.isEmpty() ? QString() : pdf::subsetTag(use) + u'+').toLatin1() + face.postScriptName.toLatin1();
     auto scaled = [&face](int units) { return QByteArray::number(std::lround(units * 1000.0 / face.unitsPerEm)); };
     const QByteArray ref = " 0 R";
-    file.object(first, "<</Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts ["
-                           + QByteArray::number(first + 1) + ref + "] /ToUnicode " + QByteArray::number(first + 4) + ref
-                           + ">>");
+    FaceObjects objects;
+    objects.first = first;
+    objects.font = "<</Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts ["
+                   + QByteArray::number(first + 1) + ref + "] /ToUnicode " + QByteArray::number(first + 4) + ref + ">>";
     QByteArray widths = "[";
     for (const auto& [glyph, text] : use.glyphs)
         widths += QByteArray::number(glyph) + " [" + scaled(face.advance(glyph)) + "] ";
     widths += ']';
-    file.object(first + 1, "<</Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
-                               + " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor "
-                               + QByteArray::number(first + 2) + ref + " /CIDToGIDMap /Identity /DW 1000 /W " + widths
-                               + ">>");
+    objects.glyphFont = "<</Type /Font /Subtype /CIDFontType2 /BaseFont /" + name
+                        + " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor "
+                        + QByteArray::number(first + 2) + ref + " /CIDToGIDMap /Identity /DW 1000 /W " + widths + ">>";
     QByteArray descriptor = "<</Type /FontDescriptor /FontName /" + name + " /Flags 32 /FontBBox [" + scaled(face.xMin)
                             + ' ' + scaled(face.yMin) + ' ' + scaled(face.xMax) + ' ' + scaled(face.yMax)
                             + "] /ItalicAngle 0 /Ascent " + scaled(face.ascent) + " /Descent " + scaled(face.descent)
                             + " /CapHeight " + scaled(face.ascent) + " /StemV 80";
     if (!fontFile.isEmpty())
         descriptor += " /FontFile2 " + QByteArray::number(first + 3) + ref;
-    file.object(first + 2, descriptor + ">>");
-    if (fontFile.isEmpty())
+    objects.descriptor = descriptor + ">>";
+    if (!fontFile.isEmpty()) {
+        objects.fontFileLength = QByteArray::number(fontFile.size());
+        objects.fontFile = deflated(fontFile);
+    }
+    objects.toUnicode = deflated(toUnicodeMap(use));
+    return objects;
+}
+
+void writeFace(PdfFile& file, const FaceObjects& objects) {
+    const int first = objects.first;
+    file.object(first, objects.font);
+    file.object(first + 1, objects.glyphFont);
+    file.object(first + 2, objects.descriptor);
+    if (objects.fontFileLength.isEmpty())
         file.object(first + 3, "null");
     else
-        file.stream(first + 3, "/Length1 " + QByteArray::number(fontFile.size()) + " /Filter /FlateDecode",
-                    deflated(fontFile));
-    file.stream(first + 4, "/Filter /FlateDecode", deflated(toUnicodeMap(use)));
+        file.stream(first + 3, "/Length1 " + objects.fontFileLength + " /Filter /FlateDecode", objects.fontFile);
+    file.stream(first + 4, "/Filter /FlateDecode", objects.toUnicode);
+}
+
+// The objects of every face the pages used, each face on a thread of its own.
+std::vector<FaceObjects> allFaceObjects(const pdf::Faces& faces, const std::map<int, int>& firstObjects,
+                                        const std::map<int, pdf::FaceUse>& uses) {
+    static const pdf::FaceUse nothingDrawn;
+    std::vector<std::pair<int, const pdf::Face*>> used;
+    for (const pdf::Face* face : faces.all())
+        if (const auto object = firstObjects.find(face->id); object != firstObjects.end())
+            used.emplace_back(object->second, face);
+    std::vector<FaceObjects> objects(used.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < used.size(); ++i)
+        threads.emplace_back([&, i] {
+            const auto [first, face] = used[i];
+            const auto use = uses.find(face->id);
+            objects[i] = objectsOfFace(first, *face, use == uses.end() ? nothingDrawn : use->second);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    return objects;
+}
+
+// The threads that lay out and encode pages, kept from one document to the next: Qt
+// keeps the font engines per thread, and a thread made for each document loaded every
+// font anew (one thread at a time, under the font database's lock), which was most of
+// a short report's time.
+// Never destroyed: its threads are idle when the program ends, and end with it rather
+// than be joined while the program is taken down.
+QThreadPool& pageThreads() {
+    static QThreadPool* const threads = [] {
+        auto* pool = new QThreadPool;
+        pool->setExpiryTimeout(-1);
+        return pool;
+    }();
+    return *threads;
 }
 
 // Lays out and encodes the pages on worker threads, a bounded window ahead of the
@@ -429,8 +496,14 @@ public:
         : document_(document), window_(threads * kPagesAheadPerThread) {
         for (int t = 0; t < threads; ++t)
             encoders_.push_back(std::make_unique<PageEncoder>(faces, document.pageSize.height()));
+        workers_ = threads;
         for (int t = 0; t < threads; ++t)
-            workers_.emplace_back([this, t] { work(*encoders_[t]); });
+            pageThreads().start([this, t] {
+                work(*encoders_[t]);
+                std::lock_guard lock(mutex_);
+                --workers_;
+                workersChanged_.notify_all();
+            });
     }
     ~PagePipeline() { stop(); }
 
@@ -448,15 +521,12 @@ public:
             std::rethrow_exception(page.failure);
         return page;
     }
+    // Returns once every thread has let go of the pipeline.
     void stop() {
-        {
-            std::lock_guard lock(mutex_);
-            stopped_ = true;
-        }
+        std::unique_lock lock(mutex_);
+        stopped_ = true;
         roomChanged_.notify_all();
-        for (std::thread& worker : workers_)
-            if (worker.joinable())
-                worker.join();
+        waitUntil(workersChanged_, lock, [&] { return workers_ == 0; });
     }
     // What every thread's pages drew, once the threads have stopped.
     std::map<int, pdf::FaceUse> uses() {
@@ -469,6 +539,10 @@ public:
 
 private:
     void work(PageEncoder& encoder) {
+        encodePages(encoder);
+        encoder.release();
+    }
+    void encodePages(PageEncoder& encoder) {
         for (;;) {
             int index;
             {
@@ -505,9 +579,9 @@ private:
     const Document& document_;
     const int window_;
     std::vector<std::unique_ptr<PageEncoder>> encoders_;
-    std::vector<std::thread> workers_;
+    int workers_ = 0;   // started and not yet done
     std::mutex mutex_;
-    std::condition_variable readyChanged_, roomChanged_;
+    std::condition_variable readyChanged_, roomChanged_, workersChanged_;
     std::map<int, EncodedPage> ready_;
     int next_ = 0, taken_ = 0;
     int end_ = std::numeric_limits<int>::max();   // the number of pages, once found
@@ -565,6 +639,7 @@ bool writePdf(const Document& document, const QString& path, const QString& titl
         pipeline.stop();
         uses = pipeline.uses();
     }
+
     if (!file.ok())
         return false;
     // A document with no pages still gives one blank page, as a printer does.
@@ -573,13 +648,8 @@ bool writePdf(const Document& document, const QString& path, const QString& titl
         writePage(blank.encode(PlacedPage()));
     }
 
-    for (const pdf::Face* face : faces.all()) {
-        const auto object = faceObjects.find(face->id);
-        if (object == faceObjects.end())
-            continue;
-        const auto use = uses.find(face->id);
-        writeFace(file, object->second, *face, use == uses.end() ? pdf::FaceUse() : use->second);
-    }
+    for (const FaceObjects& face : allFaceObjects(faces, faceObjects, uses))
+        writeFace(file, face);
     QByteArray kids;
     for (const int page : pageObjects)
         kids += QByteArray::number(page) + " 0 R ";
