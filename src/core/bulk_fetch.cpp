@@ -248,6 +248,8 @@ bool forEachRow(QSqlQuery& query, const QString& action, const std::function<voi
     bool read = false;
     QString failure;
     if (bound) {
+        // One list for every row, its room kept, unless `take` moved its values away.
+        QList<QVariant> values;
         for (;;) {
             const SQLRETURN r = SQLFetchScroll(statement, SQL_FETCH_NEXT, 0);
             if (r == SQL_NO_DATA) {
@@ -259,7 +261,7 @@ bool forEachRow(QSqlQuery& query, const QString& action, const std::function<voi
                 break;
             }
             for (SQLULEN row = 0; row < fetched && failure.isEmpty(); ++row) {
-                QList<QVariant> values;
+                values.clear();
                 values.reserve(count);
                 for (int i = 0; i < count && failure.isEmpty(); ++i) {
                     if (auto value = cellValue(columns[i], row, statement, static_cast<SQLUSMALLINT>(i + 1)))

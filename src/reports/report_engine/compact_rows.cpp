@@ -50,7 +50,11 @@ std::optional<std::pair<qint64, int>> writtenNumber(QStringView text) {
 }  // namespace
 
 CompactRows::CompactRows(QStringList fields)
-    : fields_(std::move(fields)), kept_(fields_.size()), keptIndex_(fields_.size()), lastKept_(fields_.size(), -1) {
+    : fields_(std::move(fields)),
+      kept_(fields_.size()),
+      keptIndex_(fields_.size()),
+      keptTexts_(fields_.size()),
+      lastKept_(fields_.size(), -1) {
     for (int c = 0; c < fields_.size(); ++c)
         columns_.insert(fields_[c], c);
 }
@@ -90,8 +94,12 @@ CompactRows::Cell CompactRows::cellOf(int column, const QVariant& value) {
             return cell;
         }
     }
-    const QString key = QString::number(type) + (value.isNull() ? u'!' : u':') + value.toString();
-    auto& index = keptIndex_[column];
+    // A text, the most of what is kept, is found by itself; another value by its type
+    // and text, which tell it from a text of the same letters.
+    const bool text = type == QMetaType::QString && !value.isNull();
+    const QString key = text ? *static_cast<const QString*>(value.constData())
+                             : QString::number(type) + (value.isNull() ? u'!' : u':') + value.toString();
+    auto& index = text ? keptTexts_[column] : keptIndex_[column];
     auto found = index.constFind(key);
     if (found == index.constEnd()) {
         found = index.insert(key, static_cast<int>(kept_[column].size()));
@@ -111,11 +119,19 @@ const CompactRows::Cell* CompactRows::cellAt(int row, const QString& field) cons
 
 QVariant CompactRows::valueOf(int column, const Cell& cell) const {
     switch (cell.kind) {
-    case Integer: {
-        QVariant v(cell.payload);
-        v.convert(QMetaType(static_cast<int>(cell.type)));
-        return v;
-    }
+    case Integer:
+        // The types the driver gives made directly: a conversion looks its types up.
+        switch (cell.type) {
+        case QMetaType::Int:
+            return QVariant(static_cast<int>(cell.payload));
+        case QMetaType::LongLong:
+            return QVariant(static_cast<qlonglong>(cell.payload));
+        default: {
+            QVariant v(cell.payload);
+            v.convert(QMetaType(static_cast<int>(cell.type)));
+            return v;
+        }
+        }
     case Real:
         return std::bit_cast<double>(cell.payload);
     case Number:

@@ -56,9 +56,11 @@ private:
     // its rows are still being appended.
     StableBlocks<Cell, (1 << 15), (1 << 14)> cells_;
     std::atomic<int> rows_{0};
-    // Per column: the values kept once, and where each is by its type and text.
+    // Per column: the values kept once, and where each is: a text by itself, another
+    // value by its type and text.
     std::vector<StableBlocks<QVariant, 1024, 4096>> kept_;
     std::vector<QHash<QString, int>> keptIndex_;
+    std::vector<QHash<QString, int>> keptTexts_;
     std::vector<int> lastKept_;   // the kept value of each column's last cell, -1 for none
 };
 
