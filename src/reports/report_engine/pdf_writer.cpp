@@ -474,9 +474,8 @@ std::vector<FaceObjects> allFaceObjects(const pdf::Faces& faces, const std::map<
 // The threads that lay out and encode pages, kept from one document to the next: Qt
 // keeps the font engines per thread, and a thread made for each document loaded every
 // font anew (one thread at a time, under the font database's lock), which was most of
-// a short report's time.
-// Never destroyed: its threads are idle when the program ends, and end with it rather
-// than be joined while the program is taken down.
+// a short report's time. Never destroyed: its threads are idle when the program ends,
+// and end with it rather than be joined while the program is taken down.
 QThreadPool& pageThreads() {
     static QThreadPool* const threads = [] {
         auto* pool = new QThreadPool;
