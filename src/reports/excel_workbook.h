@@ -186,7 +186,6 @@ QString cellText(const QString& text);
 // "1 000" stay text, so marks and codes keep their leading zeros.
 bool readsAsNumber(const QString& text, double* value = nullptr);
 
-
 // readsAsNumber with the user's locale taken once, for a writer that asks of every
 // cell: the locale stays as it was when the reader was made.
 class NumberReader {

@@ -1,5 +1,7 @@
 #include "reports/zip_writer.h"
 
+#include "reports/report_engine/wait_until.h"
+
 #include <QIODevice>
 #include <QRunnable>
 #include <QThreadPool>
@@ -122,7 +124,7 @@ struct ZipWriter::Block : QRunnable {
     }
     void wait() {
         std::unique_lock lock(mutex_);
-        finished_.wait(lock, [this] { return done_; });
+        report::waitUntil(finished_, lock, [this] { return done_; });
     }
 
 private:
