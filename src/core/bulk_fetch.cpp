@@ -14,6 +14,9 @@
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
+#ifndef _WIN32
+#include <langinfo.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -50,16 +53,32 @@ Column fixedWidth(Kind kind, QMetaType::Type type, SQLSMALLINT cType, SQLLEN wid
     return Column{kind, QMetaType(type), cType, width, {}, {}, {}, {}, {}, {}};
 }
 
-// Text as QODBC reads it: room for the declared length (and `extra`) and a
-// terminator. QODBC gives a null text as an invalid QVariant, of no type.
-Column text(const QSqlField& field, Kind kind, SQLSMALLINT cType, SQLLEN unit, SQLLEN extra) {
+// Text as QODBC reads it: room for the declared length (and `extra`) in `unit`s of
+// `unitsPerChar` each, and a terminator. QODBC gives a null text as an invalid
+// QVariant, of no type.
+Column text(const QSqlField& field, Kind kind, SQLSMALLINT cType, SQLLEN unit, SQLLEN unitsPerChar, SQLLEN extra) {
     SQLLEN chars = field.length() > 0 ? field.length() + extra : 64;
     chars = std::min(std::max<SQLLEN>(chars, 32), kWidestBoundText);
-    return Column{kind, QMetaType(), cType, (chars + 1) * unit, {}, {}, {}, {}, {}, {}};
+    return Column{kind, QMetaType(), cType, (chars * unitsPerChar + 1) * unit, {}, {}, {}, {}, {}, {}};
+}
+
+// Whether the driver hands texts over as UTF-8 when asked for narrow ones. The
+// PostgreSQL driver passes the server's UTF-8 through unchanged where the C
+// library's character type is UTF-8 (it sets that from the environment when it
+// connects), and converts to that character type otherwise, which could not hold
+// every name. Unchanged is cheaper than the UTF-16 it makes for wide texts: it
+// neither counts nor converts the text twice, nor keeps a buffer for it. Windows
+// drivers convert narrow texts to the ANSI code page, so texts stay wide there.
+bool narrowTextsAreUtf8() {
+#ifdef _WIN32
+    return false;
+#else
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+#endif
 }
 
 // How a column is bound, after the type QODBC gave its field.
-std::optional<Column> columnFor(const QSqlField& field) {
+std::optional<Column> columnFor(const QSqlField& field, bool utf8Texts) {
     switch (field.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::Short:
@@ -78,13 +97,17 @@ std::optional<Column> columnFor(const QSqlField& field) {
     case QMetaType::QDateTime:
         return fixedWidth(Kind::DateTime, QMetaType::QDateTime, SQL_C_TIMESTAMP, sizeof(TIMESTAMP_STRUCT));
     case QMetaType::QString:
-        return text(field, Kind::WideText, SQL_C_WCHAR, sizeof(SQLWCHAR), 0);
+        // A character takes up to three bytes of UTF-8 within 16 bits, one or two
+        // UTF-16 units; a longer value is read whole.
+        if (utf8Texts)
+            return text(field, Kind::Utf8Text, SQL_C_CHAR, 1, 3, 0);
+        return text(field, Kind::WideText, SQL_C_WCHAR, sizeof(SQLWCHAR), 1, 0);
     case QMetaType::QByteArray:
         return std::nullopt;
     default:
         // Exact and floating numbers come as their text (QSql::HighPrecision), and so
         // does every other type; a double's text may be longer than its column size.
-        return text(field, Kind::Utf8Text, SQL_C_CHAR, 1, 2 + 24);
+        return text(field, Kind::Utf8Text, SQL_C_CHAR, 1, 1, 2 + 24);
     }
 }
 
@@ -225,10 +248,11 @@ bool forEachRow(QSqlQuery& query, const QString& action, const std::function<voi
 
     const QSqlRecord record = query.record();
     const int count = record.count();
+    const bool utf8Texts = narrowTextsAreUtf8();
     std::vector<Column> columns;
     columns.reserve(count);
     for (int i = 0; i < count; ++i) {
-        auto column = columnFor(record.field(i));
+        auto column = columnFor(record.field(i), utf8Texts);
         if (!column)
             return false;
         column->cells = std::make_unique<char[]>(kRowsPerFetch * column->width);

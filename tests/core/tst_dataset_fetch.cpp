@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <clocale>
+
 using namespace testing;
 
 // A dataset reads its rows in blocks; every value must be the one QSqlQuery::value
@@ -13,34 +15,56 @@ class DatasetFetchTest : public QObject {
 private slots:
     void sameValuesAsCellByCell_data() {
         QTest::addColumn<QString>("statement");
+        // The C library's character type while the driver connects ("" as the
+        // environment has it): the driver hands narrow texts over in it.
+        QTest::addColumn<QByteArray>("characterType");
         // 700 rows cross the blocks' boundaries; every fifth row holds nulls.
         const QString rows = QStringLiteral(" from generate_series(1, 700) g");
         const auto nullable = [](const QString& expression) {
             return QStringLiteral("case when g % 5 = 0 then null else %1 end").arg(expression);
         };
         QTest::newRow("integers") << (QStringLiteral("select ") + nullable("g") + " as i, " + nullable("g::smallint") +
-                                      " as s, " + nullable("g::bigint * 10000000000") + " as b" + rows);
+                                      " as s, " + nullable("g::bigint * 10000000000") + " as b" + rows) << QByteArray();
         QTest::newRow("exact and floating numbers")
             << (QStringLiteral("select ") + nullable("(g / 7.0)::numeric(19, 4)") + " as n, " +
                 nullable("g * 1.1::float8") + " as f, " + nullable("(g / 3.0)::real") + " as r, " +
-                nullable("-g::numeric * 1e12") + " as big, g::numeric as whole" + rows);
+                nullable("-g::numeric * 1e12") + " as big, g::numeric as whole" + rows) << QByteArray();
         QTest::newRow("dates and times")
             << (QStringLiteral("select ") + nullable("date '2024-02-28' + g") + " as d, " +
                 nullable("timestamp '2024-03-30 23:59:59' + (g / 50) * interval '1 hour'") + " as t, " +
-                nullable("time '10:11:12'") + " as tm, current_date::timestamp(0) as today" + rows);
+                nullable("time '10:11:12'") + " as tm, current_date::timestamp(0) as today" + rows) << QByteArray();
         QTest::newRow("texts")
             << (QStringLiteral("select ") + nullable("'Имя ' || g") + " as v, " + nullable("repeat('ё', g % 3)") +
-                " as e, " + nullable("'yes'::varchar(255)") + " as c, (g % 2 = 0) as flag, ''::text as empty" + rows);
+                " as e, " + nullable("'yes'::varchar(255)") + " as c, (g % 2 = 0) as flag, ''::text as empty" + rows) << QByteArray();
         QTest::newRow("values longer than a bound cell")
             << (QStringLiteral("select g, ") + nullable("repeat('Ж', 10000 + g)") + " as long_text, " +
-                nullable("repeat('x', 1500)::varchar(2000)") + " as long_varchar" + rows);
+                nullable("repeat('x', 1500)::varchar(2000)") + " as long_varchar" + rows) << QByteArray();
         QTest::newRow("long values in pieces, characters beyond 16 bits, long numbers")
             << (QStringLiteral("select g, ") + nullable("repeat('a😀Ж', 15000 + g)") + " as emoji, " +
-                nullable("repeat('9', 3000 + g)::numeric") + " as huge" + QStringLiteral(" from generate_series(1, 30) g"));
-        QTest::newRow("no rows") << QStringLiteral("select 1 as a, 'x'::text as b where false");
+                nullable("repeat('9', 3000 + g)::numeric") + " as huge" + QStringLiteral(" from generate_series(1, 30) g")) << QByteArray();
+        const QString texts = QStringLiteral("select ") + nullable("'Имя ' || g") + " as v, " +
+                              nullable("repeat('ё', g % 3)") + " as e, 'Ж😀'::varchar(10) as wide" + rows;
+        QTest::newRow("texts under a character type that is not UTF-8") << texts << QByteArray("C");
+        QTest::newRow("texts with line breaks")
+            << (QStringLiteral("select ") + nullable("'строка ' || g || E'\\nвторая\\r\\nтретья\\n'") +
+                " as lines, E'\\n'::varchar(1) as only_break" + rows)
+            << QByteArray();
+        QTest::newRow("no rows") << QStringLiteral("select 1 as a, 'x'::text as b where false") << QByteArray();
     }
     void sameValuesAsCellByCell() {
         QFETCH(QString, statement);
+        QFETCH(QByteArray, characterType);
+        const bool hadCharacterType = qEnvironmentVariableIsSet("LC_ALL");
+        const QByteArray environment = qgetenv("LC_ALL");
+        const auto restore = qScopeGuard([&] {
+            if (hadCharacterType)
+                qputenv("LC_ALL", environment);
+            else
+                qunsetenv("LC_ALL");
+            std::setlocale(LC_CTYPE, "");
+        });
+        if (!characterType.isEmpty())
+            qputenv("LC_ALL", characterType);
         ProgramFixture program;
         Dataset& ds = DataModule6->Control;
         ds.setSql(statement);
@@ -62,6 +86,8 @@ private slots:
             ++row;
         }
         QCOMPARE(ds.recordCount(), row);
+        if (!characterType.isEmpty())
+            QCOMPARE(ds.valueAt(0, 0).toString(), QStringLiteral("Имя 1"));
     }
 
     // The session sorts a report's rows in memory; the driver sets it at every connect.
