@@ -166,7 +166,7 @@ void TForm18::Button5Click() { close(); }
 void TForm18::Button6Click() {
     XLS_Rep.close();
     const CloseAtScopeEnd closer(XLS_Rep);
-    WaitCursor wait;
+    ExportProgress progress(Button6);
     reports::setReportPeriod(XLS_Rep, DTPicker1->date(), DTPicker2->date());
     reports::applyProductKind(XLS_Rep, productKind());
     XLS_Rep.open();
@@ -174,15 +174,9 @@ void TForm18::Button6Click() {
         return msg::errors(opened.refusals);
     // The workbook's title carries the period, as a printed report's does.
     excel::setActiveTitle(reports::productSheetTitle(DTPicker1->date(), DTPicker2->date()));
-    Button6->setText(ExportProgress::caption(0, XLS_Rep.recordCount()));
-    // The spreadsheet is filled without serving the event loop; the caption is
-    // repainted at once so that the progress shows.
-    Button6->repaint();
+    progress.start(XLS_Rep.recordCount());
     reports::fillProductSheet(
         XLS_Rep, [](int column, int row, const QString& text) { ExcelWriteCell(1, column, row, text); },
-        [this](int written, int total) {
-            Button6->setText(ExportProgress::caption(written, total));
-            Button6->repaint();
-        });
+        [&progress](int, int) { progress.rowWritten(); });
     ExcelSetVisible(true);
 }
