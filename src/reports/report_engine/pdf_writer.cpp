@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFontInfo>
 #include <QGlyphRun>
 #include <QThread>
 #include <QThreadPool>
@@ -31,6 +32,10 @@ namespace report {
 namespace {
 
 std::atomic<int> gThreads{0};
+
+// A text that was shaped with no font: the system has none at all. Such a page cannot
+// be written, so neither is the file.
+struct NoFont {};
 
 // Page content is written in device dots of the layout's resolution, y downwards,
 // as the painter draws: one matrix at the start of each page turns that into points.
@@ -200,10 +205,15 @@ private:
             line(r.topRight(), r.bottomRight(), frame.pen);
     }
 
-    const pdf::Face& faceOf(const QRawFont& font) {
+    // The face of a run shaped in `font`.
+    const pdf::Face& faceOf(const QRawFont& font, const QFont& shapedIn) {
         for (const auto& [raw, face] : seenFonts_)
             if (raw == font)
                 return *face;
+        // Where no font is installed at all, texts are shaped in a stand-in that
+        // names no family and has no tables: there is nothing to embed.
+        if (QFontInfo(shapedIn).family().isEmpty())
+            throw NoFont{};
         const pdf::Face& face = faces_.of(font);
         seenFonts_.emplace_back(font, &face);
         return face;
@@ -255,7 +265,7 @@ private:
             if (glyphs.isEmpty())
                 continue;
             const QRawFont raw = run.rawFont();
-            const pdf::Face& face = faceOf(raw);
+            const pdf::Face& face = faceOf(raw, item.font);
             // The glyphs stand for the text as shaped, direction controls shown as marks.
             noteGlyphs(face, run, shape->shown, shape->runs.size() == 1);
             pageFaces_.insert(face.id);
@@ -627,7 +637,7 @@ bool writePdf(const Document& document, const QString& path, const QString& titl
     };
     pdf::Faces faces;
     std::map<int, pdf::FaceUse> uses;
-    {
+    try {
         PagePipeline pipeline(document, faces, threadCount(document));
         for (int i = 0; file.ok(); ++i) {
             const std::optional<EncodedPage> page = pipeline.take(i);
@@ -637,6 +647,9 @@ bool writePdf(const Document& document, const QString& path, const QString& titl
         }
         pipeline.stop();
         uses = pipeline.uses();
+    } catch (const NoFont&) {
+        qWarning("PDF: no font is installed that the report's text could be written in");
+        return false;
     }
 
     if (!file.ok())

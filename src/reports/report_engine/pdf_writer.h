@@ -14,7 +14,8 @@ namespace report {
 // back to the text, so the PDF can be searched and its text copied. Pages are laid
 // out, written and compressed on worker threads, a few pages ahead of the file,
 // which takes them in order: only those few pages are held at a time. `title` goes
-// into the document's information (Title). False when the file cannot be written;
+// into the document's information (Title). False when the file cannot be written
+// (also where no font at all is installed that its texts could be drawn in);
 // what laying out a page throws is thrown here, the file left unfinished. A document
 // whose rows are still coming (Report::prepareAsRowsCome) is written as its pages
 // become known, until its last; RowsLost is thrown when its rows stop coming.
