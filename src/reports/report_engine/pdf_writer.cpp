@@ -205,7 +205,7 @@ private:
             line(r.topRight(), r.bottomRight(), frame.pen);
     }
 
-    // The face of a run shaped in `font`.
+    // The face of a run's font; the run's text was shaped in `shapedIn`.
     const pdf::Face& faceOf(const QRawFont& font, const QFont& shapedIn) {
         for (const auto& [raw, face] : seenFonts_)
             if (raw == font)
