@@ -226,14 +226,17 @@ std::optional<QVariant> cellValue(Column& column, SQLULEN row, SQLHSTMT statemen
 
 }  // namespace
 
-std::optional<std::vector<QList<QVariant>>> fetchAllRows(QSqlQuery& query, const QString& action) {
+std::optional<std::vector<QList<QVariant>>> fetchAllRows(QSqlQuery& query, const QString& action,
+                                                         const std::vector<bool>& columnsRead) {
     std::vector<QList<QVariant>> rows;
-    if (!forEachRow(query, action, [&rows](QList<QVariant>& values) { rows.push_back(std::move(values)); }))
+    if (!forEachRow(
+            query, action, [&rows](QList<QVariant>& values) { rows.push_back(std::move(values)); }, columnsRead))
         return std::nullopt;
     return rows;
 }
 
-bool forEachRow(QSqlQuery& query, const QString& action, const std::function<void(QList<QVariant>&)>& take) {
+bool forEachRow(QSqlQuery& query, const QString& action, const std::function<void(QList<QVariant>&)>& take,
+                const std::vector<bool>& columnsRead) {
     const QSqlResult* result = query.result();
     if (!result || query.numericalPrecisionPolicy() != QSql::HighPrecision)
         return false;
@@ -247,18 +250,22 @@ bool forEachRow(QSqlQuery& query, const QString& action, const std::function<voi
         return false;
 
     const QSqlRecord record = query.record();
-    const int count = record.count();
     const bool utf8Texts = narrowTextsAreUtf8();
+    // The columns read, and their numbers in the statement.
     std::vector<Column> columns;
-    columns.reserve(count);
-    for (int i = 0; i < count; ++i) {
+    std::vector<SQLUSMALLINT> numbers;
+    for (int i = 0; i < record.count(); ++i) {
+        if (static_cast<std::size_t>(i) < columnsRead.size() && !columnsRead[i])
+            continue;
         auto column = columnFor(record.field(i), utf8Texts);
         if (!column)
             return false;
         column->cells = std::make_unique<char[]>(kRowsPerFetch * column->width);
         column->lengths = std::make_unique<SQLLEN[]>(kRowsPerFetch);
         columns.push_back(std::move(*column));
+        numbers.push_back(static_cast<SQLUSMALLINT>(i + 1));
     }
+    const int count = static_cast<int>(columns.size());
 
     SQLULEN fetched = 0;
     bool bound = SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_TYPE,
@@ -267,8 +274,8 @@ bool forEachRow(QSqlQuery& query, const QString& action, const std::function<voi
                                               reinterpret_cast<SQLPOINTER>(kRowsPerFetch), 0)) &&
                  SQL_SUCCEEDED(SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
     for (int i = 0; bound && i < count; ++i)
-        bound = SQL_SUCCEEDED(SQLBindCol(statement, static_cast<SQLUSMALLINT>(i + 1), columns[i].cType,
-                                         columns[i].cells.get(), columns[i].width, columns[i].lengths.get()));
+        bound = SQL_SUCCEEDED(SQLBindCol(statement, numbers[i], columns[i].cType, columns[i].cells.get(),
+                                         columns[i].width, columns[i].lengths.get()));
     bool read = false;
     QString failure;
     if (bound) {
@@ -288,7 +295,7 @@ bool forEachRow(QSqlQuery& query, const QString& action, const std::function<voi
                 values.clear();
                 values.reserve(count);
                 for (int i = 0; i < count && failure.isEmpty(); ++i) {
-                    if (auto value = cellValue(columns[i], row, statement, static_cast<SQLUSMALLINT>(i + 1)))
+                    if (auto value = cellValue(columns[i], row, statement, numbers[i]))
                         values.append(std::move(*value));
                     else
                         failure = diagnostics(statement);

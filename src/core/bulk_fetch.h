@@ -20,9 +20,15 @@
 // Returns no rows (std::nullopt) when the query is not an ODBC one or has a column
 // of a type read another way (binary); the caller then reads it value by value. A
 // fetch that fails half-way throws DbError naming `action`.
-std::optional<std::vector<QList<QVariant>>> fetchAllRows(QSqlQuery& query, const QString& action);
+//
+// Where `columnsRead` is given (a flag for each of the statement's columns), a row holds
+// the values of the columns flagged, in their order; the others are not bound, so
+// the driver does not convert them.
+std::optional<std::vector<QList<QVariant>>> fetchAllRows(QSqlQuery& query, const QString& action,
+                                                         const std::vector<bool>& columnsRead = {});
 
 // The same, handing each row to `take` as it is read (which may move its values
 // away), so the rows need not be held all at once. False, with nothing read, where
 // fetchAllRows gives no rows.
-bool forEachRow(QSqlQuery& query, const QString& action, const std::function<void(QList<QVariant>&)>& take);
+bool forEachRow(QSqlQuery& query, const QString& action, const std::function<void(QList<QVariant>&)>& take,
+                const std::vector<bool>& columnsRead = {});

@@ -47,22 +47,27 @@ void Dataset::open() {
     const QSqlRecord record = query.record();
     QStringList fields;
     std::vector<bool> numeric;
+    std::vector<bool> read;   // by the statement's columns
     fields.reserve(record.count());
     for (int i = 0; i < record.count(); ++i) {
-        fields.append(record.fieldName(i).toLower());
+        const QString name = record.fieldName(i).toLower();
+        read.push_back(fieldsRead_.isEmpty() || fieldsRead_.contains(name));
+        if (!read.back())
+            continue;
+        fields.append(name);
         const int type = record.field(i).metaType().id();
         numeric.push_back(type == QMetaType::Double || type == QMetaType::Float);
     }
     std::vector<QList<QVariant>> rows;
-    if (auto block = fetchAllRows(query, action_)) {
+    if (auto block = fetchAllRows(query, action_, read)) {
         rows = std::move(*block);
     } else {
-        const int columns = record.count();
         while (query.next()) {
             QList<QVariant> row;
-            row.reserve(columns);
-            for (int i = 0; i < columns; ++i)
-                row.append(query.value(i));
+            row.reserve(fields.size());
+            for (int i = 0; i < record.count(); ++i)
+                if (read[i])
+                    row.append(query.value(i));
             rows.push_back(std::move(row));
         }
     }

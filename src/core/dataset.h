@@ -45,6 +45,12 @@ public:
     void setAction(const QString& action) { action_ = action; }
     const QString& action() const { return action_; }
 
+    // Only these fields of the statement's rows are read, in the statement's order; the
+    // others are left out of the dataset as if the statement did not name them. A
+    // dataset that serves one export reads what it writes: the driver converts, and
+    // the dataset keeps, only those values. None (the default) reads every field.
+    void setFieldsRead(const QStringList& fields) { fieldsRead_ = fields; }
+
     void open();
     void close();
     void reopen() { close(); open(); }
@@ -93,6 +99,7 @@ private:
     QString sql_;
     QString action_;
     SqlParams params_;
+    QStringList fieldsRead_;
     bool open_ = false;
     QStringList fields_;
     std::vector<bool> numeric_;

@@ -46,6 +46,9 @@ TForm4::TForm4(QWidget* parent)
     setWindowTitle(QStringLiteral("Операции"));
     XLS_Rep.setSql(allOperations);
     XLS_Rep.setAction(QStringLiteral("Загрузка прайс-листа"));
+    // The price list writes four of the statement's columns.
+    XLS_Rep.setFieldsRead({QStringLiteral("marka"), QStringLiteral("vid"), QStringLiteral("cena"),
+                           QStringLiteral("naimen")});
 
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;

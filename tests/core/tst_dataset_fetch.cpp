@@ -90,6 +90,48 @@ private slots:
             QCOMPARE(ds.valueAt(0, 0).toString(), QStringLiteral("Имя 1"));
     }
 
+    // A dataset asked for some fields holds those alone, in the statement's order, each
+    // value as QSqlQuery::value gives it; in blocks, and value by value where a column
+    // read is of a type the blocks do not take (binary).
+    void readsOnlyTheFieldsAsked_data() {
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("in blocks, a binary column left out") << QStringList{"c", "b", "e"};
+        QTest::newRow("value by value, a binary column read") << QStringList{"bin", "b"};
+    }
+    void readsOnlyTheFieldsAsked() {
+        QFETCH(QStringList, fields);
+        const QString statement = QStringLiteral(
+            "select g as a, 'Имя ' || g as b, repeat('Ж', 3000 + g) as long_text, (g / 7.0)::numeric(19, 4) as c,"
+            " '\\x00ff'::bytea as bin, case when g % 5 = 0 then null else g end as e"
+            " from generate_series(1, 600) g");
+        ProgramFixture program;
+        Dataset& ds = DataModule6->Control;
+        ds.setSql(statement);
+        ds.setFieldsRead(fields);
+        const auto readEveryField = qScopeGuard([&ds] { ds.setFieldsRead({}); });
+        ds.open();
+        QStringList expectedFields;
+        for (const QString& name : QStringList{"a", "b", "long_text", "c", "bin", "e"})
+            if (fields.contains(name))
+                expectedFields.append(name);
+        QCOMPARE(ds.fieldNames(), expectedFields);
+
+        QSqlQuery query = DataModule6->ADO_DB.exec(statement, {}, QStringLiteral("test"));
+        int row = 0;
+        while (query.next()) {
+            QVERIFY(row < ds.recordCount());
+            for (const QString& field : expectedFields) {
+                const QVariant expected = query.value(field);
+                const QVariant actual = ds.valueAt(row, field);
+                const QByteArray where = QStringLiteral("row %1, %2").arg(row).arg(field).toUtf8();
+                QVERIFY2(actual.metaType() == expected.metaType() && actual.isNull() == expected.isNull(), where);
+                QVERIFY2(actual == expected, where);
+            }
+            ++row;
+        }
+        QCOMPARE(ds.recordCount(), row);
+    }
+
     // The session sorts a report's rows in memory; the driver sets it at every connect.
     void sessionHasTheReportsWorkMem() {
         ProgramFixture program;
