@@ -51,7 +51,7 @@ void Dataset::open() {
     fields.reserve(record.count());
     for (int i = 0; i < record.count(); ++i) {
         const QString name = record.fieldName(i).toLower();
-        read.push_back(fieldsRead_.isEmpty() || fieldsRead_.contains(name));
+        read.push_back(!fieldsLeftOut_.contains(name));
         if (!read.back())
             continue;
         fields.append(name);

@@ -45,11 +45,11 @@ public:
     void setAction(const QString& action) { action_ = action; }
     const QString& action() const { return action_; }
 
-    // Only these fields of the statement's rows are read, in the statement's order; the
-    // others are left out of the dataset as if the statement did not name them. A
-    // dataset that serves one export reads what it writes: the driver converts, and
-    // the dataset keeps, only those values. None (the default) reads every field.
-    void setFieldsRead(const QStringList& fields) { fieldsRead_ = fields; }
+    // These fields of the statement's rows are not read: they are left out of the
+    // dataset as if the statement did not name them, so the driver does not convert
+    // them and the dataset does not keep them. For fields a window never uses; none
+    // (the default) leaves every field in.
+    void setFieldsLeftOut(const QStringList& fields) { fieldsLeftOut_ = fields; }
 
     void open();
     void close();
@@ -99,7 +99,7 @@ private:
     QString sql_;
     QString action_;
     SqlParams params_;
-    QStringList fieldsRead_;
+    QStringList fieldsLeftOut_;
     bool open_ = false;
     QStringList fields_;
     std::vector<bool> numeric_;

@@ -33,6 +33,11 @@ const QString kNameOrder = QStringLiteral("fio");
 void configureShift(Dataset& dataset, int shift, const QString& order) {
     dataset.setSql(kShiftRecords.arg(shift).arg(order));
     dataset.setAction(QStringLiteral("Загрузка записей смены %1").arg(shift));
+    // The warehouse's references of a record: no window shows or writes them from
+    // here (a save sets them to 0 itself), so they are not read.
+    dataset.setFieldsLeftOut({QStringLiteral("id_doc"), QStringLiteral("id_doc_item"),
+                              QStringLiteral("f_gds_qty_use"), QStringLiteral("id_gds_use"),
+                              QStringLiteral("id_cons_use")});
     // The login sets the mark to leave out again before the journal is shown.
     dataset.setParam(QStringLiteral("data"), QDate::currentDate());
     dataset.setParam(QStringLiteral("ok"), QStringLiteral("ta"));

@@ -46,9 +46,10 @@ TForm4::TForm4(QWidget* parent)
     setWindowTitle(QStringLiteral("Операции"));
     XLS_Rep.setSql(allOperations);
     XLS_Rep.setAction(QStringLiteral("Загрузка прайс-листа"));
-    // The price list writes four of the statement's columns.
-    XLS_Rep.setFieldsRead({QStringLiteral("marka"), QStringLiteral("vid"), QStringLiteral("cena"),
-                           QStringLiteral("naimen")});
+    // The price list writes the mark, the operation, its price and its kind (from
+    // naimen); the statement's other columns are not read.
+    XLS_Rep.setFieldsLeftOut({QStringLiteral("nmn"), QStringLiteral("id"), QStringLiteral("i_id"),
+                              QStringLiteral("oper_vid")});
 
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;

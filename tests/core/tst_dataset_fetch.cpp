@@ -90,16 +90,17 @@ private slots:
             QCOMPARE(ds.valueAt(0, 0).toString(), QStringLiteral("Имя 1"));
     }
 
-    // A dataset asked for some fields holds those alone, in the statement's order, each
-    // value as QSqlQuery::value gives it; in blocks, and value by value where a column
-    // read is of a type the blocks do not take (binary).
-    void readsOnlyTheFieldsAsked_data() {
-        QTest::addColumn<QStringList>("fields");
-        QTest::newRow("in blocks, a binary column left out") << QStringList{"c", "b", "e"};
-        QTest::newRow("value by value, a binary column read") << QStringList{"bin", "b"};
+    // A dataset told to leave fields out holds the others alone, in the statement's
+    // order, each value as QSqlQuery::value gives it; in blocks, and value by value
+    // where a column read is of a type the blocks do not take (binary).
+    void leavesFieldsOut_data() {
+        QTest::addColumn<QStringList>("leftOut");
+        QTest::newRow("in blocks, a binary column left out") << QStringList{"a", "long_text", "bin"};
+        QTest::newRow("value by value, a binary column read") << QStringList{"a", "c", "e"};
+        QTest::newRow("none") << QStringList{};
     }
-    void readsOnlyTheFieldsAsked() {
-        QFETCH(QStringList, fields);
+    void leavesFieldsOut() {
+        QFETCH(QStringList, leftOut);
         const QString statement = QStringLiteral(
             "select g as a, 'Имя ' || g as b, repeat('Ж', 3000 + g) as long_text, (g / 7.0)::numeric(19, 4) as c,"
             " '\\x00ff'::bytea as bin, case when g % 5 = 0 then null else g end as e"
@@ -107,12 +108,12 @@ private slots:
         ProgramFixture program;
         Dataset& ds = DataModule6->Control;
         ds.setSql(statement);
-        ds.setFieldsRead(fields);
-        const auto readEveryField = qScopeGuard([&ds] { ds.setFieldsRead({}); });
+        ds.setFieldsLeftOut(leftOut);
+        const auto readEveryField = qScopeGuard([&ds] { ds.setFieldsLeftOut({}); });
         ds.open();
         QStringList expectedFields;
         for (const QString& name : QStringList{"a", "b", "long_text", "c", "bin", "e"})
-            if (fields.contains(name))
+            if (!leftOut.contains(name))
                 expectedFields.append(name);
         QCOMPARE(ds.fieldNames(), expectedFields);
 
