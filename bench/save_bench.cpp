@@ -63,7 +63,9 @@ void prepareJournal(const Target& t) {
     Form1->CurrentShiftDataset = &DataModule6->shiftDataset(t.shift);
 }
 
-TForm11::Journal journalOf(const Target& t) { return {&DataModule6->shiftDataset(t.shift), t.shift, false, Form1}; }
+TForm11::Journal journalOf(const Target& t) {
+    return {&DataModule6->shiftDataset(t.shift), t.shift, false, Form1, QDate()};
+}
 
 [[noreturn]] void refuse(const char* what, int id) {
     std::fprintf(stderr, "bench: %s (record %d)\n", what, id);
