@@ -95,7 +95,8 @@ private slots:
     // where a column read is of a type the blocks do not take (binary).
     void leavesFieldsOut_data() {
         QTest::addColumn<QStringList>("leftOut");
-        QTest::newRow("in blocks, a binary column left out") << QStringList{"a", "long_text", "bin"};
+        QTest::newRow("in blocks, a binary column left out") << QStringList{"a", "bin"};
+        QTest::newRow("in blocks, a long text left out") << QStringList{"long_text", "bin", "e"};
         QTest::newRow("value by value, a binary column read") << QStringList{"a", "c", "e"};
         QTest::newRow("none") << QStringList{};
     }
