@@ -10,8 +10,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFont>
-#include <QRawFont>
 #include <QTemporaryDir>
 #include <QtTest>
 
